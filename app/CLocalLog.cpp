@@ -1,0 +1,208 @@
+#include "CLocalLog.h"
+
+#include "QSimpleEvent.h"
+#include "SpecialFolders.h"
+
+#include <QAbstractEventDispatcher>
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+#include <QTimer>
+
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr int kBatchLines = 10;
+constexpr int kDefaultFlushMs = 30000;
+constexpr int kMaxAgeDays = 7;
+
+QString logFolder()
+{
+    return QString("%1/Logs/%2").arg(QString::fromStdString(macos::libraryPath()), QStringLiteral("BRENZO"));
+}
+
+} // namespace
+
+CLocalLog* CLocalLog::s_instance = nullptr;
+
+CLocalLog* CLocalLog::ShareInstance()
+{
+    if (!s_instance) {
+        auto* log = new CLocalLog();
+        log->m_thread = new QThread();
+        log->m_event = new QSimpleEvent(log);
+        log->moveToThread(log->m_thread);
+        connect(log->m_thread, &QThread::started, log, &CLocalLog::onThreadWrite);
+        s_instance = log;
+        log->m_thread->start(QThread::InheritPriority);
+    }
+    return s_instance;
+}
+
+void CLocalLog::PureInstance()
+{
+    CLocalLog* log = s_instance;
+    if (!log)
+        return;
+    // The writer is never terminated: a thread killed while holding the lock would hang the flush below.
+    log->m_stop = true;
+    log->m_event->active();
+    log->m_thread->quit();
+    log->m_thread->wait();
+    delete log->m_thread;
+    log->m_thread = nullptr;
+    delete log;
+    s_instance = nullptr;
+}
+
+// The flush interval is 30 s; LUMO_LOG_FLUSH_MS (milliseconds, > 0) replaces it, read when the log is created.
+int CLocalLog::flushIntervalMs()
+{
+    const QByteArray env = qgetenv("LUMO_LOG_FLUSH_MS");
+    bool ok = false;
+    const int ms = env.toInt(&ok);
+    return ok && ms > 0 ? ms : kDefaultFlushMs;
+}
+
+CLocalLog::CLocalLog()
+{
+    const QString folder = logFolder();
+    CreateMutilDirImpl(folder);
+    m_filePath = QString("%1%2log_%3.txt")
+                     .arg(folder, QString(QDir::separator()),
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss_zzz")));
+    sweepOldFiles(folder);
+
+    m_timer = new QTimer();
+    connect(
+        m_timer, &QTimer::timeout, m_timer, [this] { onTimerTick(); }, Qt::DirectConnection);
+    // Before the Qt application exists this thread has no event dispatcher and the timer cannot run.
+    if (QAbstractEventDispatcher::instance(QThread::currentThread()))
+        m_timer->start(flushIntervalMs());
+}
+
+CLocalLog::~CLocalLog()
+{
+    if (m_timer) {
+        if (m_timer->thread() == QThread::currentThread()) {
+            delete m_timer;
+        } else {
+            m_timer->disconnect();
+            m_timer->deleteLater();
+        }
+        m_timer = nullptr;
+    }
+    flush();
+}
+
+void CLocalLog::onTimerTick()
+{
+    m_timerFlag = true;
+    m_event->active();
+}
+
+void CLocalLog::log(const QString& text)
+{
+    const QString line = QDateTime::currentDateTime().toString(QStringLiteral("MM/dd hh:mm:ss_zzz ")) + text;
+    qDebug().noquote() << line;
+    {
+        QMutexLocker locker(&m_lock);
+        m_queue.enqueue(line);
+    }
+    m_event->active();
+}
+
+void CLocalLog::log(const char* format, ...)
+{
+    char buffer[1024];
+    va_list args;
+    va_start(args, format);
+    const int n = vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    if (n < 0)
+        buffer[0] = '\0';
+    log(QString::fromUtf8(buffer));
+}
+
+void CLocalLog::onThreadWrite()
+{
+    while (!m_stop) {
+        int queued = 0;
+        {
+            QMutexLocker locker(&m_lock);
+            queued = m_queue.size();
+        }
+        if (queued >= kBatchLines || (queued > 0 && m_timerFlag)) {
+            m_timerFlag = false;
+            flush();
+        } else {
+            m_event->WaitForActive(ULONG_MAX);
+        }
+    }
+}
+
+void CLocalLog::flush()
+{
+    // The file lock keeps batches whole and in the order they left the queue.
+    QMutexLocker fileLocker(&m_fileLock);
+    QQueue<QString> lines;
+    {
+        QMutexLocker locker(&m_lock);
+        lines.swap(m_queue);
+    }
+    if (!lines.isEmpty())
+        writeLogToFile(lines, m_filePath);
+}
+
+QString CLocalLog::logPathFileName()
+{
+    flush();
+    return m_filePath;
+}
+
+bool CLocalLog::CreateMutilDirImpl(const QString& path)
+{
+    QString p = path;
+    p.replace('\\', '/');
+    QDir().mkpath(p);
+    return true;
+}
+
+bool CLocalLog::writeLogToFile(const QQueue<QString>& lines, const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    QByteArray data;
+    for (const QString& line : lines) {
+        data += line.toUtf8();
+        data += "\r\n";
+    }
+    file.write(data);
+    file.flush();
+    file.close();
+    return true;
+}
+
+void CLocalLog::sweepOldFiles(const QString& folder)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QFileInfoList entries
+        = QDir(folder).entryInfoList({ QStringLiteral("*.txt") }, QDir::Files | QDir::Readable, QDir::Name);
+    for (const QFileInfo& info : entries) {
+        const QDateTime born = info.birthTime();
+        if (born.isValid() && born.daysTo(now) > kMaxAgeDays)
+            QFile::remove(info.absoluteFilePath());
+        else if (info.lastModified().daysTo(now) > kMaxAgeDays)
+            QFile::remove(info.absoluteFilePath());
+    }
+}

@@ -1,0 +1,133 @@
+#include "AppEntry.h"
+
+#include "AppGlobals.h"
+#include "AppRestart.h"
+#include "CConfigJson.h"
+#include "CInterfaceCallbackImpl.h"
+#include "CLocalLog.h"
+#include "ClientApplication.h"
+#include "DeviceBase.h"
+#include "MainWindow.h"
+#include "QProxyStyleEx.h"
+#include "Util.h"
+#include "reportLog.h"
+
+#include <FileManager.h>
+#include <SpecialFolders.h>
+#include <browla/BrowlaApi.h>
+#include <browla/CCefManager.h>
+
+#include <QApplication>
+#include <QFont>
+
+#include <cstdlib>
+
+namespace {
+
+void deleteCallbackObject()
+{
+    browla::SetCallback(nullptr);
+    delete g_cefInterfaceCallbackImpl;
+    g_cefInterfaceCallbackImpl = nullptr;
+}
+
+// Deletes whatever the callback pointer still holds when the process ends.
+void exitHandler()
+{
+    delete g_cefInterfaceCallbackImpl;
+    g_cefInterfaceCallbackImpl = nullptr;
+}
+
+} // namespace
+
+QString GetAppdataPath()
+{
+    return QString::fromStdString(macos::applicationSupportPath());
+}
+
+void clearCachesOnStart()
+{
+    reportLog::qos("app_clear_cache_start", QString());
+    Util_DelDir(GetAppdataPath() + "/LuMoVenxo");
+    macos::removeItem((GetAppdataPath() + "/LumoUpdater/download").toStdString());
+}
+
+void appInit(int argc, char** argv)
+{
+    g_mainThreadId = std::this_thread::get_id();
+    delete g_cefInterfaceCallbackImpl;
+    g_cefInterfaceCallbackImpl = new CInterfaceCallbackImpl;
+    static bool exitHandlerInstalled = (std::atexit(exitHandler) == 0);
+    (void)exitHandlerInstalled;
+
+    CLocalLog::ShareInstance();
+    CConfigJson::ShareInstance();
+
+    reportLog::qos("app_init", "1");
+    browla::SetCallback(g_cefInterfaceCallbackImpl);
+
+    // The user settings are not read yet: both switches keep their defaults and no cached text is handed over.
+    const bool enableAR = true;
+    const bool enableGPU = true;
+    Browla_EnableAR(enableAR);
+    Browla_EnableGPU(enableGPU);
+    reportLog::qos("app_settings_start", QStringLiteral("ar: %1 gpu: %2").arg(int(enableAR)).arg(int(enableGPU)));
+    Browla_CacheNetworkSonor("");
+
+    CCefManager::getInstance()->initializeCef(argc, argv);
+}
+
+void appUnInit()
+{
+    CLocalLog::ShareInstance()->flush();
+    CCefManager::getInstance()->uninitializeCef();
+    deleteCallbackObject();
+    CLocalLog::PureInstance();
+    CConfigJson::PureInstance();
+}
+
+void ForceExitProcessBySelf()
+{
+    g_IsAppWillBeForceTerminated = true;
+    CLocalLog::ShareInstance()->log(QStringLiteral("UninstallCatch when Quit!"));
+    CLocalLog::ShareInstance()->flush();
+    Browla_UnInstallCrashPad();
+    CCefManager::getInstance()->uninitializeCef();
+    deleteCallbackObject();
+    CLocalLog::PureInstance();
+    std::exit(0);
+}
+
+int runApp(int argc, char** argv)
+{
+    auto* app = new QApplication(argc, argv);
+    QStringList kept;
+    for (int i = 1; i < argc; ++i)
+        kept << QString::fromLocal8Bit(argv[i]);
+
+    QFont font;
+    font.setFamily(QStringLiteral(".SF NS Text"));
+    QApplication::setFont(font);
+
+    qRegisterMetaType<DeviceBase>("DeviceBase");
+    qRegisterMetaType<DeviceBase>("DeviceBase&");
+    QApplication::setStyle(new QProxyStyleEx());
+
+    ClientApplication::sharedApplication()->attach();
+    appInit(argc, argv);
+
+    auto* window = new MainWindow();
+    window->show();
+    QObject::connect(app, &QApplication::lastWindowClosed, app, &QApplication::quit);
+
+    CCefManager::getInstance()->runMessageLoop();
+
+    appUnInit();
+    if (g_exitForClearCache)
+        launchDetached(QCoreApplication::applicationFilePath(), restartArgumentsForClearCache(kept));
+
+    ClientApplication::sharedApplication()->detach();
+    delete window;
+    delete app;
+    return 0;
+}

@@ -1,0 +1,93 @@
+#include "CInterfaceCallbackImpl.h"
+
+#include "AppGlobals.h"
+#include "CLocalLog.h"
+#include "MainWindow.h"
+#include "Util.h"
+#include "reportLog.h"
+
+namespace {
+QString text(const char* s)
+{
+    return s ? QString::fromUtf8(s) : QString();
+}
+
+MainWindow* mainWindow()
+{
+    return qobject_cast<MainWindow*>(Util_GetMainWindow());
+}
+} // namespace
+
+void CInterfaceCallbackImpl::ReportQos(const char* eventId, const char* message)
+{
+    reportLog::qos(text(eventId), text(message));
+}
+
+void CInterfaceCallbackImpl::WriteLog(const char* t)
+{
+    CLocalLog::ShareInstance()->log(text(t));
+}
+
+void CInterfaceCallbackImpl::IgnoredCallback() {}
+
+void CInterfaceCallbackImpl::SetOrvaleConfig(const char* /*key*/, const char* /*value*/)
+{
+    // The classroom engine's settings store arrives with the classroom engine.
+}
+
+void CInterfaceCallbackImpl::EnableQMLEffects(bool enable)
+{
+    bool expected = true;
+    g_enableQMLEffects.compare_exchange_strong(expected, enable);
+}
+
+void CInterfaceCallbackImpl::SetSliceCheckConfig(browla::SliceCheckConfig config, int deviceTimeout)
+{
+    g_enableSliceCheck.store(config);
+    g_sliceCheckDeviceTimeout.store(deviceTimeout);
+}
+
+void CInterfaceCallbackImpl::SaveNetCacheQoe(const char* /*value*/)
+{
+    // Kept in the user settings once they exist.
+}
+
+void CInterfaceCallbackImpl::EnterWebClass(const char* url, const char* type, const char* classID,
+                                           const char* studentID, const char* authorization, const char* parentId,
+                                           const char* token)
+{
+    MainWindow* w = mainWindow();
+    if (!w)
+        return;
+    reportLog::qos("app_ui_to_enter_web_class", QStringLiteral("url=%1").arg(text(url)));
+    emit w->signal_ShowWebClassUI(text(url), text(type), text(classID), text(studentID), text(authorization),
+                                  text(parentId), text(token));
+}
+
+void CInterfaceCallbackImpl::EnterNAClass(const char* type, const char* classID, const char* studentID,
+                                          const char* authorization, const char* parentId, const char* token)
+{
+    MainWindow* w = mainWindow();
+    if (!w)
+        return;
+    reportLog::qos("app_ui_to_enter_na_class", QString());
+    emit w->signal_ShowNAClassUI(text(type), text(classID), text(studentID), text(authorization), text(parentId),
+                                 text(token));
+}
+
+void CInterfaceCallbackImpl::OpenNewTab(const char* url)
+{
+    MainWindow* w = mainWindow();
+    if (!w)
+        return;
+    reportLog::qos("app_onNewTab", text(url));
+    emit w->signal_browserOnNewTab(text(url));
+}
+
+void CInterfaceCallbackImpl::ExitClass()
+{
+    MainWindow* w = mainWindow();
+    if (!w)
+        return;
+    emit w->signal_exitClass();
+}

@@ -1,0 +1,80 @@
+// The local log: what one log call costs its caller, and how many lines a second the writer thread gets into
+// the file. Runs in a temporary home; the debug echo of every line goes to a handler that drops it.
+#include "CLocalLog.h"
+
+#include <QFileInfo>
+#include <QString>
+#include <QTemporaryDir>
+#include <QThread>
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+namespace {
+
+const QString kText = QStringLiteral("qos event_id=app_bench, msg=a line of ordinary length for the log");
+// "MM/dd hh:mm:ss_zzz " + text + "\r\n"
+const qint64 kLineBytes = 19 + kText.toUtf8().size() + 2;
+
+void dropMessages(QtMsgType, const QMessageLogContext&, const QString&) { }
+
+void BM_LogCall(benchmark::State& state)
+{
+    CLocalLog* log = CLocalLog::ShareInstance();
+    for (auto _ : state)
+        log->log(kText);
+    log->flush();
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LogCall)->ThreadRange(1, 4)->UseRealTime();
+
+void BM_LogCallFormatted(benchmark::State& state)
+{
+    CLocalLog* log = CLocalLog::ShareInstance();
+    int i = 0;
+    for (auto _ : state)
+        log->log("qos event_id=%s, msg=%d", "app_bench", ++i);
+    log->flush();
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LogCallFormatted);
+
+// Queue N lines and wait until the writer thread has put them all into the file.
+void BM_WriterThroughput(benchmark::State& state)
+{
+    CLocalLog* log = CLocalLog::ShareInstance();
+    const QString path = log->logPathFileName();
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        const qint64 target = QFileInfo(path).size() + n * kLineBytes;
+        for (int i = 0; i < n; ++i)
+            log->log(kText);
+        // Fewer than ten lines wait for the timer, which does not run here: the last of them are flushed.
+        while (QFileInfo(path).size() < target - 9 * kLineBytes)
+            QThread::usleep(50);
+        log->flush();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_WriterThroughput)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home;
+    if (!home.isValid())
+        return 1;
+    setenv("HOME", home.path().toLocal8Bit().constData(), 1);
+    setenv("XDG_STATE_HOME", (home.path() + "/.local/state").toLocal8Bit().constData(), 1);
+    qInstallMessageHandler(dropMessages);
+    CLocalLog::ShareInstance(); // created once here: creation is not meant for several threads at once
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    CLocalLog::PureInstance();
+    return 0;
+}

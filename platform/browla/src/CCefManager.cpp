@@ -1,0 +1,58 @@
+#include "browla/CCefManager.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <cstdio>
+
+CCefManager* CCefManager::getInstance()
+{
+    static CCefManager instance;
+    return &instance;
+}
+
+bool CCefManager::initializeCef(int argc, char** argv)
+{
+    (void)argc;
+    (void)argv;
+    // Renderer processes are started per browser, when a view creates one.
+    m_initialized = true;
+    return true;
+}
+
+void CCefManager::runMessageLoop()
+{
+    if (!m_quitRequested.exchange(false)) {
+        if (QCoreApplication::instance()) {
+            m_running = true;
+            QCoreApplication::exec();
+            m_running = false;
+        } else {
+            std::fputs("browla: runMessageLoop without an application object\n", stderr);
+        }
+    }
+    m_quitRequested = false;
+}
+
+void CCefManager::quitMessageLoop()
+{
+    m_quitRequested = true;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    // Only a running loop is told to exit: exiting while none runs would make the next local loop return at once.
+    // Before the loop runs, the flag alone makes runMessageLoop return.
+    auto exitIfRunning = [this] {
+        if (m_running && m_quitRequested)
+            QCoreApplication::exit(0);
+    };
+    if (QThread::currentThread() == app->thread())
+        exitIfRunning();
+    else
+        QMetaObject::invokeMethod(app, exitIfRunning, Qt::QueuedConnection);
+}
+
+void CCefManager::uninitializeCef()
+{
+    m_initialized = false;
+}

@@ -1,0 +1,157 @@
+#include <browla/BrowlaApi.h>
+#include <browla/BrowlaState.h>
+#include <browla/CCefManager.h>
+#include <browla/IInterfaceCallback.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+// Ends a loop that the code under test failed to end, so a fault fails the test instead of hanging it.
+class Watchdog
+{
+public:
+    Watchdog()
+    {
+        m_timer.setSingleShot(true);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            m_fired = true;
+            QCoreApplication::exit(1);
+        });
+        m_timer.start(3000);
+    }
+    bool fired() const { return m_fired; }
+
+private:
+    QTimer m_timer;
+    bool m_fired = false;
+};
+
+// A local loop still runs after the framework's loop was asked to quit.
+bool localLoopStillRuns()
+{
+    QEventLoop loop;
+    bool ran = false;
+    QTimer::singleShot(0, &loop, [&] {
+        ran = true;
+        loop.exit(0);
+    });
+    return loop.exec() == 0 && ran;
+}
+
+} // namespace
+
+TEST(CCefManager, QuitBeforeRunReturnsAtOnce)
+{
+    CCefManager* cef = CCefManager::getInstance();
+    EXPECT_TRUE(cef->initializeCef(0, nullptr));
+    EXPECT_TRUE(cef->isInitialized());
+
+    Watchdog watchdog;
+    QElapsedTimer clock;
+    clock.start();
+    cef->quitMessageLoop();
+    cef->runMessageLoop();
+    EXPECT_FALSE(watchdog.fired());
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_TRUE(localLoopStillRuns());
+
+    cef->uninitializeCef();
+    EXPECT_FALSE(cef->isInitialized());
+}
+
+TEST(CCefManager, QueuedQuitEndsRunEveryTime)
+{
+    CCefManager* cef = CCefManager::getInstance();
+    for (int round = 0; round < 2; ++round) {
+        Watchdog watchdog;
+        bool served = false;
+        QTimer::singleShot(0, [&] {
+            served = true; // Qt events are served inside the loop
+            cef->quitMessageLoop();
+        });
+        cef->runMessageLoop();
+        EXPECT_TRUE(served);
+        EXPECT_FALSE(watchdog.fired()) << "round " << round;
+    }
+    EXPECT_TRUE(localLoopStillRuns());
+}
+
+TEST(CCefManager, QuitFromForeignThreadEndsRun)
+{
+    CCefManager* cef = CCefManager::getInstance();
+    Watchdog watchdog;
+    std::thread worker;
+    QTimer::singleShot(0, [&] { worker = std::thread([cef] { cef->quitMessageLoop(); }); });
+    cef->runMessageLoop();
+    worker.join();
+    EXPECT_FALSE(watchdog.fired());
+}
+
+namespace {
+
+class NullCallback : public browla::IInterfaceCallback
+{
+public:
+    void ReportQos(const char*, const char*) override { }
+    void WriteLog(const char*) override { }
+    void IgnoredCallback() override { }
+    void SetOrvaleConfig(const char*, const char*) override { }
+    void EnableQMLEffects(bool) override { }
+    void SetSliceCheckConfig(browla::SliceCheckConfig, int) override { }
+    void SaveNetCacheQoe(const char*) override { }
+    void EnterWebClass(
+        const char*, const char*, const char*, const char*, const char*, const char*, const char*) override
+    { }
+    void EnterNAClass(const char*, const char*, const char*, const char*, const char*, const char*) override { }
+    void OpenNewTab(const char*) override { }
+    void ExitClass() override { }
+};
+
+} // namespace
+
+TEST(BrowlaState, HandedOverValuesAreKept)
+{
+    Browla_InitPelto("BRENZO", 0);
+    EXPECT_EQ(browla::companyName(), "BRENZO");
+    Browla_EnableAR(false);
+    Browla_EnableGPU(false);
+    Browla_CacheNetworkSonor("qoe=1");
+    EXPECT_FALSE(browla::ARenabled());
+    EXPECT_FALSE(browla::GPUenabled());
+    EXPECT_EQ(browla::networkSonorText(), "qoe=1");
+    Browla_EnableAR(true);
+    Browla_EnableGPU(true);
+    Browla_CacheNetworkSonor(nullptr);
+    EXPECT_TRUE(browla::ARenabled());
+    EXPECT_TRUE(browla::GPUenabled());
+    EXPECT_EQ(browla::networkSonorText(), "");
+    Browla_UnInstallCrashPad();
+
+    NullCallback callback;
+    browla::SetCallback(&callback);
+    EXPECT_EQ(browla::GetCallback(), &callback);
+    browla::SetCallback(nullptr);
+    EXPECT_EQ(browla::GetCallback(), nullptr);
+}
+
+TEST(BrowlaClassSwitch, LogsRequestWithoutCredentials)
+{
+    testing::internal::CaptureStderr();
+    const int result = Browla_SwitchClassToNewLine("c42", "s7", "p9", "tok-SECRET", "auth-SECRET", 2);
+    Browla_SwitchClassToFlash("c43");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result, 0);
+    EXPECT_THAT(err, testing::HasSubstr("c42"));
+    EXPECT_THAT(err, testing::HasSubstr("line=2"));
+    EXPECT_THAT(err, testing::HasSubstr("c43"));
+    EXPECT_THAT(err, testing::Not(testing::HasSubstr("SECRET")));
+}

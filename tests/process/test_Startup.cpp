@@ -1,0 +1,133 @@
+// The real main program from the application folder, offscreen, in a temporary home.
+#include "AnalyticsOutbox.h"
+#include "TempHome.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+const QString kProgram = QStringLiteral(LUMO_BUNDLE_DIR "/MacOS/LumoVenxo");
+
+bool waitFor(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        if (done())
+            return true;
+        QThread::msleep(20);
+    }
+    return done();
+}
+
+bool hasEvent(const QString& id)
+{
+    for (const OutboxEvent& e : readAnalyticsOutbox()) {
+        if (e.kind == "qos" && e.event == id)
+            return true;
+    }
+    return false;
+}
+
+QString logText(const TempHome& home)
+{
+    QString all;
+    for (const QFileInfo& f : QDir(home.logFolder()).entryInfoList({"log_*.txt"}, QDir::Files)) {
+        QFile file(f.absoluteFilePath());
+        if (file.open(QIODevice::ReadOnly))
+            all += QString::fromUtf8(file.readAll());
+    }
+    return all;
+}
+
+class Startup : public ::testing::Test
+{
+protected:
+    void start(const QStringList& args)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        m_proc.setProcessEnvironment(env);
+        m_proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_proc.setStandardOutputFile(QProcess::nullDevice());
+        m_proc.start(kProgram, args);
+        ASSERT_TRUE(m_proc.waitForStarted(10000)) << kProgram.toStdString();
+    }
+
+    // Waits for start-up to finish, then asks the program to quit as the system would.
+    void quitAndExpectCleanEnd()
+    {
+        ASSERT_TRUE(waitFor([] { return hasEvent("app_init"); }, 15000)) << "no app_init in the outbox";
+        m_proc.terminate();
+        ASSERT_TRUE(m_proc.waitForFinished(15000));
+        EXPECT_EQ(m_proc.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(m_proc.exitCode(), 0);
+    }
+
+    void TearDown() override
+    {
+        if (m_proc.state() != QProcess::NotRunning) {
+            m_proc.kill();
+            m_proc.waitForFinished(5000);
+        }
+    }
+
+    TempHome m_home;
+    QProcess m_proc;
+};
+
+void makeFile(const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+}
+
+} // namespace
+
+TEST_F(Startup, ReportsInitAndEndsCleanlyOnTheQuitRequest)
+{
+    start({});
+    quitAndExpectCleanEnd();
+    const QString log = logText(m_home);
+    EXPECT_TRUE(log.contains("qos event_id=app_init, msg=1")) << log.toStdString();
+    EXPECT_TRUE(log.contains("qos event_id=app_click, msg=app_syscommand_close")) << log.toStdString();
+    EXPECT_FALSE(log.contains("app_clear_cache_start"));
+}
+
+TEST_F(Startup, ClearCacheFirstAndExactRemovesBothFoldersAndGoesOn)
+{
+    const QString product = m_home.appSupport() + "/LuMoVenxo";
+    const QString download = m_home.appSupport() + "/LumoUpdater/download";
+    makeFile(product + "/Partitions/brenzo/old.bin");
+    makeFile(download + "/update.zip");
+    start({"ClearCache"});
+    quitAndExpectCleanEnd();
+    EXPECT_FALSE(QFileInfo::exists(product + "/Partitions/brenzo/old.bin"));
+    EXPECT_FALSE(QFileInfo::exists(download));
+    EXPECT_TRUE(logText(m_home).contains("qos event_id=app_clear_cache_start, msg="));
+}
+
+TEST_F(Startup, OtherSpellingsOrPlacesClearNothing)
+{
+    const QString marker = m_home.appSupport() + "/LuMoVenxo/keep.txt";
+    const QString download = m_home.appSupport() + "/LumoUpdater/download/update.zip";
+    makeFile(marker);
+    makeFile(download);
+    for (const QStringList& args : {QStringList{"clearcache"}, QStringList{"CLEARCACHE"}, QStringList{"x", "ClearCache"}}) {
+        QFile::remove(analyticsOutboxPath());
+        start(args);
+        quitAndExpectCleanEnd();
+        EXPECT_TRUE(QFileInfo::exists(marker)) << args.join(' ').toStdString();
+        EXPECT_TRUE(QFileInfo::exists(download)) << args.join(' ').toStdString();
+    }
+    EXPECT_FALSE(logText(m_home).contains("app_clear_cache_start"));
+}

@@ -1,0 +1,60 @@
+// The demo school: local services for a demo run of the client, on 127.0.0.1 only.
+#include <httplib.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+namespace {
+
+httplib::Server* g_server = nullptr;
+
+void onSignal(int)
+{
+    if (g_server)
+        g_server->stop();
+}
+
+const char* kStartPage = R"(<!DOCTYPE html>
+<html lang="zh">
+<head><meta charset="utf-8"><title>LumoVenxo 演示学校</title></head>
+<body style="font-family: sans-serif; background: #FFF7EF; color: #333;">
+<h1 style="color: #FF7400;">LumoVenxo 演示学校</h1>
+<p>欢迎来到演示学校。今天的课程:</p>
+<ul id="timetable">
+  <li>09:00 英语 一对一 (老师: Anna)</li>
+  <li>15:30 数学 一对一 (老师: Li)</li>
+</ul>
+</body>
+</html>
+)";
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int port = 18080;
+    if (argc > 1)
+        port = std::atoi(argv[1]);
+
+    httplib::Server server;
+    g_server = &server;
+    std::signal(SIGTERM, onSignal);
+    std::signal(SIGINT, onSignal);
+
+    server.Get("/", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(kStartPage, "text/html; charset=utf-8");
+    });
+    server.Get("/health", [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
+
+    if (port == 0) {
+        port = server.bind_to_any_port("127.0.0.1");
+    } else if (!server.bind_to_port("127.0.0.1", port)) {
+        std::cerr << "demo-school: cannot listen on 127.0.0.1:" << port << std::endl;
+        return 1;
+    }
+    std::cout << "demo-school listening on http://127.0.0.1:" << port << "/" << std::endl;
+    server.listen_after_bind();
+    return 0;
+}
