@@ -7,10 +7,27 @@ set(LUMO_HELPER_DIR "${LUMO_FRAMEWORKS_DIR}/LumoVenxo Helper.app/Contents/MacOS"
 set(LUMO_SDKPROC_DIR "${LUMO_FRAMEWORKS_DIR}/brenzosdk.app/Contents/MacOS")
 set(LUMO_TEST_BIN_DIR "${CMAKE_BINARY_DIR}/tests/bin")
 
+# Sanitizer build (scripts/test-sanitize): "address" means AddressSanitizer with UndefinedBehaviorSanitizer,
+# "thread" ThreadSanitizer; any other value is handed to -fsanitize as it is.
+set(LUMO_SANITIZE "" CACHE STRING "Sanitizers for every target: empty, address or thread")
+
 function(lumo_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-unused-parameter)
     if(LUMO_WERROR)
         target_compile_options(${target} PRIVATE -Werror)
+    endif()
+    if(LUMO_SANITIZE)
+        set(sanitizers "${LUMO_SANITIZE}")
+        if(sanitizers STREQUAL "address")
+            set(sanitizers "address,undefined")
+        endif()
+        target_compile_options(${target} PRIVATE -fsanitize=${sanitizers} -fno-sanitize-recover=all
+            -fno-omit-frame-pointer)
+        if(sanitizers MATCHES "thread")
+            # Asio's fences are not understood by ThreadSanitizer; GCC warns about each of them.
+            target_compile_options(${target} PRIVATE -Wno-tsan)
+        endif()
+        target_link_options(${target} PRIVATE -fsanitize=${sanitizers})
     endif()
 endfunction()
 
