@@ -1,0 +1,13 @@
+#pragma once
+#include <string>
+
+// Small helpers of the classroom messages.
+namespace util {
+
+// Milliseconds since the epoch, "_", and a process-wide counter (0 on the first call, one more on each call).
+std::string GetTimeStamp();
+
+// The text after the first occurrence of key and one further character (the "="), up to the next "&" or the end.
+std::string ParseUrlParam(const std::string& url, const std::string& key);
+
+} // namespace util

@@ -1,0 +1,25 @@
+#pragma once
+#include <QEvent>
+
+#include <string>
+
+// One video frame; the event owns its copy of the frame (malloc'd) and frees it when destroyed.
+class VideoDataCBEvent : public QEvent
+{
+public:
+    static constexpr QEvent::Type EventType = static_cast<QEvent::Type>(10003);
+    VideoDataCBEvent()
+        : QEvent(EventType)
+    { }
+    ~VideoDataCBEvent() override;
+    VideoDataCBEvent(const VideoDataCBEvent&) = delete;
+    VideoDataCBEvent& operator=(const VideoDataCBEvent&) = delete;
+
+    // Replaces the frame by a copy of size bytes of source; false (and no frame) when no buffer can be had.
+    bool copyFrame(const char* source, unsigned size);
+
+    std::string type;
+    char* data = nullptr;
+    int width = 0;
+    int height = 0;
+};
