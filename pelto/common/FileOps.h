@@ -1,0 +1,16 @@
+#pragma once
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace pelto {
+
+// File-system steps of the log writer and its sweep. Failures come back as false with the reason in error.
+bool createFileWithPath(const std::string& path, std::string& error); // existing file kept as it is
+bool WriteLog(const std::string& path, const std::string& data); // append and sync to disk
+bool getFileListInFolderWithPath(const std::string& folder, std::vector<std::string>& names, std::string& error);
+bool removeFileOfPath(const std::string& path); // true when nothing is left there
+// The entry's birth time; the last status change where the file system keeps no birth time.
+bool getCreationTime(const std::string& path, std::chrono::system_clock::time_point& created);
+
+} // namespace pelto

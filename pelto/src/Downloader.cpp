@@ -1,0 +1,185 @@
+#include "Downloader.h"
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace pelto {
+namespace {
+
+std::mutex& settingsMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::string& caFile()
+{
+    static std::string path;
+    return path;
+}
+
+std::atomic<bool>& verbose()
+{
+    static std::atomic<bool> on { true };
+    return on;
+}
+
+void initCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+} // namespace
+
+Downloader::~Downloader()
+{
+    closeFile();
+}
+
+void Downloader::setCaFile(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(settingsMutex());
+    caFile() = path;
+}
+
+void Downloader::setVerbose(bool on)
+{
+    verbose() = on;
+}
+
+std::string Downloader::temporaryPathFor(const std::string& target)
+{
+    // Seconds alone collide for two transfers to one target within a second: add the process and a counter.
+    static std::atomic<unsigned long> counter { 0 };
+    return target + std::to_string(static_cast<long long>(std::time(nullptr))) + "_" + std::to_string(getpid()) + "_"
+        + std::to_string(++counter) + ".downloading";
+}
+
+int Downloader::download(const std::string& url, const std::string& path, ProgressFunc progress, int timeout)
+{
+    return run(url, path, std::move(progress), timeout);
+}
+
+int Downloader::download(const std::string& url, const std::string& path, ProgressFunc progress)
+{
+    return run(url, path, std::move(progress), 0);
+}
+
+void Downloader::closeFile()
+{
+    if (m_file) {
+        std::fclose(m_file);
+        m_file = nullptr;
+    }
+}
+
+void Downloader::removeTemporary()
+{
+    std::error_code ec;
+    fs::remove(m_temporaryPath, ec);
+}
+
+std::size_t Downloader::onWrite(char* data, std::size_t size, std::size_t count, void* self)
+{
+    auto* d = static_cast<Downloader*>(self);
+    const std::size_t bytes = size * count;
+    if (!d->m_file || !data || bytes == 0)
+        return 0;
+    return std::fwrite(data, 1, bytes, d->m_file);
+}
+
+int Downloader::onProgress(void* self, long long total, long long received, long long, long long)
+{
+    auto* d = static_cast<Downloader*>(self);
+    if (!d->m_progress)
+        return 0;
+    return d->m_progress(static_cast<double>(total), static_cast<double>(received)) ? 0 : 1;
+}
+
+int Downloader::run(const std::string& url, const std::string& path, ProgressFunc progress, int timeout)
+{
+    initCurlOnce();
+    closeFile();
+    m_path = path;
+    m_suffix.clear();
+    m_temporaryPath = temporaryPathFor(path);
+    m_file = std::fopen(m_temporaryPath.c_str(), "wb");
+    if (!m_file) {
+        removeTemporary();
+        return -1;
+    }
+    m_progress = std::move(progress);
+    m_startTime = std::time(nullptr);
+
+    CURL* curl = curl_easy_init();
+    if (!curl) {
+        closeFile();
+        removeTemporary();
+        return 2;
+    }
+    std::string ca;
+    {
+        std::lock_guard<std::mutex> lock(settingsMutex());
+        ca = caFile();
+    }
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!ca.empty())
+        curl_easy_setopt(curl, CURLOPT_CAINFO, ca.c_str());
+    curl_easy_setopt(curl, CURLOPT_VERBOSE, verbose() ? 1L : 0L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Downloader::onWrite);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(curl, CURLOPT_HEADER, 0L);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Downloader::onProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+    if (timeout > 0)
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(timeout));
+
+    const CURLcode result = curl_easy_perform(curl);
+    long status = -1;
+    if (curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status == 0)
+        status = -1;
+    curl_easy_cleanup(curl);
+
+    std::fflush(m_file);
+    const long size = std::ftell(m_file);
+    closeFile();
+    m_progress = nullptr;
+    if (size <= 0) {
+        removeTemporary();
+        return -2;
+    }
+    if (status >= 400) {
+        removeTemporary();
+        return static_cast<int>(status);
+    }
+    if (result != CURLE_OK) {
+        removeTemporary();
+        return static_cast<int>(result);
+    }
+    const std::string finalPath = m_path + m_suffix;
+    std::error_code ec;
+    fs::rename(m_temporaryPath, finalPath, ec); // replaces an existing file in one step
+    if (ec) {
+        removeTemporary();
+        return -3;
+    }
+    return 0;
+}
+
+} // namespace pelto

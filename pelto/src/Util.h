@@ -1,0 +1,33 @@
+#pragma once
+#include <string>
+#include <vector>
+
+namespace pelto {
+
+// Small helpers of the helper program: console-and-file logging, time texts, the log sweep, text splitting,
+// machine identity and file checks.
+class Util
+{
+public:
+    // Console line "log: ..." / "error: ..." and an INFO / ERROR line in the process log.
+    static void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+    static void error(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+    static std::string getCurrentSystemTime(); // yyyymmdd_hhmmss_mmm, local time
+    static std::string getCurSysHourTime(); // hh:mm:ss:mmm, local time
+    // Removes every entry directly in folder whose creation lies more than `days` whole days back.
+    static void autoDeleteOldFiles(int days, const std::string& folder);
+
+    static std::vector<std::string> std_split(const std::string& text, const std::string& delimiter);
+    static std::string getMACAddr(); // lower-case hex without separators; cached once found
+    static void clearMACAddrCache(); // the next getMACAddr looks again
+    static int getScreenWidth(); // 0 without a display
+    static int getScreenHeight();
+    static std::string makeGUID(); // 8-4-4-4-12 upper-case hex
+    static std::string os(); // "mac": the operating system name the collector expects
+
+    static bool isFileExist(const std::string& path);
+    static bool createMultiDir(const std::string& path); // false when something exists at path
+};
+
+} // namespace pelto

@@ -1,0 +1,61 @@
+#pragma once
+#include "HttpSender.h"
+
+#include <cstddef>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace sensors_analytics {
+
+struct ConsumerOptions
+{
+    std::string stagingFile; // unsent records, one JSON record a line
+    std::string serverUrl;
+    std::size_t maxStaged = 100;
+};
+
+// The kit's record queue. Records wait in memory and in the staging file (so they outlive the process) until
+// a batch carrying them was accepted by the collector. When more than maxStaged records wait, the oldest goes.
+class Consumer
+{
+public:
+    explicit Consumer(const ConsumerOptions& options);
+    virtual ~Consumer();
+    Consumer(const Consumer&) = delete;
+    Consumer& operator=(const Consumer&) = delete;
+
+    void Add(const std::string& record);
+    void LoadStaged(); // takes the records a former run left in the staging file (once)
+    // Sends the partSize oldest records as one batch; a failed batch goes back to the queue unless dropFailed.
+    virtual bool FlushPart(std::size_t partSize, bool dropFailed);
+    bool Flush(); // batches of 30 until the queue is empty or a batch fails
+
+    std::size_t QueuedCount() const;
+    std::vector<std::string> QueuedRecords() const;
+    HttpSender& Sender() { return m_sender; }
+    std::size_t MaxStaged() const { return m_options.maxStaged; }
+
+protected:
+    // With m_queueMutex held: the oldest n records leave the queue but stay staged until FinishBatchLocked.
+    std::vector<std::string> TakeBatchLocked(std::size_t n);
+    // With m_queueMutex held: the batch goes back to the front in its order; when room is short its newest stay.
+    void PutBackLocked(const std::vector<std::string>& batch);
+    void FinishBatchLocked();
+    static std::string JoinBatch(const std::vector<std::string>& batch);
+
+    std::mutex m_sendMutex; // one batch on the wire at a time
+    mutable std::mutex m_queueMutex;
+    std::deque<std::string> m_queue;
+
+private:
+    void PersistLocked();
+
+    ConsumerOptions m_options;
+    HttpSender m_sender;
+    std::vector<std::string> m_inFlight;
+    bool m_stagedLoaded = false;
+};
+
+} // namespace sensors_analytics

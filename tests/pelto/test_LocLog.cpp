@@ -1,0 +1,188 @@
+#include "AppInfoManager.h"
+#include "Clock.h"
+#include "FileOps.h"
+#include "LocLog.h"
+#include "LogManager.h"
+#include "TempHome.h"
+#include "TextFormat.h"
+#include "Util.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using namespace std::chrono;
+
+namespace {
+
+std::string readAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+system_clock::time_point localTime(int year, int month, int day, int hour, int minute, int second, int millis)
+{
+    std::tm tm {};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = hour;
+    tm.tm_min = minute;
+    tm.tm_sec = second;
+    tm.tm_isdst = -1;
+    return system_clock::from_time_t(std::mktime(&tm)) + milliseconds(millis);
+}
+
+// A renderer whose log starts afresh in a temporary home; the clock is fixed unless a test moves it.
+class ProcessLog : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        AppInfoManager::GetInstance()->SetName("BRENZO");
+        AppInfoManager::GetInstance()->SetProcessType(1);
+        pelto::LogManager::getInstance()->restart();
+        fs::create_directories(home.logFolder().toStdString()); // the first line's sweep lists it quietly
+    }
+    void TearDown() override
+    {
+        pelto::LogManager::getInstance()->waitIdle();
+        pelto::LogManager::getInstance()->restart();
+        pelto::Clock::setSource({});
+    }
+    std::string written()
+    {
+        pelto::LogManager::getInstance()->waitIdle();
+        return readAll(pelto::LogManager::getInstance()->logFilePath());
+    }
+
+    TempHome home;
+};
+
+} // namespace
+
+TEST_F(ProcessLog, RendererLineLandsInItsStampedFile)
+{
+    const auto stamp = localTime(2024, 1, 31, 9, 45, 2, 123);
+    pelto::Clock::setSource([stamp] { return stamp; });
+
+    testing::internal::CaptureStderr();
+    pelto::Util::error("x=%d", 5);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "error: x=5\n");
+
+    EXPECT_EQ(written(), "ERROR 09:45:02:123 ; x=5\r");
+    EXPECT_EQ(pelto::LogManager::getInstance()->logFilePath(),
+        home.logFolder().toStdString() + "/RENDER_Log_20240131_094502_123.log");
+
+    pelto::LocLog::Info("%s and %d", "text", 7);
+    pelto::Util::log("second");
+    EXPECT_EQ(written(), "ERROR 09:45:02:123 ; x=5\rINFO 09:45:02:123 ; text and 7\rINFO 09:45:02:123 ; second\r");
+}
+
+TEST_F(ProcessLog, FileNameFollowsTheProcessKind)
+{
+    const struct
+    {
+        int type;
+        const char* prefix;
+    } kinds[] = { { 0, "BROWSER_Log_" }, { 1, "RENDER_Log_" }, { 2, "Zygote_Log_" }, { 3, "Other_Log_" },
+        { 7, "UNKNOW_Log_" } };
+    for (const auto& kind : kinds) {
+        AppInfoManager::GetInstance()->SetProcessType(kind.type);
+        pelto::LogManager::getInstance()->restart();
+        pelto::LocLog::Info("kind %d", kind.type);
+        pelto::LogManager::getInstance()->waitIdle();
+        const std::string name = fs::path(pelto::LogManager::getInstance()->logFilePath()).filename();
+        EXPECT_TRUE(std::regex_match(name, std::regex(std::string(kind.prefix) + "\\d{8}_\\d{6}_\\d{3}\\.log")))
+            << name;
+    }
+}
+
+TEST_F(ProcessLog, LongMessagesAreCutAt1022BytesOnACharacterBoundary)
+{
+    pelto::LocLog::Info("%s", std::string(1500, 'a').c_str());
+    const std::string line = written();
+    const auto text = line.substr(line.find(" ; ") + 3);
+    EXPECT_EQ(text, std::string(1022, 'a') + "\r");
+
+    // "é" (2 bytes) and "€" (3 bytes) straddling the limit are left out whole.
+    struct
+    {
+        std::string message;
+        std::string kept;
+    } cases[] = {
+        { std::string(1021, 'a') + "\xC3\xA9" + "tail", std::string(1021, 'a') },
+        { std::string(1020, 'a') + "\xE2\x82\xAC" + "tail", std::string(1020, 'a') },
+        { std::string(1019, 'a') + "\xE2\x82\xAC" + "tail", std::string(1019, 'a') + "\xE2\x82\xAC" },
+        { std::string(1000, 'a') + "\xC3\xA9", std::string(1000, 'a') + "\xC3\xA9" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(pelto::TextFormat::cutAtCharBoundary(c.message, 1022), c.kept);
+    pelto::LogManager::getInstance()->restart();
+    pelto::Util::log("%s", cases[0].message.c_str());
+    const std::string second = written();
+    EXPECT_EQ(second.substr(second.find(" ; ") + 3), cases[0].kept + "\r");
+}
+
+TEST_F(ProcessLog, SweepRemovesEntriesTwoDaysOld)
+{
+    const std::string root = home.path().toStdString();
+    struct
+    {
+        const char* name;
+        bool folder;
+        system_clock::duration age;
+        bool kept;
+    } cases[] = {
+        { "old.txt", false, hours(48), false },
+        { "young.log", false, hours(47) + minutes(59), true },
+        { "oldFolder", true, hours(48), false },
+        { ".hidden", false, hours(72), false },
+    };
+    for (const auto& c : cases) {
+        const std::string folder = root + "/sweep_" + c.name;
+        fs::create_directories(folder);
+        const std::string entry = folder + "/" + c.name;
+        if (c.folder) {
+            fs::create_directories(entry + "/inner");
+            std::ofstream(entry + "/inner/file") << "x";
+        } else {
+            std::ofstream(entry) << "x";
+        }
+        system_clock::time_point created;
+        ASSERT_TRUE(pelto::getCreationTime(entry, created));
+        pelto::Clock::setSource([created, age = c.age] { return created + age; });
+        pelto::Util::autoDeleteOldFiles(1, folder);
+        EXPECT_EQ(fs::exists(entry), c.kept) << c.name;
+    }
+
+    testing::internal::CaptureStderr();
+    pelto::Util::autoDeleteOldFiles(1, root + "/missing");
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("getFileListInFolderWithPathFailed"), std::string::npos);
+}
+
+TEST_F(ProcessLog, FirstLineSweepsTheSharedFolderAndAVanishedFolderComesBack)
+{
+    const std::string folder = home.logFolder().toStdString();
+    fs::create_directories(folder);
+    std::ofstream(folder + "/log_20240101_000000_000.txt") << "main program";
+    system_clock::time_point created;
+    ASSERT_TRUE(pelto::getCreationTime(folder + "/log_20240101_000000_000.txt", created));
+    pelto::Clock::setSource([created] { return created + hours(50); });
+
+    pelto::LocLog::Info("first");
+    EXPECT_EQ(written().substr(written().find(" ; ")), " ; first\r");
+    EXPECT_FALSE(fs::exists(folder + "/log_20240101_000000_000.txt"));
+
+    fs::remove_all(folder);
+    pelto::LocLog::Info("after removal");
+    EXPECT_EQ(written().substr(written().find(" ; ")), " ; after removal\r");
+}

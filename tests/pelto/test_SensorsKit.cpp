@@ -1,0 +1,114 @@
+#include "AnalyticsTestSupport.h"
+#include "Consumer.h"
+#include "HttpSender.h"
+#include "Sdk.h"
+#include "TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+using namespace sensors_analytics;
+
+namespace {
+
+std::string record(int n)
+{
+    return "{\"type\":\"track\",\"event\":\"e\",\"time\":" + std::to_string(1000 + n) + ",\"properties\":{\"n\":\""
+        + std::to_string(n) + "\"}}";
+}
+
+std::string readAll(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+} // namespace
+
+TEST(SensorsKit, BatchBodyRoundTrips)
+{
+    const std::string json = "[{\"a\":\"b c&d=e+\\u00e9\"}]";
+    const std::string body = BatchCodec::Encode(json);
+    EXPECT_EQ(body.rfind("data_list=", 0), 0u);
+    EXPECT_NE(body.find("&gzip=1"), std::string::npos);
+    EXPECT_EQ(BatchCodec::Decode(body), json);
+    EXPECT_EQ(BatchCodec::Gunzip("not gzip"), "");
+    for (const std::string s : { "", "a", "ab", "abc", "abcd" })
+        EXPECT_EQ(BatchCodec::Base64Decode(BatchCodec::Base64Encode(s)), s);
+}
+
+TEST(SensorsKit, QueueKeepsTheNewestAndSurvivesInTheStagingFile)
+{
+    TempHome home;
+    ConsumerOptions options;
+    options.stagingFile = home.path().toStdString() + "/Report.dat";
+    options.maxStaged = 5;
+    {
+        Consumer consumer(options);
+        for (int i = 0; i < 7; ++i)
+            consumer.Add(record(i));
+        EXPECT_EQ(consumer.QueuedRecords(),
+            (std::vector<std::string> { record(2), record(3), record(4), record(5), record(6) }));
+        EXPECT_FALSE(consumer.FlushPart(30, false)); // no collector configured: nothing is lost
+        EXPECT_EQ(consumer.QueuedCount(), 5u);
+    }
+    Consumer next(options);
+    EXPECT_EQ(
+        next.QueuedRecords(), (std::vector<std::string> { record(2), record(3), record(4), record(5), record(6) }));
+    EXPECT_FALSE(next.FlushPart(2, true)); // dropped on failure
+    EXPECT_EQ(next.QueuedRecords(), (std::vector<std::string> { record(4), record(5), record(6) }));
+    EXPECT_EQ(readAll(options.stagingFile), record(4) + "\n" + record(5) + "\n" + record(6) + "\n");
+}
+
+TEST(SensorsKit, SenderVerifiesTheCollectorAndKeepsTheLastStatus)
+{
+    LocalServer server(LocalServer::Scheme::Https);
+    ASSERT_TRUE(server.start());
+    LocalServer::Reply ok;
+    server.setReply("POST", "/sa", ok);
+    LocalServer::Reply busy;
+    busy.status = 503;
+    server.setReply("POST", "/busy", busy);
+
+    HttpSender sender(server.baseUrl() + "/sa");
+    HttpSender::SetCaFile("");
+    EXPECT_FALSE(sender.Send("[]")); // the test CA is not among the system's
+    EXPECT_EQ(sender.LastStatus(), 0);
+
+    HttpSender::SetCaFile(server.caCertPath());
+    EXPECT_TRUE(sender.Send("[{\"x\":1}]"));
+    EXPECT_EQ(sender.LastStatus(), 200);
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(BatchCodec::Decode(requests[0].body), "[{\"x\":1}]");
+
+    HttpSender failing(server.baseUrl() + "/busy");
+    EXPECT_FALSE(failing.Send("[]"));
+    EXPECT_EQ(failing.LastStatus(), 503);
+    HttpSender::SetCaFile("");
+}
+
+TEST(SensorsKit, RecordsCarryTypeEventTimeAndProperties)
+{
+    Properties properties;
+    properties.SetString("a", "1");
+    properties.SetString("b", "2");
+    properties.SetString("a", "3"); // replaced in place
+    const std::string text = Sdk::BuildRecord("ev", properties, "id1", false, 1700000000123LL);
+    cJSON* parsed = cJSON_Parse(text.c_str());
+    ASSERT_NE(parsed, nullptr);
+    EXPECT_EQ(ReceivedRecords::text(parsed, "type"), "track");
+    EXPECT_EQ(ReceivedRecords::text(parsed, "event"), "ev");
+    EXPECT_EQ(ReceivedRecords::text(parsed, "distinct_id"), "id1");
+    EXPECT_EQ(cJSON_GetObjectItem(parsed, "time")->valuedouble, 1700000000123.0);
+    EXPECT_EQ(ReceivedRecords::propertyKeys(parsed), (std::vector<std::string> { "a", "b" }));
+    EXPECT_EQ(ReceivedRecords::property(parsed, "a"), "3");
+    cJSON_Delete(parsed);
+
+    EXPECT_FALSE(Sdk::Init("", "", "", false, 100)); // the distinct id is required
+    EXPECT_FALSE(Sdk::Init("", "", std::string(256, 'x'), false, 100));
+}
