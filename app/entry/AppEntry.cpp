@@ -4,6 +4,7 @@
 #include "AppRestart.h"
 #include "CConfigJson.h"
 #include "CInterfaceCallbackImpl.h"
+#include "CLocalConfig.h"
 #include "CLocalLog.h"
 #include "ClientApplication.h"
 #include "DeviceBase.h"
@@ -61,27 +62,35 @@ void appInit(int argc, char** argv)
     (void)exitHandlerInstalled;
 
     CLocalLog::ShareInstance();
+    CLocalConfig* settings = CLocalConfig::ShareInstance();
     CConfigJson::ShareInstance();
+
+    // A start stamp still present means the previous run did not end through appUnInit.
+    const QString lastStart = settings->loadLastStartTimeForCrashCheck();
+    if (!lastStart.isEmpty())
+        reportLog::qos("app_last_start", QStringLiteral("at %1").arg(lastStart));
+    settings->saveLastStartTimeForCrashCheck();
 
     reportLog::qos("app_init", "1");
     browla::SetCallback(g_cefInterfaceCallbackImpl);
 
-    // The user settings are not read yet: both switches keep their defaults and no cached text is handed over.
-    const bool enableAR = true;
-    const bool enableGPU = true;
+    const bool enableAR = settings->enableAR();
+    const bool enableGPU = settings->enableGPU();
     Browla_EnableAR(enableAR);
     Browla_EnableGPU(enableGPU);
     reportLog::qos("app_settings_start", QStringLiteral("ar: %1 gpu: %2").arg(int(enableAR)).arg(int(enableGPU)));
-    Browla_CacheNetworkSonor("");
+    Browla_CacheNetworkSonor(settings->loadKeyValue(QStringLiteral("net_cache_qoe")).toUtf8().constData());
 
     CCefManager::getInstance()->initializeCef(argc, argv);
 }
 
 void appUnInit()
 {
+    CLocalConfig::ShareInstance()->clearLastStartTimeForCrashCheck();
     CLocalLog::ShareInstance()->flush();
     CCefManager::getInstance()->uninitializeCef();
     deleteCallbackObject();
+    CLocalConfig::PureInstance();
     CLocalLog::PureInstance();
     CConfigJson::PureInstance();
 }
@@ -94,6 +103,7 @@ void ForceExitProcessBySelf()
     Browla_UnInstallCrashPad();
     CCefManager::getInstance()->uninitializeCef();
     deleteCallbackObject();
+    CLocalConfig::PureInstance();
     CLocalLog::PureInstance();
     std::exit(0);
 }

@@ -1,6 +1,7 @@
 #include "CInterfaceCallbackImpl.h"
 
 #include "AppGlobals.h"
+#include "CLocalConfig.h"
 #include "CLocalLog.h"
 #include "MainWindow.h"
 #include "Util.h"
@@ -47,9 +48,9 @@ void CInterfaceCallbackImpl::SetSliceCheckConfig(browla::SliceCheckConfig config
     g_sliceCheckDeviceTimeout.store(deviceTimeout);
 }
 
-void CInterfaceCallbackImpl::SaveNetCacheQoe(const char* /*value*/)
+void CInterfaceCallbackImpl::SaveNetCacheQoe(const char* value)
 {
-    // Kept in the user settings once they exist.
+    CLocalConfig::ShareInstance()->saveKeyValue(QStringLiteral("net_cache_qoe"), text(value));
 }
 
 void CInterfaceCallbackImpl::EnterWebClass(const char* url, const char* type, const char* classID,

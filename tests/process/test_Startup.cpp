@@ -1,50 +1,25 @@
 // The real main program from the application folder, offscreen, in a temporary home.
 #include "AnalyticsOutbox.h"
+#include "ProcessTestUtil.h"
 #include "TempHome.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QThread>
 #include <gtest/gtest.h>
-
-#include <functional>
 
 namespace {
 
-const QString kProgram = QStringLiteral(LUMO_BUNDLE_DIR "/MacOS/LumoVenxo");
-
-bool waitFor(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        if (done())
-            return true;
-        QThread::msleep(20);
-    }
-    return done();
-}
+using namespace processtest;
 
 bool hasEvent(const QString& id)
 {
-    for (const OutboxEvent& e : readAnalyticsOutbox()) {
-        if (e.kind == "qos" && e.event == id)
-            return true;
-    }
-    return false;
+    return !outboxMessages(id).isEmpty();
 }
 
 QString logText(const TempHome& home)
 {
-    QString all;
-    for (const QFileInfo& f : QDir(home.logFolder()).entryInfoList({"log_*.txt"}, QDir::Files)) {
-        QFile file(f.absoluteFilePath());
-        if (file.open(QIODevice::ReadOnly))
-            all += QString::fromUtf8(file.readAll());
-    }
-    return all;
+    return processtest::logText(home.logFolder());
 }
 
 class Startup : public ::testing::Test
@@ -57,8 +32,8 @@ protected:
         m_proc.setProcessEnvironment(env);
         m_proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_proc.setStandardOutputFile(QProcess::nullDevice());
-        m_proc.start(kProgram, args);
-        ASSERT_TRUE(m_proc.waitForStarted(10000)) << kProgram.toStdString();
+        m_proc.start(mainProgram(), args);
+        ASSERT_TRUE(m_proc.waitForStarted(10000)) << mainProgram().toStdString();
     }
 
     // Waits for start-up to finish, then asks the program to quit as the system would.

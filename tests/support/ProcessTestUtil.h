@@ -1,0 +1,21 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// Helpers for tests that run the real programs from the application folder.
+namespace processtest {
+
+// The main program in the application folder of the build tree.
+QString mainProgram();
+// Polls until done() answers true or ms have passed; answers the last result.
+bool waitFor(const std::function<bool()>& done, int ms);
+// The messages of one qos event id in the analytics outbox, in file order.
+QStringList outboxMessages(const QString& eventId);
+QByteArray readFile(const QString& path);
+// Every main-program log file in the folder, concatenated.
+QString logText(const QString& logFolder);
+
+} // namespace processtest
