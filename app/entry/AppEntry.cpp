@@ -115,6 +115,8 @@ int runApp(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         kept << QString::fromLocal8Bit(argv[i]);
 
+    // The system font of the macOS edition; on Linux it resolves to a font that also carries the Chinese texts.
+    QFont::insertSubstitution(QStringLiteral(".SF NS Text"), QStringLiteral("Noto Sans CJK SC"));
     QFont font;
     font.setFamily(QStringLiteral(".SF NS Text"));
     QApplication::setFont(font);

@@ -1,0 +1,68 @@
+#pragma once
+#include <QLatin1String>
+#include <QStringList>
+
+// Every image resource the widgets use, in one place. Names in Img are resolved with getQrcResFullPath
+// (":/imgs/<name>" or ":/imgs-2/<name>"); the others are full resource paths.
+namespace ResourceNames {
+
+namespace Img {
+constexpr char exit[] = "exit";
+constexpr char tip_1[] = "tip_1";
+constexpr char btn_update_n[] = "btn_update_n";
+constexpr char btn_update_s[] = "btn_update_s";
+constexpr char btn_update_later_n[] = "btn_update_later_n";
+constexpr char btn_update_later_s[] = "btn_update_later_s";
+constexpr char mac_close_n[] = "mac_close_n";
+constexpr char mac_close_h[] = "mac_close_h";
+constexpr char mac_close_s[] = "mac_close_s";
+constexpr char mac_min_n[] = "mac_min_n";
+constexpr char mac_min_h[] = "mac_min_h";
+constexpr char mac_min_s[] = "mac_min_s";
+constexpr char mac_fullscreen_n[] = "mac_fullscreen_n";
+constexpr char mac_fullscreen_h[] = "mac_fullscreen_h";
+constexpr char mac_fullscreen_s[] = "mac_fullscreen_s";
+constexpr char mac_disa[] = "mac_disa";
+constexpr char btn_pop_close_n[] = "btn_pop_close_n";
+constexpr char btn_pop_close_s[] = "btn_pop_close_s";
+constexpr char pop_shadow[] = "pop_shadow";
+} // namespace Img
+
+// Full resource paths of the main program.
+constexpr char AppIcon[] = ":/icon/lumovenxo";
+constexpr char ThemeTipIcon[] = ":/imgs/tip_1";
+constexpr char MessageBoxQuestion[] = ":/new/icon/image/messagebox/ico_question.png";
+constexpr char DlgBtnCancel[] = ":/new/icon/image/dlg_btn_cancel.png";
+constexpr char DlgBtnCancelPressed[] = ":/new/icon/image/dlg_btn_cancel_s.png";
+constexpr char DlgBtnConfirm[] = ":/new/icon/image/dlg_btn_confirm.png";
+constexpr char DlgBtnConfirmPressed[] = ":/new/icon/image/dlg_btn_confirm_s.png";
+constexpr char HelpButton[] = ":/new/icon/image/help/button_help.png";
+constexpr char HelpButtonHover[] = ":/new/icon/image/help/button_help_s.png";
+
+// Full resource paths of the native classroom's frames.
+constexpr char WaitingAnimation[] = ":/new/icon/image/waiting.gif";
+constexpr char ClassroomBackground[] = ":/new/icon/image/classroom-background.png";
+constexpr char CrashRocket[] = ":/new/icon/image/reloadpage/crash_rocket.png";
+constexpr char CrashRecoveryNormal[] = ":/new/icon/image/reloadpage/crash_recovery_normal.png";
+constexpr char CrashRecoveryHover[] = ":/new/icon/image/reloadpage/crash_recovery_hover.png";
+
+inline QStringList imageNames()
+{
+    using namespace Img;
+    return { exit, tip_1, btn_update_n, btn_update_s, btn_update_later_n, btn_update_later_s, mac_close_n, mac_close_h,
+        mac_close_s, mac_min_n, mac_min_h, mac_min_s, mac_fullscreen_n, mac_fullscreen_h, mac_fullscreen_s, mac_disa,
+        btn_pop_close_n, btn_pop_close_s, pop_shadow };
+}
+
+inline QStringList appResourcePaths()
+{
+    return { AppIcon, ThemeTipIcon, MessageBoxQuestion, DlgBtnCancel, DlgBtnCancelPressed, DlgBtnConfirm,
+        DlgBtnConfirmPressed, HelpButton, HelpButtonHover };
+}
+
+inline QStringList classroomResourcePaths()
+{
+    return { WaitingAnimation, ClassroomBackground, CrashRocket, CrashRecoveryNormal, CrashRecoveryHover };
+}
+
+} // namespace ResourceNames

@@ -1,0 +1,17 @@
+#include "ClassroomUiResources.h"
+
+#include "AppResources.h"
+
+#include <QtGlobal>
+
+static void initClassroomImages()
+{
+    Q_INIT_RESOURCE(classroom_ui);
+}
+
+void ClassroomUiResources::init()
+{
+    static const bool done = (initClassroomImages(), true);
+    Q_UNUSED(done);
+    AppResources::init();
+}

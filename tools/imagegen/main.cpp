@@ -1,0 +1,23 @@
+// Paints the client's images: lumo_imagegen <resources folder> [<folder for the waiting animation's frames>]
+#include "ImagePainter.h"
+
+#include <QDir>
+#include <QGuiApplication>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <resources folder> [<frames folder>]\n", argv[0]);
+        return 2;
+    }
+    ImagePainter painter(QString::fromLocal8Bit(argv[1]));
+    bool ok = painter.writeAll();
+    if (argc > 2) {
+        QDir().mkpath(QString::fromLocal8Bit(argv[2]));
+        ok &= painter.writeWaitingFrames(QString::fromLocal8Bit(argv[2]), 24);
+    }
+    return ok ? 0 : 1;
+}
