@@ -1,0 +1,375 @@
+#include "OrvaleProxy.h"
+
+#include "MacSharedMemory.h"
+#include "reportLog.h"
+#include "sdkutil.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QPointer>
+#include <QProcess>
+#include <QUuid>
+
+#include <cstring>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+OrvaleProxy* s_proxy = nullptr;
+
+QByteArray command(const char* invoke, QJsonObject members = QJsonObject())
+{
+    members.insert("invoke", QString::fromLatin1(invoke));
+    return QJsonDocument(members).toJson();
+}
+
+QString text(const char* value)
+{
+    return QString::fromUtf8(value ? value : "");
+}
+
+} // namespace
+
+OrvaleProxy* OrvaleProxy::getInstance()
+{
+    if (!s_proxy)
+        s_proxy = new OrvaleProxy();
+    return s_proxy;
+}
+
+bool OrvaleProxy::hasInstance()
+{
+    return s_proxy != nullptr;
+}
+
+OrvaleProxy::OrvaleProxy()
+    : m_reader(SubProcessFraming::kOrvaleBegin, SubProcessFraming::kOrvaleEnd)
+    , m_frame(new OrvaleFrameRecord())
+{
+    std::memset(m_frame.get(), 0, sizeof(OrvaleFrameRecord));
+    sdkutil::log("OrvaleProxy::OrvaleProxy");
+}
+
+OrvaleProxy::~OrvaleProxy()
+{
+    destroySdkProcess();
+}
+
+QString OrvaleProxy::serverName() const
+{
+    return m_server ? m_server->serverName() : QString();
+}
+
+qint64 OrvaleProxy::childProcessId() const
+{
+    return m_process ? m_process->processId() : 0;
+}
+
+void OrvaleProxy::createSdkProcess()
+{
+    if (m_server)
+        return;
+    m_server = new QLocalServer();
+    // Only this user may connect; isOwnChild() narrows it to the child started below.
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(m_server, &QLocalServer::newConnection, this, &OrvaleProxy::newConnection);
+    if (m_server->listen(QUuid::createUuid().toString()))
+        reportLog::qos("app_createLocalServer", "suc");
+    else
+        reportLog::qos("app_createLocalServer", m_server->errorString());
+
+    m_segmentKeys.clear();
+    ISharedMemory** segments[3] = { &m_localVideoMemory, &m_settingVideoMemory, &m_remoteVideoMemory };
+    const char* failures[3]
+        = { "app_m_localVideoMemory_fail", "app_m_settingVideoMemory_fail", "app_m_remoteVideoMemory_fail" };
+    for (int i = 0; i < 3; ++i) {
+        delete *segments[i];
+        auto* memory = new MacSharedMemory();
+        const QString key = QUuid::createUuid().toString();
+        memory->setKey(key);
+        if (!memory->create(kOrvaleFrameRecordSize))
+            reportLog::qos(failures[i], QString());
+        *segments[i] = memory;
+        m_segmentKeys << key;
+    }
+
+    m_process = new QProcess(this);
+    m_process->setProcessChannelMode(QProcess::MergedChannels);
+    // The child's output is its debug trace; nobody reads it, so it must never fill a pipe.
+    m_process->setStandardOutputFile(QProcess::nullDevice());
+    const QString appDir = QCoreApplication::applicationDirPath();
+    qDebug() << "exepath " << appDir;
+    const QStringList args { "--type=sdk", QString("--handle=0x%1").arg(QCoreApplication::applicationPid(), 0, 16),
+        m_server->serverName(), m_segmentKeys.value(0), m_segmentKeys.value(1), m_segmentKeys.value(2), "&" };
+    const QString program
+        = m_programPath.isEmpty() ? appDir + "/../Frameworks/brenzosdk.app/Contents/MacOS/brenzosdk" : m_programPath;
+    m_stopRoomWritten = false;
+    m_reader.reset();
+    m_process->start(program, args, QIODevice::ReadWrite);
+    if (m_process->waitForStarted(m_waitMs)) {
+        reportLog::qos("app_waitForStarted_suc", QString());
+        connect(
+            m_process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
+            [this](int exitCode, QProcess::ExitStatus) { onChildFinished(exitCode); }, Qt::DirectConnection);
+    } else {
+        qDebug() << "Make failed:" << m_process->errorString();
+        reportLog::qos("app_waitForStarted_fail", m_process->errorString());
+    }
+    m_commands.clear();
+}
+
+void OrvaleProxy::onChildFinished(int exitCode)
+{
+    reportLog::qos("app_sdkprocess_finished", QString::number(exitCode));
+    // The child leaves by itself after "stopRoom": that is an ordered end, not a crash.
+    if (m_coreInitialised && !m_stopRoomWritten && m_crashCb)
+        m_crashCb();
+}
+
+bool OrvaleProxy::isOwnChild(QLocalSocket* socket) const
+{
+    ucred cred {};
+    socklen_t len = sizeof(cred);
+    if (::getsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0)
+        return false;
+    return cred.uid == ::getuid() && m_process && cred.pid == static_cast<pid_t>(m_process->processId());
+}
+
+void OrvaleProxy::newConnection()
+{
+    while (QLocalSocket* socket = m_server ? m_server->nextPendingConnection() : nullptr) {
+        if (m_localSocket || !isOwnChild(socket)) {
+            reportLog::qos("app_OrvaleProxy_refused", QString());
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        socket->setParent(this);
+        m_localSocket = socket;
+        connect(m_localSocket, &QLocalSocket::readyRead, this, &OrvaleProxy::serverReadyRead);
+        // One connection per child: nobody else gets in after it.
+        m_server->close();
+        std::vector<std::function<void()>> commands;
+        commands.swap(m_commands);
+        for (auto& cmd : commands)
+            cmd();
+        reportLog::qos("app_OrvaleProxy_newConnection", QString());
+    }
+}
+
+void OrvaleProxy::send(const QByteArray& json)
+{
+    if (!m_localSocket) {
+        qDebug() << "m_localSocket is null " << json;
+        return;
+    }
+    m_localSocket->write(m_reader.frame(json));
+    m_localSocket->flush();
+    m_localSocket->waitForBytesWritten(m_waitMs);
+}
+
+void OrvaleProxy::sendOrBufferCmd(std::function<void()> cmd)
+{
+    createSdkProcess();
+    if (m_localSocket)
+        cmd();
+    else
+        m_commands.push_back(std::move(cmd));
+}
+
+void OrvaleProxy::initCore(int coreId, int type, const char* opt)
+{
+    const QString options = text(opt);
+    sendOrBufferCmd([this, coreId, type, options] {
+        send(command("initCore", { { "coreid", coreId }, { "type", type }, { "opt", options } }));
+        m_coreInitialised = true;
+    });
+}
+
+void OrvaleProxy::setCloudConfig(const char* key, const char* value)
+{
+    const QString k = text(key);
+    const QString v = text(value);
+    sendOrBufferCmd([this, k, v] { send(command("setCloudConfig", { { "key", k }, { "value", v } })); });
+}
+
+void OrvaleProxy::setFaceConfig(const char* opt)
+{
+    const QString options = text(opt);
+    sendOrBufferCmd([this, options] { send(command("setFaceConfig", { { "opt", options } })); });
+}
+
+void OrvaleProxy::destroyCore(int coreId)
+{
+    send(command("destroyCore", { { "coreid", coreId } }));
+    m_coreInitialised = false;
+    destroySdkProcess();
+}
+
+void OrvaleProxy::startRoom(int coreId, const char* opt)
+{
+    send(command("startRoom", { { "coreid", coreId }, { "opt", text(opt) } }));
+}
+
+void OrvaleProxy::stopRoom(int coreId)
+{
+    if (m_localSocket)
+        m_stopRoomWritten = true;
+    send(command("stopRoom", { { "coreid", coreId } }));
+}
+
+void OrvaleProxy::setLogLevel(int coreId, int level)
+{
+    send(command("setLogLevel", { { "coreid", coreId }, { "level", level } }));
+}
+
+void OrvaleProxy::setCameraCtrl(int coreId, const char* opt)
+{
+    send(command("setCameraCtrl", { { "coreid", coreId }, { "opt", text(opt) } }));
+}
+
+void OrvaleProxy::setMicphoneCtrl(int coreId, const char* opt)
+{
+    send(command("setMicphoneCtrl", { { "coreid", coreId }, { "opt", text(opt) } }));
+}
+
+void OrvaleProxy::setSpeakerCtrl(int coreId, const char* opt)
+{
+    send(command("setSpeakerCtrl", { { "coreid", coreId }, { "opt", text(opt) } }));
+}
+
+void OrvaleProxy::sendSignalMessage(int coreId, const char* data)
+{
+    send(command("sendSignalMessage", { { "coreid", coreId }, { "data", text(data) } }));
+}
+
+void OrvaleProxy::destroyAll()
+{
+    if (m_process)
+        m_process->write(command("destroyAll"));
+}
+
+void OrvaleProxy::dropConnection()
+{
+    m_reader.stop();
+    m_reader.reset();
+    if (m_localSocket)
+        m_localSocket->abort();
+}
+
+void OrvaleProxy::serverReadyRead()
+{
+    QPointer<QLocalSocket> socket = m_localSocket;
+    if (!socket)
+        return;
+    const bool ok = m_reader.readFrom(socket, [this, socket](const QByteArray& frameText) {
+        parseMsg(frameText);
+        // A callback may have torn the child down.
+        if (socket != m_localSocket)
+            m_reader.stop();
+    });
+    if (!ok && socket == m_localSocket) {
+        reportLog::qos("app_OrvaleProxy_frameTooLarge", QString());
+        dropConnection();
+    }
+}
+
+void OrvaleProxy::parseMsg(const QByteArray& frameText)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(frameText);
+    if (!doc.isObject())
+        return;
+    const QJsonObject obj = doc.object();
+    const QString invoke = obj.value("invoke").toString();
+    const int coreId = obj.value("coreid").toInt();
+    OrvaleCommonCallBack common = nullptr;
+    if (invoke == "child_appCoreCommonCB")
+        common = m_coreCb;
+    else if (invoke == "child_appSignalCommonCB")
+        common = m_signalCb;
+    else if (invoke == "child_deviceCommonCB")
+        common = m_deviceCb;
+    else if (invoke == "child_appNetworkCommonCB")
+        common = m_networkCb;
+    else if (invoke == "child_appLogCommonCB")
+        common = m_logCb;
+    else if (invoke == "child_videoDataCB")
+        return onVideoNotification(coreId, obj.value("type").toString());
+    else if (invoke == "child_audioDataCB") {
+        if (m_audioCb) {
+            const QByteArray type = obj.value("type").toString().toUtf8();
+            const QByteArray handle = obj.value("handle").toString().toUtf8();
+            m_audioCb(coreId, type.constData(), handle.constData(), nullptr,
+                static_cast<unsigned>(obj.value("dataSize").toInt()),
+                static_cast<unsigned>(obj.value("volume").toInt()));
+        }
+        return;
+    }
+    if (common) {
+        const QByteArray json = obj.value("jsondata").toString().toUtf8();
+        common(coreId, obj.value("error").toInt(), json.constData());
+    }
+}
+
+void OrvaleProxy::onVideoNotification(int coreId, const QString& type)
+{
+    ISharedMemory* segment = nullptr;
+    if (type == "CAPTURE_VIDEO_REMOTE_DATA")
+        segment = m_remoteVideoMemory;
+    else if (type == "CAPTURE_VIDEO_SETTING_DATA")
+        segment = m_settingVideoMemory;
+    else if (type == "CAPTURE_VIDEO_PREVIEW_DATA")
+        segment = m_localVideoMemory;
+    if (!segment)
+        return;
+    OrvaleFrameRecord& rec = *m_frame;
+    segment->read(&rec, kOrvaleFrameRecordSize);
+    rec.type[OrvaleFrameRecord::kTextSize - 1] = '\0';
+    rec.second[OrvaleFrameRecord::kTextSize - 1] = '\0';
+    if (!m_videoCb || rec.width != OrvaleFrameRecord::kWidth || rec.height != OrvaleFrameRecord::kHeight)
+        return;
+    // The size field comes from the other process: never hand on more than the record holds, and drop a
+    // frame that does not fill its picture.
+    if (rec.size < OrvaleFrameRecord::kPixelBytes)
+        return;
+    m_videoCb(coreId, rec.type, rec.second, reinterpret_cast<char*>(rec.pixels), OrvaleFrameRecord::kPixelBytes,
+        rec.width, rec.height, rec.last);
+}
+
+void OrvaleProxy::destroySdkProcess()
+{
+    reportLog::qos("app_destroySdkProcess", QString());
+    m_commands.clear();
+    m_reader.stop();
+    m_reader.reset();
+    if (m_localSocket) {
+        disconnect(m_localSocket, nullptr, this, nullptr);
+        if (m_localSocket->isOpen())
+            m_localSocket->close();
+        m_localSocket->deleteLater();
+        m_localSocket = nullptr;
+    }
+    if (m_server) {
+        if (m_server->isListening())
+            m_server->close();
+        delete m_server;
+        m_server = nullptr;
+    }
+    for (ISharedMemory** segment : { &m_localVideoMemory, &m_settingVideoMemory, &m_remoteVideoMemory }) {
+        if (*segment && (*segment)->isAttached())
+            (*segment)->detach();
+        delete *segment;
+        *segment = nullptr;
+    }
+    m_segmentKeys.clear();
+    if (m_process) {
+        m_process->close();
+        delete m_process;
+        m_process = nullptr;
+    }
+}

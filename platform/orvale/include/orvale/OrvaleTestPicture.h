@@ -1,0 +1,53 @@
+#pragma once
+// The simulated SDK's test picture: an I420 frame with moving diagonal bars and the frame counter drawn as
+// digits in the top-left corner. Deterministic, so a viewer sees it move and a test can rebuild any frame.
+#include <cstdint>
+#include <cstring>
+
+namespace orvale {
+
+enum class PictureKind { Remote = 0, Preview = 1, Setting = 2 };
+
+inline void fillTestPicture(unsigned char* buf, int width, int height, unsigned frame, PictureKind kind)
+{
+    static const uint8_t digits[10][5]
+        = { { 7, 5, 5, 5, 7 }, { 2, 6, 2, 2, 7 }, { 7, 1, 7, 4, 7 }, { 7, 1, 7, 1, 7 }, { 5, 5, 7, 1, 1 },
+              { 7, 4, 7, 1, 7 }, { 7, 4, 7, 5, 7 }, { 7, 1, 1, 1, 1 }, { 7, 5, 7, 5, 7 }, { 7, 5, 7, 1, 7 } };
+    unsigned char* y = buf;
+    for (int row = 0; row < height; ++row) {
+        for (int col = 0; col < width; ++col)
+            y[row * width + col] = static_cast<unsigned char>(((col + row + 4 * frame) / 16 % 2) ? 200 : 60);
+    }
+    // Eight digits of the counter, each cell 4x4 pixels, on a black strip.
+    const int scale = 4;
+    const int stripH = 7 * scale;
+    for (int row = 0; row < stripH && row < height; ++row)
+        std::memset(y + row * width, 16, static_cast<size_t>(width < 8 * 4 * scale ? width : 8 * 4 * scale));
+    unsigned value = frame;
+    for (int d = 7; d >= 0; --d) {
+        const uint8_t* glyph = digits[value % 10];
+        value /= 10;
+        for (int gy = 0; gy < 5; ++gy) {
+            for (int gx = 0; gx < 3; ++gx) {
+                if (!(glyph[gy] & (4 >> gx)))
+                    continue;
+                for (int sy = 0; sy < scale; ++sy) {
+                    for (int sx = 0; sx < scale; ++sx) {
+                        const int px = d * 4 * scale + (gx + 0) * scale + sx + scale / 2;
+                        const int py = (gy + 1) * scale + sy - scale / 2;
+                        if (px < width && py < height)
+                            y[py * width + px] = 235;
+                    }
+                }
+            }
+        }
+    }
+    const int chroma = (width / 2) * (height / 2);
+    static const unsigned char u[3] = { 110, 150, 90 };
+    static const unsigned char v[3] = { 150, 110, 90 };
+    const int k = static_cast<int>(kind);
+    std::memset(buf + width * height, u[k], static_cast<size_t>(chroma));
+    std::memset(buf + width * height + chroma, v[k], static_cast<size_t>(chroma));
+}
+
+} // namespace orvale
