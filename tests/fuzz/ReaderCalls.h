@@ -1,6 +1,5 @@
 #pragma once
 // Every reader of the classroom's JSON texts behind one index, for the fuzzer and the malformed-input tests.
-#include "ParlixSDkWrapper.h"
 #include "ParseJson.h"
 
 #include <QByteArray>
@@ -196,7 +195,7 @@ inline bool call(unsigned index, const QByteArray& input)
     case 40: {
         PPTData p;
         p.docId = text;
-        return ParlixSDkWrapper::isDynamicCourseware(p) || p.hasSafeDocId();
+        return p.hasSafeDocId();
     }
     // The builders take outside texts too: they must produce valid JSON for any of them.
     case 41:

@@ -1,4 +1,6 @@
 // The demo school: local services for a demo run of the client, on 127.0.0.1 only.
+#include "SignallingEndpoint.h"
+
 #include <httplib.h>
 
 #include <csignal>
@@ -55,6 +57,18 @@ int main(int argc, char** argv)
         return 1;
     }
     std::cout << "demo-school listening on http://127.0.0.1:" << port << "/" << std::endl;
+
+    // Second argument: the signalling endpoint's port (0: any free port); it plays a short lesson in every room.
+    SignallingEndpoint signalling;
+    if (argc > 2) {
+        if (!signalling.start(static_cast<unsigned short>(std::atoi(argv[2])))) {
+            std::cerr << "demo-school: cannot listen for signalling on 127.0.0.1:" << argv[2] << std::endl;
+            return 1;
+        }
+        signalling.setLessonScript(true, 3000);
+        std::cout << "demo-school signalling on parlix://127.0.0.1:" << signalling.port() << "/" << std::endl;
+    }
     server.listen_after_bind();
+    signalling.stop();
     return 0;
 }

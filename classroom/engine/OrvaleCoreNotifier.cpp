@@ -1,0 +1,7 @@
+#include "OrvaleCoreNotifier.h"
+
+OrvaleCoreNotifier* OrvaleCoreNotifier::instance()
+{
+    static OrvaleCoreNotifier* notifier = new OrvaleCoreNotifier;
+    return notifier;
+}

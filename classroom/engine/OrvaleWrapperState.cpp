@@ -1,0 +1,7 @@
+#include "OrvaleWrapperState.h"
+
+OrvaleWrapperState& OrvaleWrapperState::get()
+{
+    static OrvaleWrapperState state;
+    return state;
+}

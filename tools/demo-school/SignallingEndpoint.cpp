@@ -1,0 +1,468 @@
+#include "SignallingEndpoint.h"
+
+#include <parlix/ParlixAddress.h>
+#include <parlix/ParlixFrameCodec.h>
+
+#include <cjson/cJSON.h>
+
+#include <array>
+#include <chrono>
+#include <deque>
+
+namespace {
+
+using JsonPtr = std::unique_ptr<cJSON, decltype(&cJSON_Delete)>;
+
+std::string textOf(const cJSON* o, const char* key)
+{
+    const cJSON* item = cJSON_GetObjectItemCaseSensitive(o, key);
+    return cJSON_IsString(item) && item->valuestring ? std::string(item->valuestring) : std::string();
+}
+
+std::string frame(const char* kind, const std::function<void(cJSON*)>& fill)
+{
+    JsonPtr o(cJSON_CreateObject(), &cJSON_Delete);
+    cJSON_AddStringToObject(o.get(), "kind", kind);
+    fill(o.get());
+    char* text = cJSON_PrintUnformatted(o.get());
+    std::string payload = text ? text : "";
+    cJSON_free(text);
+    return ParlixFrameCodec::encode(payload);
+}
+
+std::string messageFrame(const char* kind, const std::string& message)
+{
+    return frame(kind, [&](cJSON* o) { cJSON_AddStringToObject(o, "message", message.c_str()); });
+}
+
+} // namespace
+
+// One connected student: reads frames, writes queued frames in order, plays the lesson script on its timer.
+class SignallingEndpoint::Session : public std::enable_shared_from_this<SignallingEndpoint::Session>
+{
+public:
+    Session(SignallingEndpoint& owner, asio::ip::tcp::socket socket)
+        : m_owner(owner)
+        , m_socket(std::move(socket))
+        , m_timer(m_socket.get_executor())
+    { }
+
+    void begin() { read(); }
+
+    void write(std::string bytes)
+    {
+        if (m_closed)
+            return;
+        m_queue.push_back(std::move(bytes));
+        if (m_queue.size() == 1)
+            writeNext();
+    }
+
+    void close()
+    {
+        if (m_closed)
+            return;
+        m_closed = true;
+        asio::error_code ignored;
+        m_timer.cancel();
+        m_socket.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+        m_socket.close(ignored);
+        m_owner.onClosed(shared_from_this());
+    }
+
+    asio::steady_timer& timer() { return m_timer; }
+    bool closed() const { return m_closed; }
+    SignallingRoom::Student student;
+
+private:
+    void read()
+    {
+        auto self = shared_from_this();
+        m_socket.async_read_some(asio::buffer(m_buffer), [this, self](const asio::error_code& ec, std::size_t n) {
+            if (ec || m_closed) {
+                close();
+                return;
+            }
+            m_codec.feed(m_buffer.data(), n);
+            std::string payload;
+            for (;;) {
+                const auto status = m_codec.next(payload);
+                if (status == ParlixFrameCodec::Status::Incomplete)
+                    break;
+                if (status == ParlixFrameCodec::Status::Invalid) {
+                    close();
+                    return;
+                }
+                handle(payload);
+                if (m_closed)
+                    return;
+            }
+            read();
+        });
+    }
+
+    void handle(const std::string& payload)
+    {
+        const JsonPtr o(cJSON_ParseWithLength(payload.data(), payload.size()), &cJSON_Delete);
+        if (!cJSON_IsObject(o.get()))
+            return;
+        const std::string kind = textOf(o.get(), "kind");
+        if (kind == "enter") {
+            m_owner.onEnter(shared_from_this(), textOf(o.get(), "config"));
+        } else if (kind == "send") {
+            const cJSON* seq = cJSON_GetObjectItemCaseSensitive(o.get(), "seq");
+            m_owner.onSend(shared_from_this(),
+                cJSON_IsNumber(seq) ? static_cast<unsigned long long>(seq->valuedouble) : 0,
+                textOf(o.get(), "message"));
+        }
+    }
+
+    void writeNext()
+    {
+        auto self = shared_from_this();
+        asio::async_write(
+            m_socket, asio::buffer(m_queue.front()), [this, self](const asio::error_code& ec, std::size_t) {
+                if (ec) {
+                    close();
+                    return;
+                }
+                m_queue.pop_front();
+                if (!m_queue.empty() && !m_closed)
+                    writeNext();
+            });
+    }
+
+    SignallingEndpoint& m_owner;
+    asio::ip::tcp::socket m_socket;
+    asio::steady_timer m_timer;
+    ParlixFrameCodec m_codec;
+    std::array<char, 16384> m_buffer {};
+    std::deque<std::string> m_queue;
+    bool m_closed = false;
+};
+
+SignallingEndpoint::SignallingEndpoint()
+    : m_work(asio::make_work_guard(m_io))
+    , m_acceptor(m_io)
+{ }
+
+SignallingEndpoint::~SignallingEndpoint()
+{
+    stop();
+}
+
+bool SignallingEndpoint::start(unsigned short port)
+{
+    if (m_thread.joinable())
+        return true;
+    asio::error_code ec;
+    const asio::ip::tcp::endpoint where(asio::ip::make_address("127.0.0.1"), port);
+    m_acceptor.open(where.protocol(), ec);
+    if (!ec)
+        m_acceptor.set_option(asio::ip::tcp::acceptor::reuse_address(true), ec);
+    if (!ec)
+        m_acceptor.bind(where, ec);
+    if (!ec)
+        m_acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    if (ec) {
+        asio::error_code ignored;
+        m_acceptor.close(ignored);
+        return false;
+    }
+    m_port = m_acceptor.local_endpoint().port();
+    accept();
+    m_thread = std::thread([this] { m_io.run(); });
+    return true;
+}
+
+void SignallingEndpoint::stop()
+{
+    if (!m_thread.joinable())
+        return;
+    asio::post(m_io, [this] {
+        asio::error_code ignored;
+        m_acceptor.close(ignored);
+        std::vector<std::shared_ptr<Session>> sessions;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            sessions = m_sessions;
+        }
+        for (const auto& session : sessions)
+            session->close();
+        m_work.reset();
+    });
+    m_thread.join();
+    m_io.stop();
+}
+
+std::string SignallingEndpoint::roomAddress(
+    const std::string& roomId, const std::string& userId, const std::string& nickname) const
+{
+    return "parlix://127.0.0.1:" + std::to_string(m_port) + "/room/" + ParlixAddress::percentEncode(roomId)
+        + "?roomId=" + ParlixAddress::percentEncode(roomId) + "&uid=" + ParlixAddress::percentEncode(userId)
+        + "&nickname=" + ParlixAddress::percentEncode(nickname);
+}
+
+void SignallingEndpoint::setUserInfoCode(int code)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_userInfoCode = code;
+}
+
+void SignallingEndpoint::setUserInfoOverride(const std::string& text)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_userInfoOverride = text;
+}
+
+void SignallingEndpoint::setEnterReplies(bool history, bool snapshot)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_sendHistory = history;
+    m_sendSnapshot = snapshot;
+}
+
+void SignallingEndpoint::setLessonScript(bool enabled, int intervalMs)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_script = enabled;
+    m_scriptIntervalMs = intervalMs > 0 ? intervalMs : 1;
+}
+
+void SignallingEndpoint::editRoom(const std::function<void(SignallingRoom&)>& edit)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    edit(m_room);
+}
+
+void SignallingEndpoint::sendMessage(const std::string& message)
+{
+    broadcast(messageFrame("recv", message));
+}
+
+void SignallingEndpoint::sendTeacherMessage(const std::string& msgtype, const std::string& data)
+{
+    std::string message;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        message = m_room.teacherMessage(msgtype, data);
+    }
+    sendMessage(message);
+}
+
+void SignallingEndpoint::sendEnterRoom(const std::string& message)
+{
+    broadcast(messageFrame("enterRoom", message));
+}
+
+void SignallingEndpoint::sendUserInfo(const std::string& data, int code)
+{
+    broadcast(frame("userInfo", [&](cJSON* o) {
+        cJSON_AddStringToObject(o, "data", data.c_str());
+        cJSON_AddNumberToObject(o, "code", code);
+    }));
+}
+
+void SignallingEndpoint::sendError(int code, const std::string& text)
+{
+    broadcast(frame("error", [&](cJSON* o) {
+        cJSON_AddNumberToObject(o, "code", code);
+        cJSON_AddStringToObject(o, "text", text.c_str());
+    }));
+}
+
+void SignallingEndpoint::closeRoom()
+{
+    broadcast(frame("close", [](cJSON*) {}));
+}
+
+void SignallingEndpoint::dropConnections()
+{
+    asio::post(m_io, [this] {
+        std::vector<std::shared_ptr<Session>> sessions;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            sessions = m_sessions;
+        }
+        for (const auto& session : sessions)
+            session->close();
+    });
+}
+
+int SignallingEndpoint::connectionCount() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return static_cast<int>(m_sessions.size());
+}
+
+std::vector<std::string> SignallingEndpoint::enterConfigs() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_enterConfigs;
+}
+
+std::vector<std::string> SignallingEndpoint::receivedMessages() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_received;
+}
+
+bool SignallingEndpoint::waitForEnters(std::size_t count, int timeoutMs) const
+{
+    std::unique_lock<std::mutex> lock(m_lock);
+    return m_changed.wait_for(
+        lock, std::chrono::milliseconds(timeoutMs), [&] { return m_enterConfigs.size() >= count; });
+}
+
+bool SignallingEndpoint::waitForReceived(std::size_t count, int timeoutMs) const
+{
+    std::unique_lock<std::mutex> lock(m_lock);
+    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_received.size() >= count; });
+}
+
+void SignallingEndpoint::accept()
+{
+    m_acceptor.async_accept([this](const asio::error_code& ec, asio::ip::tcp::socket socket) {
+        if (ec)
+            return;
+        auto session = std::make_shared<Session>(*this, std::move(socket));
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_sessions.push_back(session);
+        }
+        notifyChange();
+        session->begin();
+        accept();
+    });
+}
+
+void SignallingEndpoint::onEnter(const std::shared_ptr<Session>& session, const std::string& config)
+{
+    std::string userInfo;
+    std::string history;
+    std::string snapshot;
+    int code = 0;
+    bool script = false;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_enterConfigs.push_back(config);
+        const JsonPtr o(cJSON_Parse(config.c_str()), &cJSON_Delete);
+        session->student = SignallingRoom::studentFromAddress(textOf(o.get(), "url"));
+        userInfo = m_userInfoOverride.empty() ? m_room.userInfoText(session->student) : m_userInfoOverride;
+        code = m_userInfoCode;
+        if (m_sendHistory)
+            history = m_room.historyMessage(session->student);
+        if (m_sendSnapshot)
+            snapshot = m_room.snapshotMessage(session->student);
+        script = m_script;
+    }
+    session->write(frame("userInfo", [&](cJSON* o) {
+        cJSON_AddStringToObject(o, "data", userInfo.c_str());
+        cJSON_AddNumberToObject(o, "code", code);
+    }));
+    if (!history.empty())
+        session->write(messageFrame("enterRoom", history));
+    if (!snapshot.empty())
+        session->write(messageFrame("enterRoom", snapshot));
+    notifyChange();
+    if (script)
+        playScript(session, 0);
+}
+
+void SignallingEndpoint::onSend(
+    const std::shared_ptr<Session>& session, unsigned long long seq, const std::string& message)
+{
+    std::string result;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_received.push_back(message);
+        result = m_room.acceptStudentMessage(message);
+    }
+    session->write(frame("sendResult", [&](cJSON* o) {
+        cJSON_AddNumberToObject(o, "seq", static_cast<double>(seq));
+        cJSON_AddNumberToObject(o, "code", 0);
+        cJSON_AddStringToObject(o, "result", result.c_str());
+    }));
+    notifyChange();
+}
+
+void SignallingEndpoint::onClosed(const std::shared_ptr<Session>& session)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        for (auto it = m_sessions.begin(); it != m_sessions.end(); ++it) {
+            if (*it == session) {
+                m_sessions.erase(it);
+                break;
+            }
+        }
+    }
+    notifyChange();
+}
+
+void SignallingEndpoint::broadcast(const std::string& payload)
+{
+    asio::post(m_io, [this, payload] {
+        std::vector<std::shared_ptr<Session>> sessions;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            sessions = m_sessions;
+        }
+        for (const auto& session : sessions)
+            session->write(payload);
+    });
+}
+
+void SignallingEndpoint::playScript(const std::shared_ptr<Session>& session, std::size_t step)
+{
+    int interval = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        interval = m_scriptIntervalMs;
+    }
+    std::weak_ptr<Session> weak = session;
+    session->timer().expires_after(std::chrono::milliseconds(interval));
+    session->timer().async_wait([this, weak, step](const asio::error_code& ec) {
+        const auto target = weak.lock();
+        if (ec || !target || target->closed())
+            return;
+        std::string message;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            switch (step) {
+            case 0:
+                message = m_room.teacherPresenceMessage(true);
+                break;
+            case 1:
+                m_room.setSlide("demo-lesson", 0, 3);
+                message = m_room.teacherMessage("9", m_room.slideText());
+                break;
+            case 2:
+                m_room.addChat(1, "Hello! 你好!");
+                message = m_room.teacherMessage("1", "Hello! 你好!");
+                break;
+            case 3:
+                m_room.addStroke("120,80,180,120,260,100", "red");
+                message = m_room.teacherMessage("10", R"({"color":"red","content":"120,80,180,120,260,100"})");
+                break;
+            case 4:
+                message = m_room.teacherMessage("4", "sendStar");
+                break;
+            case 5:
+                m_room.setSlide("demo-lesson", 1, 3);
+                m_room.clearBoard();
+                message = m_room.teacherMessage("12", m_room.slideText());
+                break;
+            default:
+                return;
+            }
+        }
+        target->write(messageFrame("recv", message));
+        playScript(target, step + 1);
+    });
+}
+
+void SignallingEndpoint::notifyChange()
+{
+    m_changed.notify_all();
+}

@@ -1,0 +1,89 @@
+#pragma once
+#include "SignallingRoom.h"
+
+#include <asio.hpp>
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+// The demo school's signalling endpoint on 127.0.0.1: plays the teacher's side of the own line's rooms for the
+// client's signalling framework (frames of ParlixFrameCodec). On each enter it answers with the user information,
+// then the room's snapshot (and, when asked for, its history); it records what the students send, answers each send
+// with a result, and can push room messages, errors, a room close or a dropped connection. An optional lesson script
+// plays a short lesson (teacher enters, slide, chat, drawing, star, next page) into every room that is entered.
+// All public members are safe from any thread; the network runs on the endpoint's own thread.
+class SignallingEndpoint
+{
+public:
+    SignallingEndpoint();
+    ~SignallingEndpoint();
+    SignallingEndpoint(const SignallingEndpoint&) = delete;
+    SignallingEndpoint& operator=(const SignallingEndpoint&) = delete;
+
+    // Listens on 127.0.0.1:port (0: any free port). False when the port cannot be had.
+    bool start(unsigned short port = 0);
+    void stop();
+    unsigned short port() const { return m_port; }
+
+    // The signalling address of a student in a room of this endpoint.
+    std::string roomAddress(const std::string& roomId, const std::string& userId, const std::string& nickname) const;
+
+    // What the next enters get.
+    void setUserInfoCode(int code);
+    void setUserInfoOverride(const std::string& text); // empty: built from the address
+    void setEnterReplies(bool history, bool snapshot);
+    void setLessonScript(bool enabled, int intervalMs = 3000);
+    // The room's state; changes apply to later enters and messages.
+    void editRoom(const std::function<void(SignallingRoom&)>& edit);
+
+    // Frames to every connected student.
+    void sendMessage(const std::string& message); // through the receive callback
+    void sendTeacherMessage(const std::string& msgtype, const std::string& data); // 203 from the teacher
+    void sendEnterRoom(const std::string& message);
+    void sendUserInfo(const std::string& data, int code);
+    void sendError(int code, const std::string& text);
+    void closeRoom();
+    void dropConnections();
+
+    // What has happened so far.
+    int connectionCount() const;
+    std::vector<std::string> enterConfigs() const;
+    std::vector<std::string> receivedMessages() const;
+    bool waitForEnters(std::size_t count, int timeoutMs) const;
+    bool waitForReceived(std::size_t count, int timeoutMs) const;
+
+private:
+    class Session;
+
+    void accept();
+    void onEnter(const std::shared_ptr<Session>& session, const std::string& config);
+    void onSend(const std::shared_ptr<Session>& session, unsigned long long seq, const std::string& message);
+    void onClosed(const std::shared_ptr<Session>& session);
+    void broadcast(const std::string& payload);
+    void playScript(const std::shared_ptr<Session>& session, std::size_t step);
+    void notifyChange();
+
+    asio::io_context m_io;
+    asio::executor_work_guard<asio::io_context::executor_type> m_work;
+    asio::ip::tcp::acceptor m_acceptor;
+    std::thread m_thread;
+    unsigned short m_port = 0;
+
+    mutable std::mutex m_lock; // guards everything below and the room
+    mutable std::condition_variable m_changed;
+    SignallingRoom m_room;
+    std::vector<std::shared_ptr<Session>> m_sessions;
+    std::vector<std::string> m_enterConfigs;
+    std::vector<std::string> m_received;
+    int m_userInfoCode = 0;
+    std::string m_userInfoOverride;
+    bool m_sendHistory = false;
+    bool m_sendSnapshot = true;
+    bool m_script = false;
+    int m_scriptIntervalMs = 3000;
+};
