@@ -4,8 +4,11 @@
 #include "CLocalConfig.h"
 #include "CLocalLog.h"
 #include "MainWindow.h"
+#include "OrvaleWrapper.h"
 #include "Util.h"
 #include "reportLog.h"
+
+#include <QCoreApplication>
 
 namespace {
 QString text(const char* s)
@@ -31,9 +34,16 @@ void CInterfaceCallbackImpl::WriteLog(const char* t)
 
 void CInterfaceCallbackImpl::IgnoredCallback() {}
 
-void CInterfaceCallbackImpl::SetOrvaleConfig(const char* /*key*/, const char* /*value*/)
+void CInterfaceCallbackImpl::SetOrvaleConfig(const char* key, const char* value)
 {
-    // The classroom engine's settings store arrives with the classroom engine.
+    // The facade works on GUI-thread objects: hand the pair over as copies.
+    const QByteArray k(key ? key : "");
+    const QByteArray v(value ? value : "");
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    QMetaObject::invokeMethod(
+        app, [k, v] { OrvaleWrapper::setOrvaleConfig(k.constData(), v.constData()); }, Qt::QueuedConnection);
 }
 
 void CInterfaceCallbackImpl::EnableQMLEffects(bool enable)
