@@ -99,7 +99,7 @@ TEST_F(EndToEnd, OwnLineThroughTheSignallingEndpoint)
     endpoint.editRoom([](SignallingRoom& room) { room.setSlide("lesson-9", 1, 4); });
     ParlixSDkWrapper::Init(&classroom);
     ASSERT_TRUE(ParlixSDkWrapper::EnterRoom(&classroom, endpoint.roomAddress("room-3", "u-7", "Mia")));
-    ASSERT_TRUE(waitUntil([&] { return classroom.count(9000) == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return classroom.count(9000) == 1 && classroom.count(9009) == 1; }));
     EXPECT_EQ(classroom.summaries(9009), QStringList { "lesson-9,1,4" });
 
     // The user information lets the classroom go on to the SDK, with the information as the start options.
@@ -116,8 +116,8 @@ TEST_F(EndToEnd, OwnLineThroughTheSignallingEndpoint)
     info.userId = "u-7";
     info.classroom = "room-3";
     OrvaleWrapper::SendChatMsg(info, "hello teacher");
-    ASSERT_TRUE(waitUntil([&] { return classroom.count(9006) == 1; }));
-    EXPECT_TRUE(classroom.summaries(9010).contains("1:hello Mia"));
+    ASSERT_TRUE(
+        waitUntil([&] { return classroom.count(9006) == 1 && classroom.summaries(9010).contains("1:hello Mia"); }));
     ASSERT_TRUE(endpoint.waitForReceived(1, 3000));
     EXPECT_NE(endpoint.receivedMessages()[0].find("hello teacher"), std::string::npos);
 
