@@ -1,5 +1,6 @@
 #include "OrvaleProxy.h"
 
+#include "LocalPeerCheck.h"
 #include "MacSharedMemory.h"
 #include "reportLog.h"
 #include "sdkutil.h"
@@ -15,8 +16,6 @@
 #include <QUuid>
 
 #include <cstring>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -133,11 +132,7 @@ void OrvaleProxy::onChildFinished(int exitCode)
 
 bool OrvaleProxy::isOwnChild(QLocalSocket* socket) const
 {
-    ucred cred {};
-    socklen_t len = sizeof(cred);
-    if (::getsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0)
-        return false;
-    return cred.uid == ::getuid() && m_process && cred.pid == static_cast<pid_t>(m_process->processId());
+    return m_process && LocalPeerCheck::isProcessOfThisUser(socket, m_process->processId());
 }
 
 void OrvaleProxy::newConnection()

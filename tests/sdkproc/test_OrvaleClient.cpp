@@ -143,10 +143,14 @@ TEST_F(OrvaleClientTest, NoServerEndsAfterTheConnectWait)
     EXPECT_EQ(outboxEvents("app_render_stop").size(), 1);
 }
 
-TEST_F(OrvaleClientTest, DeviceCheckRoleIsRefusedForNow)
+TEST_F(OrvaleClientTest, DeviceCheckRoleWithoutItsServerLeavesAndBadUsageIsRefused)
 {
+    // The device-check role itself is tested in tests/devicecheck.
     QProcess dm;
-    dm.start(kBrenzosdk, { "--type=dm", "--handle=0x1", "name", "8000", "&" });
+    dm.start(kBrenzosdk, { "--type=dm", "--handle=0x1", "no-such-server", "8000", "&" });
+    ASSERT_TRUE(dm.waitForFinished(5000));
+    EXPECT_EQ(dm.exitCode(), 0);
+    dm.start(kBrenzosdk, { "--type=dm", "name" });
     ASSERT_TRUE(dm.waitForFinished(5000));
     EXPECT_NE(dm.exitCode(), 0);
     EXPECT_FALSE(dm.readAllStandardError().isEmpty());

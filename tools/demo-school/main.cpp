@@ -1,5 +1,6 @@
 // The demo school: local services for a demo run of the client, on 127.0.0.1 only.
 #include "SignallingEndpoint.h"
+#include "SilentDetectionService.h"
 
 #include <httplib.h>
 
@@ -49,6 +50,8 @@ int main(int argc, char** argv)
         res.set_content(kStartPage, "text/html; charset=utf-8");
     });
     server.Get("/health", [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
+    SilentDetectionService silentDetection;
+    silentDetection.registerOn(server);
 
     if (port == 0) {
         port = server.bind_to_any_port("127.0.0.1");

@@ -1,5 +1,6 @@
 // brenzosdk: the SDK sub-process. "--type=sdk --handle=0x<parent pid> <server> <local> <setting> <remote> &"
-// runs the classroom-SDK side; "--type=dm" is the device check.
+// runs the classroom-SDK side; "--type=dm --handle=0x<parent pid> <server> <device time-out ms> &" the device check.
+#include "CDeviceManagerClient.h"
 #include "CLocalLog.h"
 #include "OrvaleClient.h"
 
@@ -29,8 +30,16 @@ int main(int argc, char** argv)
         ::_exit(0);
     }
     if (std::strcmp(type, "--type=dm") == 0) {
-        std::fprintf(stderr, "brenzosdk: the device-check role is not available in this build\n");
-        return 3;
+        if (argc < 5 || std::strncmp(argv[2], "--handle=0x", 11) != 0) {
+            std::fprintf(stderr, "brenzosdk: usage: --type=dm --handle=0x<pid> <server> <timeout ms> &\n");
+            return 2;
+        }
+        const unsigned long handle = std::strtoul(argv[2] + 11, nullptr, 16);
+        // Returns only when the device manager cannot be used; the parent sees that as a crash.
+        CDeviceManagerClient::shareInstance()->run(
+            argc, argv, handle, QString::fromLocal8Bit(argv[3]), std::atoi(argv[4]));
+        std::fflush(nullptr);
+        ::_exit(1);
     }
     std::fprintf(stderr, "brenzosdk: unknown role \"%s\"; expected --type=sdk or --type=dm\n", type);
     return 2;
