@@ -26,6 +26,13 @@ constexpr char mac_disa[] = "mac_disa";
 constexpr char btn_pop_close_n[] = "btn_pop_close_n";
 constexpr char btn_pop_close_s[] = "btn_pop_close_s";
 constexpr char pop_shadow[] = "pop_shadow";
+// Update dialogs.
+constexpr char tip_2[] = "tip_2";
+constexpr char tip_3[] = "tip_3";
+constexpr char bk_progress[] = "bk_progress";
+constexpr char bk_progress_fore[] = "bk_progress_fore";
+constexpr char bk_update_ed[] = "bk_update_ed";
+constexpr char bk_update_cancel[] = "bk_update_cancel";
 } // namespace Img
 
 // Full resource paths of the main program.
@@ -51,7 +58,8 @@ inline QStringList imageNames()
     using namespace Img;
     return { exit, tip_1, btn_update_n, btn_update_s, btn_update_later_n, btn_update_later_s, mac_close_n, mac_close_h,
         mac_close_s, mac_min_n, mac_min_h, mac_min_s, mac_fullscreen_n, mac_fullscreen_h, mac_fullscreen_s, mac_disa,
-        btn_pop_close_n, btn_pop_close_s, pop_shadow };
+        btn_pop_close_n, btn_pop_close_s, pop_shadow, tip_2, tip_3, bk_progress, bk_progress_fore, bk_update_ed,
+        bk_update_cancel };
 }
 
 inline QStringList appResourcePaths()

@@ -3,12 +3,12 @@
 #include "AppGlobals.h"
 #include "CLocalConfig.h"
 #include "CLocalLog.h"
-#include "MainWindow.h"
 #include "OrvaleWrapper.h"
 #include "Util.h"
 #include "reportLog.h"
 
 #include <QCoreApplication>
+#include <QWidget>
 
 namespace {
 QString text(const char* s)
@@ -16,9 +16,18 @@ QString text(const char* s)
     return s ? QString::fromUtf8(s) : QString();
 }
 
-MainWindow* mainWindow()
+// The main window's signals are emitted by name, on the calling thread; the window connects them queued.
+QWidget* mainWindow()
 {
-    return qobject_cast<MainWindow*>(Util_GetMainWindow());
+    return Util_GetMainWindow();
+}
+
+void emitSignal(QWidget* w, const char* name, QGenericArgument a0 = QGenericArgument(),
+    QGenericArgument a1 = QGenericArgument(), QGenericArgument a2 = QGenericArgument(),
+    QGenericArgument a3 = QGenericArgument(), QGenericArgument a4 = QGenericArgument(),
+    QGenericArgument a5 = QGenericArgument(), QGenericArgument a6 = QGenericArgument())
+{
+    QMetaObject::invokeMethod(w, name, Qt::DirectConnection, a0, a1, a2, a3, a4, a5, a6);
 }
 } // namespace
 
@@ -32,7 +41,7 @@ void CInterfaceCallbackImpl::WriteLog(const char* t)
     CLocalLog::ShareInstance()->log(text(t));
 }
 
-void CInterfaceCallbackImpl::IgnoredCallback() {}
+void CInterfaceCallbackImpl::IgnoredCallback() { }
 
 void CInterfaceCallbackImpl::SetOrvaleConfig(const char* key, const char* value)
 {
@@ -64,41 +73,45 @@ void CInterfaceCallbackImpl::SaveNetCacheQoe(const char* value)
 }
 
 void CInterfaceCallbackImpl::EnterWebClass(const char* url, const char* type, const char* classID,
-                                           const char* studentID, const char* authorization, const char* parentId,
-                                           const char* token)
+    const char* studentID, const char* authorization, const char* parentId, const char* token)
 {
-    MainWindow* w = mainWindow();
+    QWidget* w = mainWindow();
     if (!w)
         return;
     reportLog::qos("app_ui_to_enter_web_class", QStringLiteral("url=%1").arg(text(url)));
-    emit w->signal_ShowWebClassUI(text(url), text(type), text(classID), text(studentID), text(authorization),
-                                  text(parentId), text(token));
+    const QString v[7]
+        = { text(url), text(type), text(classID), text(studentID), text(authorization), text(parentId), text(token) };
+    emitSignal(w, "signal_ShowWebClassUI", Q_ARG(QString, v[0]), Q_ARG(QString, v[1]), Q_ARG(QString, v[2]),
+        Q_ARG(QString, v[3]), Q_ARG(QString, v[4]), Q_ARG(QString, v[5]), Q_ARG(QString, v[6]));
 }
 
 void CInterfaceCallbackImpl::EnterNAClass(const char* type, const char* classID, const char* studentID,
-                                          const char* authorization, const char* parentId, const char* token)
+    const char* authorization, const char* parentId, const char* token)
 {
-    MainWindow* w = mainWindow();
+    QWidget* w = mainWindow();
     if (!w)
         return;
     reportLog::qos("app_ui_to_enter_na_class", QString());
-    emit w->signal_ShowNAClassUI(text(type), text(classID), text(studentID), text(authorization), text(parentId),
-                                 text(token));
+    const QString v[6]
+        = { text(type), text(classID), text(studentID), text(authorization), text(parentId), text(token) };
+    emitSignal(w, "signal_ShowNAClassUI", Q_ARG(QString, v[0]), Q_ARG(QString, v[1]), Q_ARG(QString, v[2]),
+        Q_ARG(QString, v[3]), Q_ARG(QString, v[4]), Q_ARG(QString, v[5]));
 }
 
 void CInterfaceCallbackImpl::OpenNewTab(const char* url)
 {
-    MainWindow* w = mainWindow();
+    QWidget* w = mainWindow();
     if (!w)
         return;
     reportLog::qos("app_onNewTab", text(url));
-    emit w->signal_browserOnNewTab(text(url));
+    const QString u = text(url);
+    emitSignal(w, "signal_browserOnNewTab", Q_ARG(QString, u));
 }
 
 void CInterfaceCallbackImpl::ExitClass()
 {
-    MainWindow* w = mainWindow();
+    QWidget* w = mainWindow();
     if (!w)
         return;
-    emit w->signal_exitClass();
+    emitSignal(w, "signal_exitClass");
 }

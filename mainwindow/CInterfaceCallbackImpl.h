@@ -13,9 +13,9 @@ public:
     void SetSliceCheckConfig(browla::SliceCheckConfig config, int deviceTimeout) override;
     void SaveNetCacheQoe(const char* value) override;
     void EnterWebClass(const char* url, const char* type, const char* classID, const char* studentID,
-                       const char* authorization, const char* parentId, const char* token) override;
+        const char* authorization, const char* parentId, const char* token) override;
     void EnterNAClass(const char* type, const char* classID, const char* studentID, const char* authorization,
-                      const char* parentId, const char* token) override;
+        const char* parentId, const char* token) override;
     void OpenNewTab(const char* url) override;
     void ExitClass() override;
 };

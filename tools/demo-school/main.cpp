@@ -1,6 +1,7 @@
 // The demo school: local services for a demo run of the client, on 127.0.0.1 only.
 #include "SignallingEndpoint.h"
 #include "SilentDetectionService.h"
+#include "UpdateService.h"
 
 #include <httplib.h>
 
@@ -52,6 +53,8 @@ int main(int argc, char** argv)
     server.Get("/health", [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
     SilentDetectionService silentDetection;
     silentDetection.registerOn(server);
+    UpdateService updates(UpdateService::settingsFromEnvironment());
+    updates.registerOn(server);
 
     if (port == 0) {
         port = server.bind_to_any_port("127.0.0.1");

@@ -1,4 +1,5 @@
 #include "ImagePainter.h"
+#include "UpdateImagePainter.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -414,6 +415,16 @@ bool ImagePainter::writeAll()
         [](P& p, const S& s) { paintButton(p, s, kPurpleButton); });
     ok &= write(image + "reloadpage/crash_recovery_hover.png", QSize(104, 41), 2,
         [](P& p, const S& s) { paintButton(p, s, kPurpleHover); });
+    // The browser views' error pages: no network, crashed classroom, and their reload button.
+    ok &= write(image + "InternetProblem.png", QSize(300, 300), 1, [](P& p, const S& s) {
+        paintDisc(p, s, kOrange);
+        paintGlyphText(p, s, QStringLiteral("!"));
+    });
+    ok &= write(image + "ClassroomCrash.png", QSize(300, 300), 1, paintRocket);
+    ok &= write(image + "ensure.png", QSize(140, 40), 2, [](P& p, const S& s) { paintButton(p, s, kOrangeButton); });
+    ok &= write(image + "ensure_s.png", QSize(140, 40), 2, [](P& p, const S& s) { paintButton(p, s, kOrangePressed); });
+    ok &= UpdateImagePainter::writeAll(
+        [this](const QString& name, QSize size, const Paint& paint) { return writeBoth(name, size, paint); });
     Q_UNUSED(kSlate);
     return ok;
 }

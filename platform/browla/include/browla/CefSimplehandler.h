@@ -47,6 +47,16 @@ public:
     // The top-level window is being moved or resized.
     void notifyMoveOrResizeStarted();
 
+    // No delegate call runs or follows once this returns (the delegate is going away).
+    void DetachDelegate();
+
+    // The renderer program started for each browser; empty means the helper program of the application folder.
+    static void SetRendererProgram(const std::string& path);
+    // How long a closing browser's renderer gets to end before it is killed.
+    static void SetCloseTimeout(int ms);
+    // Process id of this browser's renderer, 0 when none runs (diagnostics and tests).
+    long long RendererProcessId() const;
+
 private:
     struct Private;
     std::unique_ptr<Private> d;

@@ -1,0 +1,73 @@
+#include "BrowserSurface.h"
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QPainter>
+
+namespace browla {
+
+BrowserSurface::BrowserSurface(QWindow* parent)
+    : QRasterWindow(parent)
+{
+    setFlags(Qt::FramelessWindowHint);
+}
+
+void BrowserSurface::setTitle(const QString& title)
+{
+    title_ = title;
+    update();
+}
+
+void BrowserSurface::setAddress(const QString& url)
+{
+    address_ = url;
+    update();
+}
+
+void BrowserSurface::setState(const QString& state)
+{
+    state_ = state;
+    update();
+}
+
+QWindow* BrowserSurface::findWindow(void* windowId)
+{
+    const auto id = static_cast<WId>(reinterpret_cast<quintptr>(windowId));
+    if (!id)
+        return nullptr;
+    for (QWindow* window : QGuiApplication::allWindows()) {
+        if (window->handle() && window->winId() == id)
+            return window;
+    }
+    return nullptr;
+}
+
+void BrowserSurface::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QRect area(0, 0, width(), height());
+    painter.fillRect(area, QColor(0xF4, 0xF2, 0xFB));
+    painter.fillRect(QRect(0, 0, width(), 48), QColor(0x43, 0x37, 0x98));
+
+    QFont font = painter.font();
+    font.setPixelSize(16);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(16, 0, width() - 32, 48), Qt::AlignVCenter | Qt::AlignLeft,
+        painter.fontMetrics().elidedText(address_, Qt::ElideMiddle, width() - 32));
+
+    font.setPixelSize(28);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(QColor(0x2B, 0x23, 0x66));
+    painter.drawText(QRect(16, 64, width() - 32, 48), Qt::AlignVCenter | Qt::AlignLeft,
+        title_.isEmpty() ? QStringLiteral("(untitled)") : title_);
+
+    font.setPixelSize(14);
+    font.setBold(false);
+    painter.setFont(font);
+    painter.setPen(QColor(0x6B, 0x66, 0x8A));
+    painter.drawText(QRect(16, 116, width() - 32, 24), Qt::AlignVCenter | Qt::AlignLeft, state_);
+}
+
+} // namespace browla

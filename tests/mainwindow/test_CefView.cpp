@@ -1,0 +1,277 @@
+#include "BrowlaTestSupport.h"
+#include "CefTopLevelWidgetBase.h"
+#include "CefView.h"
+#include "CefViewImplementation.h"
+#include "CefWindow.h"
+#include "ClassroomCrashWidget.h"
+#include "NetworkErrorWidget.h"
+#include "Ui_ClassroomCrashWidget.h"
+#include "Util.h"
+
+#include "../support/LocalServer.h"
+
+#include <browla/CefSimplehandler.h>
+#include <gtest/gtest.h>
+
+#include <QMutex>
+#include <QStackedWidget>
+#include <QTcpServer>
+
+#include <csignal>
+#include <sys/types.h>
+
+namespace {
+
+const char kPage[] = R"(<html><head><title>Start</title><script>
+document.body = { appendChild: function (e) {}, removeChild: function (e) { document.title = "removed"; } };
+document.createElement = function (tag) {
+    var el = {};
+    Object.defineProperty(el, "style", { set: function (v) { document.title = "style:" + v; } });
+    return el;
+};
+function fn(a, b) { document.title = "fn:" + a + "," + b; }
+function systemInfoCallBack(name, json) { document.title = "sys:" + name + ":" + json; }
+function imageDataCallBack(name, path, bytes, w, h, x, y) {
+    document.title = ["img", name, path, bytes, w, h, x, y].join(":");
+}
+</script></head><body></body></html>)";
+
+// A widget that owns views, counting how often it connects one.
+class Owner : public QWidget, public CefTopLevelWidgetBase
+{
+public:
+    void connectCefViewSignals(CefView* view) override
+    {
+        ++connects;
+        if (onConnect)
+            onConnect(view);
+    }
+    void disconnectCefViewSiganls(CefView*) override { ++disconnects; }
+    QWidget* getWidget() override { return this; }
+    int connects = 0;
+    int disconnects = 0;
+    std::function<void(CefView*)> onConnect;
+};
+
+// What the framework reported, recorded on the reporting thread.
+struct Events
+{
+    QMutex mutex;
+    QStringList order;
+    QString title;
+    Qt::HANDLE createdThread = nullptr;
+    bool beforeClose = false;
+
+    void add(const QString& e)
+    {
+        QMutexLocker lock(&mutex);
+        order << e;
+    }
+    QString lastTitle()
+    {
+        QMutexLocker lock(&mutex);
+        return title;
+    }
+};
+
+class CefViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CefSimplehandler::SetRendererProgram(LUMO_HELPER_PROGRAM);
+        CefSimplehandler::SetCloseTimeout(2000);
+        server.setReply("GET", "/page", { 200, kPage, { { "Content-Type", "text/html" } } });
+        ASSERT_TRUE(server.start());
+        owner.resize(640, 480);
+        owner.onConnect = [this](CefView* view) { watch(view); };
+        Util_SetMainWindow(&mainWindow);
+    }
+    void TearDown() override
+    {
+        owner.CloseAllCefView();
+        Util_SetMainWindow(nullptr);
+        CefSimplehandler::SetRendererProgram(std::string());
+    }
+
+    CefView* open(const QString& url)
+    {
+        CefView* view = nullptr;
+        owner.createCefView(&owner, url, QRect(0, 0, 640, 480), view);
+        return view;
+    }
+
+    // Connected by the owner as the view joins its table, before the framework can report anything.
+    void watch(CefView* view)
+    {
+        QObject::connect(
+            view, &CefView::browserCreated, view,
+            [this](CefView*) {
+                events.createdThread = QThread::currentThreadId();
+                events.add("created");
+            },
+            Qt::DirectConnection);
+        QObject::connect(
+            view, &CefView::browserLoadEnd, view, [this](CefView*) { events.add("loadEnd"); }, Qt::DirectConnection);
+        QObject::connect(
+            view, &CefView::setWindowTitle, view,
+            [this](QString t) {
+                QMutexLocker lock(&events.mutex);
+                events.title = t;
+            },
+            Qt::DirectConnection);
+        QObject::connect(view, &CefView::browserOnBeforeClose, view, [this](CefView*) { events.beforeClose = true; });
+    }
+    QString pageUrl() const { return QString::fromStdString(server.baseUrl()) + "/page"; }
+
+    // Closes the view through the deferred close and deletes it once the framework reports before-close.
+    void closeAndDelete(CefView* view)
+    {
+        view->hide();
+        view->closeBrowserSiangl();
+        EXPECT_FALSE(owner.delCefView(view)) << "refused before the framework's before-close";
+        ASSERT_TRUE(waitUntil([this] { return events.beforeClose; }));
+        EXPECT_TRUE(owner.delCefView(view));
+        EXPECT_TRUE(owner.isAllBrowserClosed());
+    }
+
+    LocalServer server;
+    Owner owner;
+    StandInMainWindow mainWindow;
+    Events events;
+};
+
+TEST_F(CefViewTest, PageLoadsOnTheHelperAndReportsFromFrameworkThreads)
+{
+    CefView* view = open(pageUrl());
+    ASSERT_TRUE(waitUntil([this] { return events.lastTitle() == "Start"; }));
+    EXPECT_NE(events.createdThread, nullptr);
+    EXPECT_NE(events.createdThread, QThread::currentThreadId());
+    {
+        QMutexLocker lock(&events.mutex);
+        ASSERT_GE(events.order.size(), 2);
+        EXPECT_EQ(events.order.at(0), "created");
+        EXPECT_EQ(events.order.at(1), "loadEnd");
+    }
+    EXPECT_EQ(view->browserCurrentUrl(), pageUrl());
+    EXPECT_EQ(view->pageStack()->currentIndex(), 0);
+
+    EXPECT_EQ(view->V8HandlerExecute("fn", { "a", "b" }), 1);
+    EXPECT_TRUE(waitUntil([this] { return events.lastTitle() == "fn:a,b"; })) << events.lastTitle().toStdString();
+
+    view->V8HandlerExecute("systemInfoCallBack", { "{\"cpu\":3}" });
+    EXPECT_TRUE(waitUntil([this] { return events.lastTitle() == "sys:systemInfoCallBack:{\"cpu\":3}"; }))
+        << events.lastTitle().toStdString();
+    view->V8HandlerExecute("imageDataCallBack", "/tmp/marker.raw", 400, 10, 10, 1, 2);
+    EXPECT_TRUE(waitUntil([this] {
+        return events.lastTitle() == "img:imageDataCallBack:/tmp/marker.raw:400:10:10:1:2";
+    })) << events.lastTitle().toStdString();
+
+    owner.showBrowserOpacityAlphaLayoutMask(0.3);
+    EXPECT_TRUE(waitUntil([this] { return events.lastTitle().endsWith("opacity:0.15"); }))
+        << events.lastTitle().toStdString();
+    view->showBrowserOpacityAlphaLayoutMask(1);
+    EXPECT_TRUE(waitUntil([this] { return events.lastTitle().endsWith("opacity:0.5"); }));
+    view->showBrowserOpacityAlphaLayoutMask(0.0000005);
+    EXPECT_TRUE(waitUntil([this] { return events.lastTitle() == "removed"; })) << events.lastTitle().toStdString();
+
+    closeAndDelete(view);
+    EXPECT_EQ(view->V8HandlerExecute("fn", { "a" }), 0) << "nothing reaches a closing view";
+}
+
+TEST_F(CefViewTest, FailedLoadShowsTheErrorPageWithTheUrl)
+{
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const QString url = QStringLiteral("http://127.0.0.1:%1/gone").arg(closed.serverPort());
+    closed.close();
+    CefView* view = open(url);
+    bool networkError = false;
+    QObject::connect(view, &CefView::signal_networkError, view, [&] { networkError = true; });
+    ASSERT_TRUE(waitUntil([view] { return view->pageStack()->currentWidget() == view->errorPage(); }));
+    EXPECT_EQ(view->errorPage()->property("url").toString(), url);
+    EXPECT_TRUE(waitUntil([&] { return networkError; }));
+    closeAndDelete(view);
+}
+
+TEST_F(CefViewTest, KilledRendererShowsTheCrashPageWhoseReloadOpensTheUrlAgain)
+{
+    CefView* view = open(pageUrl());
+    ASSERT_TRUE(waitUntil([this] { return events.lastTitle() == "Start"; }));
+    const long long pid = view->implementation()->handler()->RendererProcessId();
+    ASSERT_GT(pid, 0);
+    ::kill(static_cast<pid_t>(pid), SIGKILL);
+    ASSERT_TRUE(waitUntil([view] { return view->pageStack()->currentWidget() == view->crashPage(); }));
+    EXPECT_EQ(view->crashPage()->property("url").toString(), pageUrl());
+
+    QStringList opened;
+    QObject::connect(&mainWindow, &StandInMainWindow::signal_browserOnNewTab, [&](QString u) { opened << u; });
+    view->crashPage()->ui()->btnReload->click();
+    EXPECT_EQ(opened, QStringList({ pageUrl() }));
+
+    // The dead renderer's browser still reports before-close.
+    closeAndDelete(view);
+}
+
+TEST_F(CefViewTest, HungRendererNeitherBlocksNorKeepsTheViewFromClosing)
+{
+    CefSimplehandler::SetCloseTimeout(100);
+    CefView* view = open(pageUrl());
+    ASSERT_TRUE(waitUntil([this] { return events.lastTitle() == "Start"; }));
+    const pid_t pid = static_cast<pid_t>(view->implementation()->handler()->RendererProcessId());
+    ASSERT_GT(pid, 0);
+    ::kill(pid, SIGSTOP);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(view->V8HandlerExecute("fn", { "x", "y" }), 1);
+    owner.CloseAllCefView();
+    EXPECT_LT(timer.elapsed(), 50) << "the GUI thread does not wait for the renderer";
+    EXPECT_TRUE(waitUntil([this] { return events.beforeClose; }, 3000));
+    ::kill(pid, SIGCONT);
+    EXPECT_TRUE(owner.delCefView(view));
+}
+
+TEST_F(CefViewTest, CloseAllTwiceIsHarmlessAndAddingTwiceConnectsOnce)
+{
+    CefView* view = open(pageUrl());
+    owner.addCefView(view);
+    EXPECT_EQ(owner.connects, 1);
+    ASSERT_TRUE(waitUntil([this] { return events.lastTitle() == "Start"; }));
+    EXPECT_FALSE(owner.isAllBrowserClosing());
+    owner.CloseAllCefView();
+    owner.CloseAllCefView();
+    EXPECT_TRUE(owner.isAllBrowserClosing());
+    EXPECT_FALSE(owner.isAllBrowserClosed());
+    EXPECT_FALSE(owner.delCefView(view));
+    ASSERT_TRUE(waitUntil([this] { return events.beforeClose; }));
+    EXPECT_TRUE(owner.delCefView(view));
+    EXPECT_EQ(owner.disconnects, 1);
+    EXPECT_TRUE(owner.isAllBrowserClosed());
+}
+
+TEST_F(CefViewTest, ViewWithoutBrowserClosesAtOnce)
+{
+    CefSimplehandler::SetRendererProgram("/nonexistent/renderer");
+    CefView* view = open(pageUrl());
+    EXPECT_EQ(view->implementation()->handler()->GetCurrentBrowser(), -1);
+    view->showBrowserAlphaLayoutMask(true); // no browser: nothing to run
+    view->closeBrowserSiangl();
+    EXPECT_TRUE(view->IsBrowserClosed());
+    EXPECT_TRUE(owner.delCefView(view));
+    EXPECT_FALSE(owner.delCefView(view)) << "a late second before-close finds the view gone";
+    EXPECT_TRUE(owner.isAllBrowserClosed());
+    EXPECT_TRUE(owner.isAllBrowserClosing());
+}
+
+TEST(CefWindowTest, SizeSpansTheGeometryEdgesIncluded)
+{
+    CefWindow window;
+    window.setGeometry(QRect(QPoint(10, 20), QPoint(109, 219)));
+    EXPECT_EQ(window.size(), QSize(100, 200));
+    int resizes = 0;
+    QObject::connect(&window, &CefWindow::signalResize, [&] { ++resizes; });
+    window.updateCefBrowserWindow();
+    EXPECT_EQ(resizes, 1);
+}
+
+} // namespace
