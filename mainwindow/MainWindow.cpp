@@ -8,6 +8,7 @@
 #include "ClassroomUiResources.h"
 #include "DialogEnsureClearCache.h"
 #include "DialogUrgentMode.h"
+#include "EyeProtectionBackground.h"
 #include "FrameEnteringNARoom.h"
 #include "FrameNARoomCrashed.h"
 #include "MainWindowResources.h"
@@ -97,10 +98,12 @@ MainWindow::MainWindow(QWidget* parent)
 
     ui->btn_mvp_enter->hide();
     ui->btn_mvp_enter->setEnabled(false);
+    initMvpEntry();
 
-    // Eye protection and the settings panel arrive with their own change; their caption buttons stay hidden.
-    ui->btnEyeProtection->hide();
+    // The caption's settings and eye-protection buttons stay hidden; their clicks open the panel and the offers.
+    initEyeProtection();
     ui->btn_setting->hide();
+    connect(ui->btn_setting, &QPushButton::clicked, this, &MainWindow::openSettingPanel);
 
     mSystemInfoTimer = new QTimer(this);
     mSystemInfoTimer->setInterval(5000);
@@ -110,6 +113,9 @@ MainWindow::MainWindow(QWidget* parent)
 
 MainWindow::~MainWindow()
 {
+    // The tint is a top-level window of its own.
+    delete mEyeProtectionBackground;
+    mEyeProtectionBackground = nullptr;
     // Children outlive this part of the window: their signals must not reach it any more.
     const QList<CefView*> views = cefViews();
     for (CefView* view : views)
@@ -476,24 +482,4 @@ void MainWindow::resizeEvent(QResizeEvent* e)
 bool MainWindow::nativeEvent(const QByteArray& eventType, void* message, long* result)
 {
     return QMainWindow::nativeEvent(eventType, message, result);
-}
-
-void MainWindow::_destroyDialogNotice()
-{
-    // The emergency entry's notice dialog arrives with the emergency entry on the main window.
-}
-
-void MainWindow::_updateDialogMvpNoticeStatus()
-{
-    // The notice rule arrives with the emergency entry on the main window.
-}
-
-void MainWindow::_moveDialogMvpNotice()
-{
-    // The notice placement arrives with the emergency entry on the main window.
-}
-
-void MainWindow::_destoryEyeProtectionBackground()
-{
-    // The eye-protection tint arrives with eye protection on the main window.
 }

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QHash>
+#include <QImage>
 #include <QMainWindow>
 #include <QPointer>
 #include <QPropertyAnimation>
@@ -16,13 +17,20 @@ class CCheckEnvWrapper;
 class CUpdateWndManager;
 class CefView;
 class ClassRoom;
+class DialogBeginnerGuide;
+class DialogCloseEyeProtection;
+class DialogEyeProtection;
+class DialogEyeProtectionClose;
+class DialogEyeProtectionOpen;
 class DialogUrgentMode;
+class EyeProtectionBackground;
 class FrameEnteringNARoom;
 class FrameNARoomCrashed;
 class MVPClassWidget;
 class QDialog;
 class QStackedWidget;
 class QTimer;
+class QUrl;
 class SettingPanelDialog;
 class WindowHandler;
 
@@ -87,6 +95,35 @@ public:
     bool windowWantClose() const { return mWindowWantClose; }
     bool quitWhenAllClosed() const { return mQuitWhenAllClosed; }
     Ui::MainWindow* form() const { return ui; }
+    SettingPanelDialog* settingPanel() const { return mSettingPanel; }
+
+    // Eye protection and the beginner guide.
+    void showEyeProtectionBackground();
+    void showEyeProtectionDialogs(bool show);
+    void setEyeProtectionDialogsPosition();
+    void onEyeProtectionButton();
+    DialogBeginnerGuide* beginnerGuide() const { return mBeginnerGuide; }
+    DialogEyeProtection* dialogEyeProtection() const { return mDialogEyeProtection; }
+    DialogCloseEyeProtection* dialogCloseEyeProtection() const { return mDialogCloseEyeProtection; }
+    EyeProtectionBackground* eyeProtectionBackground() const { return mEyeProtectionBackground; }
+    DialogEyeProtectionOpen* eyeProtectionOpenTips() const { return mEyeProtectionOpenTips; }
+    DialogEyeProtectionClose* eyeProtectionCloseTips() const { return mEyeProtectionCloseTips; }
+    bool eyeProtectionClosedByUser() const { return mEyeProtectionClosedByUser; }
+    bool beginnerGuideDue() const { return mShowBeginnerGuide; }
+    // Emergency entry.
+    DialogUrgentMode* dialogNotice() const { return mDialogNotice; }
+    MVPClassWidget* mvpClassWidget() const { return mMVPClassWidget; }
+
+    // Snapshot and marker: the cut of the screen grab over the window, the marker's raw RGB rows, the addresses
+    // handed to the system handler, and the marker file's path.
+    static QRect captureRect(const QPoint& windowPos, qreal ratio, const QSize& size);
+    static QByteArray markerBytes(const QImage& image);
+    static bool isOpenableUrl(const QString& url);
+    static QString markerFilePath();
+    static QString snapshotFolder();
+    // Test seams: the picture of the window area in place of the screen grab, and the system URL handler.
+    void setCaptureSource(std::function<QImage()> source) { mCaptureSource = std::move(source); }
+    void setUrlOpener(std::function<void(const QUrl&)> opener) { mUrlOpener = std::move(opener); }
 
 signals:
     void signal_exitClass();
@@ -125,6 +162,11 @@ public slots:
     void slot_btnRefreshClick();
     void onSystemInfoTimer();
     void slot_update();
+    void slot_SnapShot();
+    void slot_MakeMarker();
+    void slot_OpenUrl(QString strUrl);
+    // The caption's settings button: at most one panel at a time.
+    void openSettingPanel();
 
 protected:
     bool event(QEvent* e) override;
@@ -157,6 +199,7 @@ private:
     qint64 closeClockNow() const;
     void quitLoop();
     QRect subViewArea() const;
+    QImage captureWindowArea() const;
 
     // Emergency entry and eye protection on the main window arrive with their own change; these are the places
     // the main window calls them from.
@@ -164,6 +207,20 @@ private:
     void _updateDialogMvpNoticeStatus();
     void _moveDialogMvpNotice();
     void _destoryEyeProtectionBackground();
+    void initEyeProtection();
+    void initMvpEntry();
+    void _createSubView_MVPClass();
+    void _destorySubView_MVPClass();
+    void _createDialogNotice();
+    void _showDialogNotice(bool show);
+    void _updateMvpStatusWhenEnterClass();
+    void onMvpEnterClicked(const char* event);
+    void onMvpEnterClassRoom(QString classId);
+    void onMvpExitClass();
+    void _createEyeProtectionBackground();
+    void onEyeProtectionTryOpen();
+    void onEyeProtectionDefaultOpen();
+    void onEyeProtectionSwitchOff();
 
     Ui::MainWindow* ui = nullptr;
     CefView* mCefView = nullptr;
@@ -188,6 +245,16 @@ private:
     bool mEnterFromMvp = false;
     QString mUrgentNote;
     SettingPanelDialog* mSettingPanel = nullptr;
+    DialogBeginnerGuide* mBeginnerGuide = nullptr;
+    DialogEyeProtection* mDialogEyeProtection = nullptr;
+    EyeProtectionBackground* mEyeProtectionBackground = nullptr;
+    DialogCloseEyeProtection* mDialogCloseEyeProtection = nullptr;
+    DialogEyeProtectionClose* mEyeProtectionCloseTips = nullptr;
+    DialogEyeProtectionOpen* mEyeProtectionOpenTips = nullptr;
+    bool mEyeProtectionClosedByUser = false;
+    bool mShowBeginnerGuide = false;
+    bool mShowCloseTips = false;
+    bool mShowOpenTips = false;
     QTimer* mSystemInfoTimer = nullptr;
     LMSystemInfo mSystemInfo;
 
@@ -196,4 +263,6 @@ private:
     qint64 mFirstCloseAttempt = 0; // seconds since the epoch; 0 until a close finds views still closing
     std::function<qint64()> mCloseClock;
     std::function<void()> mLoopQuitter;
+    std::function<QImage()> mCaptureSource;
+    std::function<void(const QUrl&)> mUrlOpener;
 };

@@ -206,8 +206,9 @@ void MainWindow::connectCefViewSignals(CefView* view)
     connect(view, &CefView::setFullscreen, this, &MainWindow::onBrowserFullscreen, Qt::QueuedConnection);
     connect(view, &CefView::signal_LoginSuccess, MvpEntry::shared(), &MvpEntry::slot_cacheCookie, Qt::QueuedConnection);
     connect(view, &CefView::signal_WebSetCookie, MvpEntry::shared(), &MvpEntry::slot_cacheCookie, Qt::QueuedConnection);
-    // The snapshot, outside-address and marker requests (signal_SnapShot, signal_OpenUrl, signal_MakeMarker) are
-    // connected here when those features arrive.
+    connect(view, &CefView::signal_SnapShot, this, &MainWindow::slot_SnapShot, Qt::QueuedConnection);
+    connect(view, &CefView::signal_OpenUrl, this, &MainWindow::slot_OpenUrl, Qt::QueuedConnection);
+    connect(view, &CefView::signal_MakeMarker, this, &MainWindow::slot_MakeMarker, Qt::QueuedConnection);
 }
 
 void MainWindow::disconnectCefViewSiganls(CefView* view)

@@ -1,0 +1,131 @@
+// Screenshots of the main window, the marker picture handed to the page, and links opened outside.
+#include "MainWindow.h"
+
+#include "CefView.h"
+#include "WindowHandler.h"
+#include "reportLog.h"
+
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QUrl>
+#include <QWindow>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+QRect MainWindow::captureRect(const QPoint& windowPos, qreal ratio, const QSize& size)
+{
+    return QRect(int(windowPos.x() * ratio), int(windowPos.y() * ratio), size.width(), size.height());
+}
+
+QByteArray MainWindow::markerBytes(const QImage& image)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    QByteArray out;
+    out.resize(rgb.width() * rgb.height() * 3);
+    char* p = out.data();
+    for (int y = 0; y < rgb.height(); ++y) {
+        for (int x = 0; x < rgb.width(); ++x) {
+            const QRgb c = rgb.pixel(x, y);
+            *p++ = char(qRed(c));
+            *p++ = char(qGreen(c));
+            *p++ = char(qBlue(c));
+        }
+    }
+    return out;
+}
+
+bool MainWindow::isOpenableUrl(const QString& url)
+{
+    const QUrl parsed(url, QUrl::TolerantMode);
+    const QString scheme = parsed.scheme().toLower();
+    return parsed.isValid() && !parsed.host().isEmpty()
+        && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+QString MainWindow::markerFilePath()
+{
+    // The shared temporary folder is open to every user: the marker lives in our private one.
+    const QString folder = windowCaptureFolder();
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/marker");
+}
+
+QString MainWindow::snapshotFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) + QStringLiteral("/LumoVenxo截图");
+}
+
+QImage MainWindow::captureWindowArea() const
+{
+    if (mCaptureSource)
+        return mCaptureSource();
+    QWindow* window = windowHandle();
+    if (!window)
+        return QImage();
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return QImage();
+    // The widget grab only tells the size in device pixels; the picture comes from the screen, browser included.
+    const QPixmap content = const_cast<MainWindow*>(this)->grab();
+    const QPixmap whole = screen->grabWindow(0, 0, 0, -1, -1);
+    const QPoint pos = geometry().topLeft() - screen->geometry().topLeft();
+    return whole.copy(captureRect(pos, screen->devicePixelRatio(), content.size())).toImage();
+}
+
+void MainWindow::slot_SnapShot()
+{
+    const QImage image = captureWindowArea();
+    if (image.isNull())
+        return;
+    const QString folder = snapshotFolder();
+    QDir().mkpath(folder);
+    const QString file = folder + QStringLiteral("/LMVX")
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")) + QStringLiteral(".JPG");
+    image.save(file, "JPG");
+}
+
+void MainWindow::slot_MakeMarker()
+{
+    const QImage image = captureWindowArea();
+    if (image.isNull() || !mCefView)
+        return;
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    const QByteArray bytes = markerBytes(rgb);
+    const QString path = markerFilePath();
+    if (!path.isEmpty()) {
+        // Never through a link someone else planted; the file is ours alone.
+        const int fd
+            = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            qint64 done = 0;
+            while (done < bytes.size()) {
+                const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+                if (n <= 0)
+                    break;
+                done += n;
+            }
+            ::close(fd);
+        }
+    }
+    mCefView->V8HandlerExecute(QStringLiteral("imageDataCallBack"), path.toUtf8().constData(), int(bytes.size()),
+        rgb.width(), rgb.height(), 1, 0);
+}
+
+void MainWindow::slot_OpenUrl(QString strUrl)
+{
+    if (!isOpenableUrl(strUrl)) {
+        reportLog::appLog(QStringLiteral("open url refused: %1").arg(strUrl.left(200)));
+        return;
+    }
+    const QUrl url(strUrl, QUrl::TolerantMode);
+    if (mUrlOpener)
+        mUrlOpener(url);
+    else
+        QDesktopServices::openUrl(url);
+}
