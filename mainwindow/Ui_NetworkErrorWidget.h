@@ -1,67 +1,14 @@
 #pragma once
-#include <QCoreApplication>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
-#include <QSpacerItem>
-#include <QVBoxLayout>
-#include <QWidget>
+#include "Ui_WebErrorPage.h"
 
 // Form of the NetworkErrorWidget page.
-class Ui_NetworkErrorWidget
+class Ui_NetworkErrorWidget : public Ui_WebErrorPage
 {
 public:
-    QVBoxLayout* verticalLayout = nullptr;
-    QLabel* label = nullptr;
-    QLabel* label_2 = nullptr;
-    QPushButton* btnReload = nullptr;
-
     void setupUi(QWidget* page)
     {
-        if (page->objectName().isEmpty())
-            page->setObjectName(QStringLiteral("NetworkErrorWidget"));
-        page->resize(902, 644);
-        page->setStyleSheet(QString());
-        verticalLayout = new QVBoxLayout(page);
-        verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
-        verticalLayout->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
-
-        label = new QLabel(page);
-        label->setObjectName(QStringLiteral("label"));
-        label->setFixedSize(300, 300);
-        label->setStyleSheet(
-            QStringLiteral("border-image: url(:/new/icon/image/InternetProblem.png);\nbackground:transparent;"));
-        verticalLayout->addWidget(label, 0, Qt::AlignHCenter);
-        verticalLayout->addItem(new QSpacerItem(20, 16, QSizePolicy::Minimum, QSizePolicy::Fixed));
-
-        label_2 = new QLabel(page);
-        label_2->setObjectName(QStringLiteral("label_2"));
-        label_2->setFixedSize(346, 28);
-        label_2->setAlignment(Qt::AlignCenter);
-        label_2->setStyleSheet(
-            QStringLiteral("font-size:20px;\nfont-weight:400;\ncolor:rgba(255,255,255,1);\nbackground:transparent;\n"));
-        verticalLayout->addWidget(label_2, 0, Qt::AlignHCenter);
-        verticalLayout->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Fixed));
-
-        btnReload = new QPushButton(page);
-        btnReload->setObjectName(QStringLiteral("btnReload"));
-        btnReload->setFlat(true);
-        btnReload->setFixedSize(140, 40);
-        btnReload->setStyleSheet(
-            QStringLiteral("QPushButton {font: 18px;color:#FFFFFF;padding-bottom: 3px;background:transparent;\n"
-                           " border-image: url(:/new/icon/image/ensure.png);}\n"
-                           "QPushButton:pressed {border-image: url(:/new/icon/image/ensure_s.png);}"));
-        verticalLayout->addWidget(btnReload, 0, Qt::AlignHCenter);
-        verticalLayout->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
-
-        retranslateUi(page);
-    }
-
-    void retranslateUi(QWidget* page)
-    {
-        page->setWindowTitle(QCoreApplication::translate("NetworkErrorWidget", "Form"));
-        label->setText(QString());
-        label_2->setText(QCoreApplication::translate("NetworkErrorWidget", "啊哦…无网络链接，检查一下网络吧~"));
-        btnReload->setText(QCoreApplication::translate("NetworkErrorWidget", "重新加载"));
+        setupPage(page,
+            { "NetworkErrorWidget", QSize(902, 644), QStringLiteral(":/new/icon/image/InternetProblem.png"), 346,
+                "啊哦…无网络链接，检查一下网络吧~" });
     }
 };

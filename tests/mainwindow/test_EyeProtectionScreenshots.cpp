@@ -3,6 +3,7 @@
 #include "CLocalLog.h"
 #include "DialogCloseEyeProtection.h"
 #include "DialogEyeProtection.h"
+#include "ScreenshotSupport.h"
 #include "SettingPanelDialog.h"
 #include "TempHome.h"
 
@@ -14,26 +15,6 @@
 
 #include <cstdlib>
 
-namespace {
-
-void shoot(QDialog& dialog, const QString& name)
-{
-    const QString folder = QString::fromLocal8Bit(std::getenv("LUMO_SHOTS_DIR"));
-    dialog.show();
-    for (int i = 0; i < 5; ++i)
-        QApplication::processEvents();
-    const QPixmap picture = dialog.grab();
-    QImage canvas(picture.size() + QSize(60, 60), QImage::Format_ARGB32);
-    canvas.fill(QColor(0xB8, 0xBD, 0xC2));
-    QPainter p(&canvas);
-    p.drawPixmap(30, 30, picture);
-    p.end();
-    ASSERT_TRUE(canvas.save(folder + "/" + name + ".png")) << name.toStdString();
-    dialog.close();
-}
-
-} // namespace
-
 TEST(PeripheryScreenshots, SettingPanelAndEyeProtectionOffers)
 {
     if (!std::getenv("LUMO_SHOTS_DIR"))
@@ -44,15 +25,15 @@ TEST(PeripheryScreenshots, SettingPanelAndEyeProtectionOffers)
     QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK SC")));
     {
         SettingPanelDialog panel(nullptr);
-        shoot(panel, "SettingPanelDialog");
+        shootDialog(panel, "SettingPanelDialog");
     }
     {
         DialogEyeProtection on;
-        shoot(on, "DialogEyeProtection");
+        shootDialog(on, "DialogEyeProtection");
     }
     {
         DialogCloseEyeProtection off;
-        shoot(off, "DialogCloseEyeProtection");
+        shootDialog(off, "DialogCloseEyeProtection");
     }
     QApplication::setFont(previous);
     CLocalLog::PureInstance();

@@ -4,6 +4,7 @@
 #include "DialogUpdateCanceled.h"
 #include "DialogUpdated.h"
 #include "DialogUpdating.h"
+#include "ScreenshotSupport.h"
 #include "TempHome.h"
 
 #include <CLocalLog.h>
@@ -16,26 +17,6 @@
 
 #include <cstdlib>
 
-namespace {
-
-void shoot(CDialogBase& dialog, const QString& name)
-{
-    const QString folder = QString::fromLocal8Bit(std::getenv("LUMO_SHOTS_DIR"));
-    dialog.show();
-    for (int i = 0; i < 5; ++i)
-        QApplication::processEvents();
-    const QPixmap picture = dialog.grab();
-    QImage canvas(picture.size() + QSize(60, 60), QImage::Format_ARGB32);
-    canvas.fill(QColor(0xB8, 0xBD, 0xC2));
-    QPainter p(&canvas);
-    p.drawPixmap(30, 30, picture);
-    p.end();
-    ASSERT_TRUE(canvas.save(folder + "/" + name + ".png")) << name.toStdString();
-    dialog.close();
-}
-
-} // namespace
-
 TEST(UpdateScreenshots, EachUpdateDialog)
 {
     if (!std::getenv("LUMO_SHOTS_DIR"))
@@ -47,12 +28,12 @@ TEST(UpdateScreenshots, EachUpdateDialog)
     {
         DialogUpdate dialog;
         dialog.setUpdateMessage("2.4.0", "");
-        shoot(dialog, "DialogUpdate");
+        shootDialog(dialog, "DialogUpdate");
     }
     {
         DialogUpdate dialog;
         dialog.setForceUpdateMessage("2.4.0", "");
-        shoot(dialog, "DialogUpdate-force");
+        shootDialog(dialog, "DialogUpdate-force");
     }
     {
         qint64 ms = QDateTime::currentMSecsSinceEpoch();
@@ -62,16 +43,16 @@ TEST(UpdateScreenshots, EachUpdateDialog)
         dialog.ResetUpdateProgress();
         ms += 10000;
         dialog.UpdateProgress(30LL << 20, 12LL << 20, 850 << 10);
-        shoot(dialog, "DialogUpdating");
+        shootDialog(dialog, "DialogUpdating");
         DialogUpdating::setClockForTests(nullptr);
     }
     {
         DialogUpdated dialog;
-        shoot(dialog, "DialogUpdated");
+        shootDialog(dialog, "DialogUpdated");
     }
     {
         DialogUpdateCanceled dialog;
-        shoot(dialog, "DialogUpdateCanceled");
+        shootDialog(dialog, "DialogUpdateCanceled");
     }
     QApplication::setFont(previous);
     CLocalLog::PureInstance();
