@@ -472,11 +472,13 @@ void MainWindow::moveEvent(QMoveEvent* e)
 {
     QMainWindow::moveEvent(e);
     _moveDialogMvpNotice();
+    setEyeProtectionDialogsPosition();
 }
 
 void MainWindow::resizeEvent(QResizeEvent* e)
 {
     QMainWindow::resizeEvent(e);
+    setEyeProtectionDialogsPosition();
 }
 
 bool MainWindow::nativeEvent(const QByteArray& eventType, void* message, long* result)

@@ -61,6 +61,7 @@ void MainWindow::_createEyeProtectionBackground()
     }
     showEyeProtectionBackground();
     mEyeProtectionCloseTips->close();
+    setEyeProtectionDialogsPosition();
     mEyeProtectionOpenTips->setTimer();
     mEyeProtectionOpenTips->show();
     mShowCloseTips = false;
@@ -167,6 +168,7 @@ void MainWindow::onEyeProtectionSwitchOff()
     if (mEyeProtectionBackground)
         mEyeProtectionBackground->close();
     mEyeProtectionOpenTips->close();
+    setEyeProtectionDialogsPosition();
     mEyeProtectionCloseTips->setTimer();
     mEyeProtectionCloseTips->show();
     mShowCloseTips = true;
@@ -175,6 +177,7 @@ void MainWindow::onEyeProtectionSwitchOff()
 void MainWindow::showEyeProtectionDialogs(bool show)
 {
     if (show) {
+        setEyeProtectionDialogsPosition();
         if (mBeginnerGuide && mShowBeginnerGuide)
             mBeginnerGuide->show();
         if (mEyeProtectionCloseTips && mShowCloseTips) {
@@ -195,8 +198,12 @@ void MainWindow::showEyeProtectionDialogs(bool show)
     }
 }
 
+// The tips and the guide sit just below the caption near the right edge, under the caption's buttons; the main
+// window calls this whenever it moves or changes size, and before a tip is shown.
 void MainWindow::setEyeProtectionDialogsPosition()
 {
+    if (!ui)
+        return;
     const QRect g = geometry();
     const int right = g.x() + g.width() - 1;
     const int caption = ui->caption->height();

@@ -11,8 +11,11 @@
 #include "Ui_MainWindow.h"
 
 #include <QGuiApplication>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+
+#include <cstdlib>
 
 namespace {
 
@@ -195,4 +198,39 @@ TEST_F(EyeProtectionTest, TipsCountFiveTicksDownAndAnEarlyCloseEmitsNothing)
     ASSERT_NE(close.countdownTimer(), nullptr);
     EXPECT_EQ(close.remainingTicks(), 5);
     EXPECT_TRUE(waitUntil([&] { return closeClosed.count() == 1; }, 2000));
+}
+
+TEST_F(EyeProtectionTest, TipsAndGuideFollowTheMainWindowBelowTheCaption)
+{
+    restart("", "", "");
+    window->setGeometry(100, 80, 1000, 700);
+    window->show();
+    QCoreApplication::processEvents();
+    window->move(160, 120);
+    QCoreApplication::processEvents();
+    const QRect g = window->geometry();
+    const int right = g.x() + g.width() - 1;
+    const int caption = window->form()->caption->height();
+    ASSERT_GT(caption, 0);
+    EXPECT_EQ(window->beginnerGuide()->pos(), QPoint(right - 8 - 240 + 1, g.top() + caption));
+    EXPECT_EQ(window->eyeProtectionOpenTips()->pos(), QPoint(right - 191, g.top() + caption - 10));
+    EXPECT_EQ(window->eyeProtectionCloseTips()->pos(), QPoint(right - 207, g.top() + caption - 7));
+
+    window->resize(900, 650);
+    QCoreApplication::processEvents();
+    const QRect r = window->geometry();
+    EXPECT_EQ(window->eyeProtectionOpenTips()->x(), r.x() + r.width() - 1 - 191);
+}
+
+// A picture of the tinted screen with the on tip below the caption: LUMO_SHOTS_DIR=<folder> under xvfb-run.
+TEST_F(EyeProtectionTest, ScreenshotOfTheTintAndTheOnTip)
+{
+    if (!std::getenv("LUMO_SHOTS_DIR") || !std::getenv("DISPLAY"))
+        GTEST_SKIP() << "LUMO_SHOTS_DIR or DISPLAY not set";
+    restart("1", "1", "");
+    window->setGeometry(120, 60, 1200, 760);
+    window->show();
+    waitUntil([] { return false; }, 1500);
+    const QString path = QString::fromLocal8Bit(std::getenv("LUMO_SHOTS_DIR")) + "/mainwindow_eye_protection.png";
+    EXPECT_EQ(QProcess::execute("import", { "-window", "root", path }), 0);
 }

@@ -1,8 +1,11 @@
 // Pictures of the settings panel and the eye-protection offers for a visual check: runs only when LUMO_SHOTS_DIR
 // names a folder (run this program with --gtest_filter=PeripheryScreenshots.* under Xvfb).
 #include "CLocalLog.h"
+#include "DialogBeginnerGuide.h"
 #include "DialogCloseEyeProtection.h"
 #include "DialogEyeProtection.h"
+#include "DialogEyeProtectionClose.h"
+#include "DialogEyeProtectionOpen.h"
 #include "ScreenshotSupport.h"
 #include "SettingPanelDialog.h"
 #include "TempHome.h"
@@ -34,6 +37,18 @@ TEST(PeripheryScreenshots, SettingPanelAndEyeProtectionOffers)
     {
         DialogCloseEyeProtection off;
         shootDialog(off, "DialogCloseEyeProtection");
+    }
+    {
+        DialogEyeProtectionOpen tip(nullptr);
+        shootDialog(tip, "DialogEyeProtectionOpen");
+    }
+    {
+        DialogEyeProtectionClose tip(nullptr);
+        shootDialog(tip, "DialogEyeProtectionClose");
+    }
+    {
+        DialogBeginnerGuide guide(nullptr);
+        shootDialog(guide, "DialogBeginnerGuide");
     }
     QApplication::setFont(previous);
     CLocalLog::PureInstance();

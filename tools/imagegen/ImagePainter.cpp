@@ -1,4 +1,5 @@
 #include "ImagePainter.h"
+#include "PeripheryImagePainter.h"
 #include "UpdateImagePainter.h"
 
 #include <QDir>
@@ -95,37 +96,6 @@ void paintCaption(QPainter& p, const QSizeF& s, QColor fill, QColor rim, int sym
         p.setBrush(QColor(0, 0, 0, 150));
         p.drawPolygon(QPolygonF({ QPointF(a - 0.4, a - 0.4), QPointF(m + 0.6, a - 0.4), QPointF(a - 0.4, m + 0.6) }));
         p.drawPolygon(QPolygonF({ QPointF(b + 0.4, b + 0.4), QPointF(m - 0.6, b + 0.4), QPointF(b + 0.4, m - 0.6) }));
-    }
-}
-
-// Box blur of the alpha channel (premultiplied image of one colour), three passes approximate a Gaussian.
-void blurImage(QImage& image, int radius)
-{
-    const int w = image.width(), h = image.height();
-    for (int pass = 0; pass < 3; ++pass) {
-        for (int dir = 0; dir < 2; ++dir) {
-            QImage copy = image;
-            const int outer = dir == 0 ? h : w, inner = dir == 0 ? w : h;
-            for (int o = 0; o < outer; ++o) {
-                for (int i = 0; i < inner; ++i) {
-                    int sum[4] = { 0, 0, 0, 0 };
-                    int count = 0;
-                    for (int k = -radius; k <= radius; ++k) {
-                        const int j = i + k;
-                        if (j < 0 || j >= inner)
-                            continue;
-                        const QRgb px = dir == 0 ? copy.pixel(j, o) : copy.pixel(o, j);
-                        sum[0] += qRed(px), sum[1] += qGreen(px), sum[2] += qBlue(px), sum[3] += qAlpha(px);
-                        ++count;
-                    }
-                    const QRgb out = qRgba(sum[0] / count, sum[1] / count, sum[2] / count, sum[3] / count);
-                    if (dir == 0)
-                        image.setPixel(i, o, out);
-                    else
-                        image.setPixel(o, i, out);
-                }
-            }
-        }
     }
 }
 
@@ -334,6 +304,37 @@ void paintWaiting(QPainter& p, const QSizeF& s, int frame, int frames)
 
 } // namespace
 
+// Box blur of the alpha channel (premultiplied image of one colour), three passes approximate a Gaussian.
+void blurImage(QImage& image, int radius)
+{
+    const int w = image.width(), h = image.height();
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int dir = 0; dir < 2; ++dir) {
+            QImage copy = image;
+            const int outer = dir == 0 ? h : w, inner = dir == 0 ? w : h;
+            for (int o = 0; o < outer; ++o) {
+                for (int i = 0; i < inner; ++i) {
+                    int sum[4] = { 0, 0, 0, 0 };
+                    int count = 0;
+                    for (int k = -radius; k <= radius; ++k) {
+                        const int j = i + k;
+                        if (j < 0 || j >= inner)
+                            continue;
+                        const QRgb px = dir == 0 ? copy.pixel(j, o) : copy.pixel(o, j);
+                        sum[0] += qRed(px), sum[1] += qGreen(px), sum[2] += qBlue(px), sum[3] += qAlpha(px);
+                        ++count;
+                    }
+                    const QRgb out = qRgba(sum[0] / count, sum[1] / count, sum[2] / count, sum[3] / count);
+                    if (dir == 0)
+                        image.setPixel(i, o, out);
+                    else
+                        image.setPixel(o, i, out);
+                }
+            }
+        }
+    }
+}
+
 ImagePainter::ImagePainter(QString outputRoot)
     : m_root(std::move(outputRoot))
 { }
@@ -423,6 +424,9 @@ bool ImagePainter::writeAll()
     ok &= write(image + "ClassroomCrash.png", QSize(300, 300), 1, paintRocket);
     ok &= write(image + "ensure.png", QSize(140, 40), 2, [](P& p, const S& s) { paintButton(p, s, kOrangeButton); });
     ok &= write(image + "ensure_s.png", QSize(140, 40), 2, [](P& p, const S& s) { paintButton(p, s, kOrangePressed); });
+    ok &= PeripheryImagePainter::writeAll([this](const QString& path, QSize size, int scale, const Paint& paint) {
+        return write(path, size, scale, paint);
+    });
     ok &= UpdateImagePainter::writeAll(
         [this](const QString& name, QSize size, const Paint& paint) { return writeBoth(name, size, paint); });
     Q_UNUSED(kSlate);

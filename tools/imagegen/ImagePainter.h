@@ -8,6 +8,9 @@
 
 // Paints the client's images. Every painter draws in logical pixels onto an image of size * scale, so one
 // painter serves the ordinary and the double-density folder.
+// Blurs a premultiplied image in place (three box passes approximate a Gaussian); used for soft shadows.
+void blurImage(QImage& image, int radius);
+
 class ImagePainter
 {
 public:
