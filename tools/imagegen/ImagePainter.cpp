@@ -281,6 +281,36 @@ void paintRocket(QPainter& p, const QSizeF& s)
     p.drawEllipse(QPointF(-4, -35), 4, 4);
 }
 
+// The caption's navigation buttons: a chevron pointing back or forward, or a refresh arc with its arrowhead.
+void paintChevron(QPainter& p, const QSizeF& s, const QColor& colour, bool back)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(colour, s.width() * 0.1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const qreal near = s.width() * (back ? 0.62 : 0.38), far = s.width() * (back ? 0.36 : 0.64);
+    p.drawPolyline(QPolygonF({ QPointF(near, s.height() * 0.24), QPointF(far, s.height() * 0.5),
+        QPointF(near, s.height() * 0.76) }));
+}
+
+void paintRefresh(QPainter& p, const QSizeF& s, const QColor& colour)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPointF c(s.width() / 2, s.height() / 2 + 0.5);
+    const qreal r = s.width() * 0.27;
+    p.setPen(QPen(colour, s.width() * 0.1, Qt::SolidLine, Qt::FlatCap));
+    p.setBrush(Qt::NoBrush);
+    // Counter-clockwise from the top round to the upper right, leaving a gap at the top right.
+    p.drawArc(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r), 100 * 16, 290 * 16);
+    // The arrowhead at the arc's end, pointing along the turn.
+    const qreal a = qDegreesToRadians(30.0);
+    const QPointF end = c + QPointF(std::cos(a) * r, -std::sin(a) * r);
+    const QPointF along(-std::sin(a), -std::cos(a)), across(std::cos(a), -std::sin(a));
+    const qreal h = s.width() * 0.2;
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.drawPolygon(QPolygonF({ end + along * h * 0.75, end - along * h * 0.2 + across * h * 0.6,
+        end - along * h * 0.2 - across * h * 0.6 }));
+}
+
 // One frame of the waiting animation: twelve dots on a ring, the bright head turning clockwise.
 void paintWaiting(QPainter& p, const QSizeF& s, int frame, int frames)
 {
@@ -391,6 +421,24 @@ bool ImagePainter::writeAll()
     }
     ok &= writeBoth("mac_disa", QSize(12, 12),
         [](P& p, const S& s) { paintCaption(p, s, QColor(0xD6, 0xDA, 0xDE), QColor(0xC2, 0xC7, 0xCC), 0, false); });
+    // Navigation buttons of the caption: grey, orange while hovered, deeper orange while pressed.
+    const QColor navGrey(0x99, 0x99, 0x99);
+    const struct
+    {
+        const char* suffix;
+        QColor colour;
+    } navStates[] = { { "", navGrey }, { "_n", navGrey }, { "_h", kOrange }, { "_s", kOrangeDeep } };
+    for (const auto& st : navStates) {
+        const QColor c = st.colour;
+        ok &= writeBoth(QStringLiteral("btn_prew") + st.suffix, QSize(24, 24),
+            [c](P& p, const S& s) { paintChevron(p, s, c, true); });
+        if (*st.suffix == 0)
+            continue; // only the back button has a plain image
+        ok &= writeBoth(QStringLiteral("btn_next") + st.suffix, QSize(24, 24),
+            [c](P& p, const S& s) { paintChevron(p, s, c, false); });
+        ok &= writeBoth(QStringLiteral("btn_refresh") + st.suffix, QSize(24, 24),
+            [c](P& p, const S& s) { paintRefresh(p, s, c); });
+    }
     ok &= writeBoth("btn_pop_close_n", QSize(50, 50), [](P& p, const S& s) { paintPopClose(p, s, false); });
     ok &= writeBoth("btn_pop_close_s", QSize(50, 50), [](P& p, const S& s) { paintPopClose(p, s, true); });
     // The shadow is a nine-patch with 20-pixel corners in both folders: same geometry, larger canvas.
