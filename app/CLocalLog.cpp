@@ -1,5 +1,6 @@
 #include "CLocalLog.h"
 
+#include "LocalTimeStamp.h"
 #include "QSimpleEvent.h"
 #include "SpecialFolders.h"
 
@@ -110,7 +111,12 @@ void CLocalLog::onTimerTick()
 
 void CLocalLog::log(const QString& text)
 {
-    const QString line = QDateTime::currentDateTime().toString(QStringLiteral("MM/dd hh:mm:ss_zzz ")) + text;
+    char stamp[LocalTimeStamp::kLength];
+    LocalTimeStamp::instance().format(stamp);
+    QString line;
+    line.reserve(LocalTimeStamp::kLength + text.size());
+    line.append(QLatin1String(stamp, LocalTimeStamp::kLength));
+    line.append(text);
     qDebug().noquote() << line;
     {
         QMutexLocker locker(&m_lock);

@@ -2,6 +2,7 @@
 // the file. Runs in a temporary home; the debug echo of every line goes to a handler that drops it.
 #include "CLocalLog.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
@@ -9,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <ctime>
 
 namespace {
 
@@ -27,6 +29,42 @@ void BM_LogCall(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_LogCall)->ThreadRange(1, 4)->UseRealTime();
+
+// The same call with TZ unset (the zone comes from /etc/localtime) and with TZ set: the time stamp must not
+// cost more when the zone is not named in the environment.
+void setTz(const char* tz)
+{
+    if (tz)
+        setenv("TZ", tz, 1);
+    else
+        unsetenv("TZ");
+    tzset();
+}
+
+void logCallWithTz(benchmark::State& state, const char* tz)
+{
+    setTz(tz);
+    CLocalLog* log = CLocalLog::ShareInstance();
+    for (auto _ : state)
+        log->log(kText);
+    log->flush();
+    state.SetItemsProcessed(state.iterations());
+    setTz(nullptr);
+}
+BENCHMARK_CAPTURE(logCallWithTz, TZ_unset, nullptr)->UseRealTime();
+BENCHMARK_CAPTURE(logCallWithTz, TZ_set, "Europe/Berlin")->UseRealTime();
+
+// For comparison: the stamp as a conversion through QDateTime, which reads the zone again on every call when TZ
+// is unset.
+void qtStampWithTz(benchmark::State& state, const char* tz)
+{
+    setTz(tz);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(QDateTime::currentDateTime().toString(QStringLiteral("MM/dd hh:mm:ss_zzz ")));
+    setTz(nullptr);
+}
+BENCHMARK_CAPTURE(qtStampWithTz, TZ_unset, nullptr);
+BENCHMARK_CAPTURE(qtStampWithTz, TZ_set, "Europe/Berlin");
 
 void BM_LogCallFormatted(benchmark::State& state)
 {
