@@ -10,6 +10,7 @@
 #include "DeviceBase.h"
 #include "MainWindow.h"
 #include "QProxyStyleEx.h"
+#include "ThemeManager.h"
 #include "Util.h"
 #include "reportLog.h"
 
@@ -82,6 +83,8 @@ void appInit(int argc, char** argv)
     Browla_CacheNetworkSonor(settings->loadKeyValue(QStringLiteral("net_cache_qoe")).toUtf8().constData());
 
     CCefManager::getInstance()->initializeCef(argc, argv);
+    // The skin service sets the cache root that the classroom's screens read.
+    ThemeManager::getInstance();
 }
 
 void appUnInit()

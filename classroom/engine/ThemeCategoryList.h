@@ -2,6 +2,7 @@
 #include "ThemeInfo.h"
 
 #include <QList>
+#include <QMetaType>
 
 // One page of skins.
 struct ThemeCategoryList
@@ -10,3 +11,5 @@ struct ThemeCategoryList
     int totalPage = 0;
     int curPage = 0;
 };
+
+Q_DECLARE_METATYPE(ThemeCategoryList)
