@@ -7,6 +7,7 @@
 #include "SpecialFolders.h"
 #include "Util.h"
 
+#include <QAction>
 #include <QBoxLayout>
 #include <QCursor>
 #include <QDir>
@@ -22,6 +23,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <QWindowStateChangeEvent>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -94,6 +96,67 @@ void WindowHandler::init(QWidget* window)
     m_buttons = new CaptionButtons;
     if (m_widget)
         m_widget->setWindowIcon(QIcon(QString::fromLatin1(ResourceNames::AppIcon)));
+    if (m_widget && m_attachType == AttachMainWindow) {
+        m_leaveFullScreen = new QAction(this);
+        m_leaveFullScreen->setObjectName(QStringLiteral("actionLeaveFullScreen"));
+        m_leaveFullScreen->setShortcut(Qt::Key_Escape);
+        m_leaveFullScreen->setShortcutContext(Qt::WindowShortcut);
+        m_leaveFullScreen->setEnabled(false);
+        m_widget->addAction(m_leaveFullScreen);
+        connect(m_leaveFullScreen, &QAction::triggered, this, &WindowHandler::leaveFullScreen);
+        m_edgeTimer = new QTimer(this);
+        m_edgeTimer->setInterval(100);
+        connect(m_edgeTimer, &QTimer::timeout, this, &WindowHandler::pollTopEdge);
+    }
+}
+
+void WindowHandler::setTopEdgeTiming(int pollMs, int restMs)
+{
+    if (m_edgeTimer)
+        m_edgeTimer->setInterval(pollMs);
+    m_edgeRestMs = restMs;
+}
+
+void WindowHandler::leaveFullScreen()
+{
+    if (m_widget && m_widget->isFullScreen())
+        m_widget->setWindowState(m_stateBeforeFullScreen & ~(Qt::WindowFullScreen | Qt::WindowMinimized));
+}
+
+void WindowHandler::pollTopEdge()
+{
+    if (!m_widget || !m_edgeTimer || !m_widget->isFullScreen() || !m_captionLayout) {
+        m_edgePolls = 0;
+        return;
+    }
+    QWidget* captionBar = m_captionLayout->parentWidget();
+    const QPoint local = m_widget->mapFromGlobal(m_pointerSource ? m_pointerSource() : QCursor::pos());
+    const bool inside = local.x() >= 0 && local.x() < m_widget->width();
+    if (!m_captionRevealed) {
+        m_edgePolls = inside && local.y() >= 0 && local.y() <= 1 ? m_edgePolls + 1 : 0;
+        if (m_edgePolls * m_edgeTimer->interval() >= m_edgeRestMs)
+            revealCaption(true);
+    } else if (!inside || local.y() < 0 || local.y() >= (captionBar ? captionBar->height() : 0)) {
+        revealCaption(false);
+    }
+}
+
+// The caption is out of the layout in full screen; revealed, it lies over the top of the content.
+void WindowHandler::revealCaption(bool reveal)
+{
+    m_edgePolls = 0;
+    m_captionRevealed = reveal;
+    QWidget* captionBar = m_captionLayout ? m_captionLayout->parentWidget() : nullptr;
+    if (!captionBar)
+        return;
+    if (reveal) {
+        const int height = qMax(captionBar->height(), captionBar->sizeHint().height());
+        captionBar->setGeometry(0, 0, m_widget->width(), height);
+        captionBar->raise();
+        captionBar->show();
+    } else {
+        captionBar->hide();
+    }
 }
 
 WindowHandler::~WindowHandler()
@@ -414,16 +477,28 @@ bool WindowHandler::eventFilter(QObject* watched, QEvent* event)
         CGroupPushButton::setActivedByGroupID(groupId(), false);
         return false;
     case QEvent::WindowStateChange:
-        return m_captionLayout ? onWindowStateChange() : false;
+        return m_captionLayout ? onWindowStateChange(static_cast<QWindowStateChangeEvent*>(event)->oldState()) : false;
     default:
         return false;
     }
 }
 
-bool WindowHandler::onWindowStateChange()
+bool WindowHandler::onWindowStateChange(Qt::WindowStates oldState)
 {
     CGroupPushButton::setHoverdByGroupID(groupId(), false);
     const bool fullScreen = m_widget->isFullScreen();
+    if (fullScreen && !(oldState & Qt::WindowFullScreen))
+        m_stateBeforeFullScreen = oldState;
+    if (m_leaveFullScreen)
+        m_leaveFullScreen->setEnabled(fullScreen);
+    if (m_edgeTimer) {
+        m_captionRevealed = false;
+        m_edgePolls = 0;
+        if (fullScreen)
+            m_edgeTimer->start();
+        else
+            m_edgeTimer->stop();
+    }
     HideTitleBarUsingOC(m_widget, m_framelessFlags, !fullScreen);
     QWidget* captionBar = m_captionLayout->parentWidget();
     if (!captionBar || !m_rootLayout)

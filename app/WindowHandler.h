@@ -3,10 +3,14 @@
 #include <QPoint>
 #include <QString>
 
+#include <functional>
+
 class CGroupPushButton;
+class QAction;
 class QBoxLayout;
 class QPaintEvent;
 class QPixmap;
+class QTimer;
 class QWidget;
 class QWindow;
 
@@ -67,6 +71,15 @@ public:
     CGroupPushButton* maxBtn() const { return nullptr; }
     QString groupId() const;
 
+    // Full screen of a main window: Esc leaves it, back to the state before; while the pointer rests at the top
+    // edge the caption shows over the content, until the pointer leaves it. The pointer is looked at every
+    // pollMs while full screen; it must rest restMs at the edge. Tests set the timing and the pointer's source.
+    void setTopEdgeTiming(int pollMs, int restMs);
+    void setPointerSource(std::function<QPoint()> source) { m_pointerSource = std::move(source); }
+    void pollTopEdge();
+    bool captionRevealed() const { return m_captionRevealed; }
+    QAction* leaveFullScreenAction() const { return m_leaveFullScreen; }
+
 signals:
     void closeClicked();
     void minClicked();
@@ -90,8 +103,10 @@ private:
     void buildMainWindowButtons();
     void buildPopWindowCloseButton();
     void resizeTo(const QPoint& globalPos);
-    bool onWindowStateChange();
+    bool onWindowStateChange(Qt::WindowStates oldState);
     bool paintable() const;
+    void leaveFullScreen();
+    void revealCaption(bool reveal);
 
     int m_hitRegion = HitNone;
     CaptionButtons* m_buttons = nullptr;
@@ -104,6 +119,14 @@ private:
     QPoint m_dragOffset;
     QPixmap* m_shadowCache = nullptr;
     AttachWindowType m_attachType = AttachNone;
+
+    Qt::WindowStates m_stateBeforeFullScreen = Qt::WindowNoState;
+    QAction* m_leaveFullScreen = nullptr;
+    QTimer* m_edgeTimer = nullptr;
+    int m_edgeRestMs = 400;
+    int m_edgePolls = 0; // polls in a row that found the pointer at the top edge
+    bool m_captionRevealed = false;
+    std::function<QPoint()> m_pointerSource;
 };
 
 // The native title-bar control. On this platform the window is frameless and draws its own caption.

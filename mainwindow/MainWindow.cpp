@@ -6,6 +6,7 @@
 #include "CefView.h"
 #include "ClassRoom.h"
 #include "ClassroomUiResources.h"
+#include "DialogBeginnerGuide.h"
 #include "DialogEnsureClearCache.h"
 #include "DialogUrgentMode.h"
 #include "EyeProtectionBackground.h"
@@ -30,6 +31,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
+#include <QWindowStateChangeEvent>
 
 #include <map>
 
@@ -164,6 +166,8 @@ void MainWindow::show()
     if (QWindow* window = windowHandle())
         connect(
             window, &QWindow::screenChanged, window, [this](QScreen*) { initWindowMinSize(); }, Qt::DirectConnection);
+    // The guide and the tips that are due come with the window.
+    showEyeProtectionDialogs(true);
 }
 
 void MainWindow::initWindowSize()
@@ -457,8 +461,19 @@ bool MainWindow::event(QEvent* e)
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* e)
 {
-    if (watched == this && e->type() == QEvent::WindowStateChange)
+    if (watched == this && e->type() == QEvent::WindowStateChange) {
         _updateDialogMvpNoticeStatus();
+        // The guide and the tips go with a minimised window and come back with it.
+        const bool wasMinimized = static_cast<QWindowStateChangeEvent*>(e)->oldState() & Qt::WindowMinimized;
+        if (isMinimized() != wasMinimized)
+            showEyeProtectionDialogs(!isMinimized());
+    }
+    if (mBeginnerGuide && watched == mBeginnerGuide && e->type() == QEvent::MouseButtonPress) {
+        // A click on the guide puts it away as the eye-protection button does.
+        mBeginnerGuide->close();
+        mShowBeginnerGuide = false;
+        return true;
+    }
     return QMainWindow::eventFilter(watched, e);
 }
 

@@ -43,8 +43,10 @@ void MainWindow::initEyeProtection()
         }
     } else {
         qosEvent("app_eyeProtection_firstUseApp");
-        if (!mBeginnerGuide)
+        if (!mBeginnerGuide) {
             mBeginnerGuide = new DialogBeginnerGuide(this);
+            mBeginnerGuide->installEventFilter(this);
+        }
         mShowBeginnerGuide = true;
         qosEvent("app_eyeProtection_beginnerGuideShow");
         config->saveKeyValue(QStringLiteral("firstUseApp"), QStringLiteral("1"));

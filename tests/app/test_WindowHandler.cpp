@@ -5,12 +5,14 @@
 #include "Util.h"
 #include "WindowHandler.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QFile>
 #include <QImageReader>
 #include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -238,6 +240,60 @@ TEST(WindowHandler, FullScreenTakesTheCaptionOut)
     QApplication::processEvents();
     EXPECT_EQ(form.root->itemAt(0)->widget(), form.captionBar);
     EXPECT_TRUE(form.captionBar->isVisible());
+}
+
+// Esc leaves full screen for the state before it; the caption shows over the content once the pointer has
+// rested at the top edge, and goes when the pointer leaves it.
+TEST(WindowHandler, FullScreenEscAndTopEdge)
+{
+    MainForm form;
+    form.handler->setWindowFramelessFlags(WindowHandler::Resizable, true);
+    form.showAt(QRect(100, 100, 800, 600));
+    form.window.showMaximized();
+    form.window.showFullScreen();
+    QApplication::processEvents();
+    ASSERT_TRUE(form.window.isFullScreen());
+    EXPECT_FALSE(form.captionBar->isVisible());
+
+    QPoint pointer;
+    form.handler->setPointerSource([&] { return form.window.mapToGlobal(pointer); });
+    form.handler->setTopEdgeTiming(100, 300);
+    struct Step
+    {
+        QPoint at;
+        bool revealed;
+    };
+    const Step steps[] = {
+        { { 400, 0 }, false }, { { 400, 1 }, false }, { { 400, 200 }, false }, // left before it rested
+        { { 400, 0 }, false }, { { 10, 1 }, false }, { { 600, 0 }, true }, // three polls in a row
+        { { 600, 20 }, true }, // on the caption it stays
+        { { 600, form.captionBar->height() + 5 }, false }, // below it, it goes
+    };
+    for (const Step& step : steps) {
+        pointer = step.at;
+        form.handler->pollTopEdge();
+        EXPECT_EQ(form.handler->captionRevealed(), step.revealed) << step.at.x() << "," << step.at.y();
+        EXPECT_EQ(form.captionBar->isVisible(), step.revealed);
+    }
+    pointer = QPoint(300, 0);
+    for (int i = 0; i < 3; ++i)
+        form.handler->pollTopEdge();
+    ASSERT_TRUE(form.captionBar->isVisible());
+    EXPECT_EQ(form.captionBar->geometry(), QRect(0, 0, form.window.width(), 40)) << "over the top of the content";
+
+    QApplication::setActiveWindow(&form.window);
+    QTest::keyClick(&form.window, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(form.window.isFullScreen());
+    EXPECT_TRUE(form.window.isMaximized()) << "back to the state before full screen";
+    EXPECT_EQ(form.root->itemAt(0)->widget(), form.captionBar);
+    EXPECT_TRUE(form.captionBar->isVisible());
+    EXPECT_FALSE(form.handler->leaveFullScreenAction()->isEnabled()) << "Esc belongs to the content again";
+
+    pointer = QPoint(300, 0);
+    for (int i = 0; i < 5; ++i)
+        form.handler->pollTopEdge();
+    EXPECT_FALSE(form.handler->captionRevealed()) << "no top-edge watch outside full screen";
 }
 
 class WindowCaptureTest : public ::testing::Test

@@ -10,7 +10,9 @@
 #include "EyeProtectionBackground.h"
 #include "Ui_MainWindow.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -99,14 +101,48 @@ TEST_F(EyeProtectionTest, FirstStartCreatesTheGuideAndRemembersTheStartWithoutTi
     EXPECT_FALSE(tinted());
     EXPECT_EQ(window->beginnerGuide()->size(), QSize(240, 117));
 
+    // The guide shows with the window, below the caption at the right, goes with a minimised window and
+    // comes back with it.
+    EXPECT_FALSE(window->beginnerGuide()->isVisible());
+    window->show();
+    QApplication::processEvents();
+    DialogBeginnerGuide* guide = window->beginnerGuide();
+    EXPECT_TRUE(guide->isVisible()) << "the first start shows the guide";
+    const QRect g = window->geometry();
+    EXPECT_EQ(guide->pos(), QPoint(g.right() - 8 - 240 + 1, g.top() + window->form()->caption->height()));
+    window->showMinimized();
+    QApplication::processEvents();
+    EXPECT_FALSE(guide->isVisible());
+    window->showNormal();
+    QApplication::processEvents();
+    EXPECT_TRUE(guide->isVisible());
+
     window->form()->btnEyeProtection->click();
     EXPECT_FALSE(window->beginnerGuideDue()) << "the button closes the guide";
+    EXPECT_FALSE(guide->isVisible());
     ASSERT_NE(window->dialogEyeProtection(), nullptr);
     EXPECT_TRUE(window->dialogEyeProtection()->isVisible());
     window->dialogEyeProtection()->close();
 
     restart("1", "", "");
     EXPECT_EQ(window->beginnerGuide(), nullptr) << "the next start has no guide";
+}
+
+TEST_F(EyeProtectionTest, ClickOnTheGuidePutsItAway)
+{
+    restart("", "", "");
+    window->show();
+    QApplication::processEvents();
+    DialogBeginnerGuide* guide = window->beginnerGuide();
+    ASSERT_TRUE(guide && guide->isVisible());
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(100, 50), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(guide, &press);
+    EXPECT_FALSE(guide->isVisible());
+    EXPECT_FALSE(window->beginnerGuideDue());
+    window->showMinimized();
+    window->showNormal();
+    QApplication::processEvents();
+    EXPECT_FALSE(guide->isVisible()) << "no longer due";
 }
 
 TEST_F(EyeProtectionTest, SwitchingOffThenTryingAgainReusesTheTintAndKeepsTheSwitchOff)
