@@ -53,6 +53,20 @@ constexpr char CrashRocket[] = ":/new/icon/image/reloadpage/crash_rocket.png";
 constexpr char CrashRecoveryNormal[] = ":/new/icon/image/reloadpage/crash_recovery_normal.png";
 constexpr char CrashRecoveryHover[] = ":/new/icon/image/reloadpage/crash_recovery_hover.png";
 
+// Full resource paths of the classroom's chat panel, class notices, star reward and project picture.
+constexpr char ChatSendActive[] = ":/new/icon/image/send.png";
+constexpr char ChatSendIdle[] = ":/new/icon/image/sendMessage.png";
+constexpr char ChatEmpty[] = ":/new/icon/image/chat.png";
+constexpr char ChatBoy[] = ":/new/icon/image/ChatBoy.png";
+constexpr char ChatGirl[] = ":/new/icon/image/ChatGirl.png";
+constexpr char ChatTeacher[] = ":/new/icon/image/chatTeacher.png";
+constexpr char ChatFireman[] = ":/new/icon/image/fireman.png";
+constexpr char MessageBoxBroadcast[] = ":/new/icon/image/messagebox/ico_boradcast.png";
+constexpr char KickOffPicture[] = ":/new/icon/image/ico_kickoff.png";
+constexpr char StarBig[] = ":/new/icon/image/star_big.png";
+constexpr char Blackboard[] = ":/new/icon/image/bg_blackboard.png";
+constexpr char CloseProjectDemo[] = ":/new/icon/image/closeProjectDemo.png";
+
 inline QStringList imageNames()
 {
     using namespace Img;
@@ -71,6 +85,12 @@ inline QStringList appResourcePaths()
 inline QStringList classroomResourcePaths()
 {
     return { WaitingAnimation, ClassroomBackground, CrashRocket, CrashRecoveryNormal, CrashRecoveryHover };
+}
+
+inline QStringList classroomChatResourcePaths()
+{
+    return { ChatSendActive, ChatSendIdle, ChatEmpty, ChatBoy, ChatGirl, ChatTeacher, ChatFireman, MessageBoxBroadcast,
+        KickOffPicture, StarBig, Blackboard, CloseProjectDemo };
 }
 
 } // namespace ResourceNames

@@ -7,6 +7,7 @@
 static void initClassroomImages()
 {
     Q_INIT_RESOURCE(classroom_ui);
+    Q_INIT_RESOURCE(classroom_chat);
 }
 
 void ClassroomUiResources::init()

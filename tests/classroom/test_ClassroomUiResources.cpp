@@ -7,7 +7,7 @@
 TEST(ClassroomUiResources, EveryFrameImageResolves)
 {
     ClassroomUiResources::init();
-    for (const QString& path : ResourceNames::classroomResourcePaths()) {
+    for (const QString& path : ResourceNames::classroomResourcePaths() + ResourceNames::classroomChatResourcePaths()) {
         QImageReader reader(path);
         EXPECT_TRUE(reader.canRead()) << path.toStdString();
     }

@@ -8,6 +8,7 @@
 #include "DialogEyeProtectionClose.h"
 #include "DialogEyeProtectionOpen.h"
 #include "EyeProtectionBackground.h"
+#include "SignalCount.h"
 #include "Ui_MainWindow.h"
 
 #include <QApplication>
@@ -18,21 +19,6 @@
 #include <QScreen>
 
 #include <cstdlib>
-
-namespace {
-
-// Counts the emissions of one signal.
-struct Count
-{
-    template <typename Sender, typename Signal> Count(Sender* sender, Signal signal)
-    {
-        QObject::connect(sender, signal, [this] { ++n; });
-    }
-    int count() const { return n; }
-    int n = 0;
-};
-
-} // namespace
 
 class EyeProtectionTest : public MainWindowFixture
 {

@@ -1,4 +1,5 @@
 #include "ImagePainter.h"
+#include "ChatImagePainter.h"
 #include "PeripheryImagePainter.h"
 #include "UpdateImagePainter.h"
 
@@ -473,6 +474,9 @@ bool ImagePainter::writeAll()
     ok &= write(image + "ensure.png", QSize(140, 40), 2, [](P& p, const S& s) { paintButton(p, s, kOrangeButton); });
     ok &= write(image + "ensure_s.png", QSize(140, 40), 2, [](P& p, const S& s) { paintButton(p, s, kOrangePressed); });
     ok &= PeripheryImagePainter::writeAll([this](const QString& path, QSize size, int scale, const Paint& paint) {
+        return write(path, size, scale, paint);
+    });
+    ok &= ChatImagePainter::writeAll([this](const QString& path, QSize size, int scale, const Paint& paint) {
         return write(path, size, scale, paint);
     });
     ok &= UpdateImagePainter::writeAll(
