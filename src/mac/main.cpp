@@ -1,9 +1,65 @@
-#include "HelperApp.h"
+#include "AbilityManager.h"
+#include "AppInfoManager.h"
+#include "BridgeFactories.h"
+#include "ClientAppRenderer.h"
+#include "EventLoop.h"
+#include "LocLog.h"
+#include "LogManager.h"
+#include "QuentaHandler.h"
+#include "SensorsAnalytics.h"
 
-// LumoVenxo Helper: the main program's browsers start it as their renderer process.
+#include "include/cef_app.h"
+#include "include/cef_command_line.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <memory>
+
+namespace {
+
+const char kProcessType[] = "type";
+const char kRendererProcess[] = "renderer";
+
+} // namespace
+
+// 0 browser (no "type"), 1 renderer, 3 any other kind of sub-process.
+int GetCefProcessType(int argc, char* argv[])
+{
+    CefRefPtr<CefCommandLine> commandLine = CefCommandLine::CreateCommandLine();
+    commandLine->InitFromArgv(argc, argv);
+    if (!commandLine->HasSwitch(kProcessType))
+        return 0;
+    return commandLine->GetSwitchValue(kProcessType).ToString() == kRendererProcess ? 1 : 3;
+}
+
+// LumoVenxo Helper: every sub-process of the main program's browsers; renderers carry the page bridge.
 int main(int argc, char* argv[])
 {
     CefMainArgs args(argc, argv);
-    CefRefPtr<HelperApp> app = new HelperApp();
-    return CefExecuteProcess(args, app, nullptr);
+    CefRefPtr<CefApp> app;
+    const int type = GetCefProcessType(argc, argv);
+    AppInfoManager::GetInstance()->SetName("BRENZO");
+    AppInfoManager::GetInstance()->SetProcessType(type);
+    pelto::LocLog::Info("LumoVenxo Helper start, process type %d", type);
+    if (type == 1) {
+        BridgeFactories::setAbilityManagerFactory(
+            [] { return CefRefPtr<ability::IAbilityManager>(new AbilityManager); });
+        BridgeFactories::setQuentaHandlerFactory([] { return std::unique_ptr<IQuentaHandler>(new QuentaHandler); });
+        app = new client::ClientAppRenderer();
+    }
+    const int code = CefExecuteProcess(args, app, nullptr);
+    app = nullptr;
+    // The worker pools live to the end of the process: let the analytics loop finish what it sends (bounded),
+    // write the log's last lines, and leave without running static destructors under the pools' threads.
+    if (type == 1) {
+        auto drained = std::make_shared<std::promise<void>>();
+        std::future<void> done = drained->get_future();
+        sensors_analytics::getLoop()->Post([drained] { drained->set_value(); }, pelto::SEQUENTIAL);
+        done.wait_for(std::chrono::seconds(2));
+    }
+    pelto::LogManager::getInstance()->waitIdle();
+    std::fflush(nullptr);
+    std::_Exit(code);
 }

@@ -9,6 +9,8 @@
 // Process messages both ways and the channel's defences.
 class CefChannel : public RendererFixture
 {
+protected:
+    QString rendererProgram() const override { return QStringLiteral(CEF_TEST_RENDERER); }
 };
 
 TEST_F(CefChannel, ExtraInfoComesFirstAndMessagesTravelBothWays)

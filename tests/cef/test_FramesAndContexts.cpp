@@ -4,6 +4,8 @@
 
 class CefFramesAndContexts : public RendererFixture
 {
+protected:
+    QString rendererProgram() const override { return QStringLiteral(CEF_TEST_RENDERER); }
 };
 
 TEST_F(CefFramesAndContexts, SubFrameGetsOwnContextAndNavigationReleasesContexts)

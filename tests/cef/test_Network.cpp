@@ -6,6 +6,7 @@
 class CefNetworkPages : public RendererFixture
 {
 protected:
+    QString rendererProgram() const override { return QStringLiteral(CEF_TEST_RENDERER); }
     static void serve(LocalServer& server, const QString& fileUrl)
     {
         LocalServer::Reply page;

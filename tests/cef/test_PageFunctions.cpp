@@ -3,6 +3,8 @@
 // Page functions installed by the renderer's OnContextCreated, called from real page scripts.
 class CefPageFunctions : public RendererFixture
 {
+protected:
+    QString rendererProgram() const override { return QStringLiteral(CEF_TEST_RENDERER); }
 };
 
 TEST_F(CefPageFunctions, CopiedFunctionKeepsItsNameAndRefusalsAndExceptionsReachThePage)

@@ -1,3 +1,4 @@
+#include "BridgeOriginConfig.h"
 #include "BrowlaTestSupport.h"
 #include "CefTopLevelWidgetBase.h"
 #include "CefView.h"
@@ -29,11 +30,12 @@ document.createElement = function (tag) {
     Object.defineProperty(el, "style", { set: function (v) { document.title = "style:" + v; } });
     return el;
 };
-function fn(a, b) { document.title = "fn:" + a + "," + b; }
-function systemInfoCallBack(name, json) { document.title = "sys:" + name + ":" + json; }
-function imageDataCallBack(name, path, bytes, w, h, x, y) {
-    document.title = ["img", name, path, bytes, w, h, x, y].join(":");
-}
+NaBridge.LumoVx.CallLumoRegisterCallBack("systemInfoCallBack", function (name, json) {
+    document.title = "sys:" + name + ":" + json;
+});
+NaBridge.LumoVx.CallLumoRegisterCallBack("imageDataCallBack", function (name, buffer, bytes, w, h, x, y) {
+    document.title = ["img", name, buffer.byteLength, bytes, w, h, x, y].join(":");
+});
 </script></head><body></body></html>)";
 
 // A widget that owns views, counting how often it connects one.
@@ -83,6 +85,8 @@ protected:
         CefSimplehandler::SetCloseTimeout(2000);
         server.setReply("GET", "/page", { 200, kPage, { { "Content-Type", "text/html" } } });
         ASSERT_TRUE(server.start());
+        // The page server's pages get the bridge.
+        bridgeConfig = std::make_unique<BridgeOriginConfig>(server.baseUrl());
         owner.resize(640, 480);
         owner.onConnect = [this](CefView* view) { watch(view); };
         Util_SetMainWindow(&mainWindow);
@@ -92,6 +96,7 @@ protected:
         owner.CloseAllCefView();
         Util_SetMainWindow(nullptr);
         CefSimplehandler::SetRendererProgram(std::string());
+        bridgeConfig.reset();
     }
 
     CefView* open(const QString& url)
@@ -136,6 +141,7 @@ protected:
     }
 
     LocalServer server;
+    std::unique_ptr<BridgeOriginConfig> bridgeConfig;
     Owner owner;
     StandInMainWindow mainWindow;
     Events events;
@@ -156,15 +162,18 @@ TEST_F(CefViewTest, PageLoadsOnTheHelperAndReportsFromFrameworkThreads)
     EXPECT_EQ(view->browserCurrentUrl(), pageUrl());
     EXPECT_EQ(view->pageStack()->currentIndex(), 0);
 
-    EXPECT_EQ(view->V8HandlerExecute("fn", { "a", "b" }), 1);
-    EXPECT_TRUE(waitUntil([this] { return events.lastTitle() == "fn:a,b"; })) << events.lastTitle().toStdString();
+    // A page function called by name runs in the page's bridge: here it asks the main program to open a URL.
+    QStringList opened;
+    QObject::connect(view, &CefView::signal_OpenUrl, view, [&](QString url) { opened << url; });
+    EXPECT_EQ(view->V8HandlerExecute("CallLumoNative", { "openUrl", "https://example.com/a?b=1" }), 1);
+    EXPECT_TRUE(waitUntil([&] { return opened == QStringList { "https://example.com/a?b=1" }; })) << opened.size();
 
     view->V8HandlerExecute("systemInfoCallBack", { "{\"cpu\":3}" });
     EXPECT_TRUE(waitUntil([this] { return events.lastTitle() == "sys:systemInfoCallBack:{\"cpu\":3}"; }))
         << events.lastTitle().toStdString();
-    view->V8HandlerExecute("imageDataCallBack", "/tmp/marker.raw", 400, 10, 10, 1, 2);
+    view->V8HandlerExecute("imageDataCallBack", "/nonexistent/marker.raw", 400, 10, 10, 1, 2);
     EXPECT_TRUE(waitUntil([this] {
-        return events.lastTitle() == "img:imageDataCallBack:/tmp/marker.raw:400:10:10:1:2";
+        return events.lastTitle() == "img:imageDataCallBack:400:400:10:10:1:2"; // no such file: zeros
     })) << events.lastTitle().toStdString();
 
     owner.showBrowserOpacityAlphaLayoutMask(0.3);
@@ -176,7 +185,8 @@ TEST_F(CefViewTest, PageLoadsOnTheHelperAndReportsFromFrameworkThreads)
     EXPECT_TRUE(waitUntil([this] { return events.lastTitle() == "removed"; })) << events.lastTitle().toStdString();
 
     closeAndDelete(view);
-    EXPECT_EQ(view->V8HandlerExecute("fn", { "a" }), 0) << "nothing reaches a closing view";
+    EXPECT_EQ(view->V8HandlerExecute("CallLumoNative", { "openUrl", "https://example.com/" }), 0)
+        << "nothing reaches a closing view";
 }
 
 TEST_F(CefViewTest, FailedLoadShowsTheErrorPageWithTheUrl)
@@ -223,7 +233,7 @@ TEST_F(CefViewTest, HungRendererNeitherBlocksNorKeepsTheViewFromClosing)
     ::kill(pid, SIGSTOP);
     QElapsedTimer timer;
     timer.start();
-    EXPECT_EQ(view->V8HandlerExecute("fn", { "x", "y" }), 1);
+    EXPECT_EQ(view->V8HandlerExecute("CallLumoNative", { "snapShot", "" }), 1);
     owner.CloseAllCefView();
     EXPECT_LT(timer.elapsed(), 50) << "the GUI thread does not wait for the renderer";
     EXPECT_TRUE(waitUntil([this] { return events.beforeClose; }, 3000));

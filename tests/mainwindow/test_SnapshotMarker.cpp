@@ -1,3 +1,4 @@
+#include "BridgeOriginConfig.h"
 #include "MainWindowFixture.h"
 
 #include "CefView.h"
@@ -17,10 +18,12 @@
 
 namespace {
 
+// The page registers for the marker through the bridge and shows what arrives: the bytes and the five ints.
 const char kPage[] = R"(<html><head><title>Start</title><script>
-function imageDataCallBack(name, path, bytes, w, h, x, y) {
-    document.title = ["img", name, path, bytes, w, h, x, y].join(":");
-}
+NaBridge.LumoVx.CallLumoRegisterCallBack("imageDataCallBack", function (name, buffer, bytes, w, h, x, y) {
+    var hex = Array.from(new Uint8Array(buffer)).map(function (b) { return (b < 16 ? "0" : "") + b.toString(16); });
+    document.title = ["img", name, hex.join(""), bytes, w, h, x, y].join(":");
+});
 </script></head><body></body></html>)";
 
 // 3 x 2 pixels, each with its own colour.
@@ -43,6 +46,7 @@ protected:
     {
         server.setReply("GET", "/page", { 200, kPage, { { "Content-Type", "text/html" } } });
         ASSERT_TRUE(server.start());
+        bridgeConfig = std::make_unique<BridgeOriginConfig>(server.baseUrl());
         // The main view opens the page with the callback.
         qputenv("LUMO_START_URL", QByteArray::fromStdString(server.baseUrl()) + "/page");
         // The marker lives in the temporary folder: one of this test's own, so parallel tests do not share it.
@@ -62,6 +66,7 @@ protected:
     void TearDown() override
     {
         MainWindowFixture::TearDown();
+        bridgeConfig.reset();
         qunsetenv("LUMO_START_URL");
         if (m_savedTmp.isEmpty())
             qunsetenv("TMPDIR");
@@ -78,6 +83,7 @@ protected:
     }
 
     LocalServer server;
+    std::unique_ptr<BridgeOriginConfig> bridgeConfig;
     QMutex mutex;
     QString title;
 };
@@ -105,7 +111,7 @@ TEST_F(SnapshotMarkerTest, MarkerIsRawRgbRowsInAPrivateFolderAndThePageGetsItsPa
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     EXPECT_EQ(st.st_uid, getuid());
 
-    const QString call = "img:imageDataCallBack:" + path + ":18:3:2:1:0";
+    const QString call = "img:imageDataCallBack:" + QString::fromLatin1(expected.toHex()) + ":18:3:2:1:0";
     EXPECT_TRUE(waitUntil(
         [&] {
             if (lastTitle() == call)

@@ -3,6 +3,7 @@
 #include "BrowserSurface.h"
 #include "FrameworkThread.h"
 #include "MessageRoutes.h"
+#include "browla/BrowlaState.h"
 #include "browla/CefBrowserDelegate.h"
 #include "browla/IInterfaceCallback.h"
 
@@ -11,6 +12,16 @@
 #include <QTimer>
 
 namespace browla {
+
+CefRefPtr<CefListValue> rendererExtraInfo()
+{
+    // Elements 0 to 2 are unused; 3 is the student id (none yet), 4 the face-sticker switch.
+    CefRefPtr<CefListValue> info = CefListValue::Create();
+    for (size_t i = 0; i < 4; ++i)
+        info->SetString(i, std::string());
+    info->SetBool(4, ARenabled());
+    return info;
+}
 
 BrowserHost::BrowserHost(
     std::shared_ptr<BrowserShared> shared, QString program, int browserId, QString url, int closeTimeoutMs)
@@ -32,6 +43,7 @@ void BrowserHost::start()
         return;
     channel_ = new cefhost::RendererChannel(this);
     channel_->setProgram(program_);
+    channel_->setExtraInfo(rendererExtraInfo());
     connect(channel_, &cefhost::RendererChannel::browserCreated, this, &BrowserHost::onCreated);
     connect(channel_, &cefhost::RendererChannel::browserDestroyed, this, [this](int) {
         if (closeRequested_)

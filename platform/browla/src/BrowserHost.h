@@ -51,6 +51,9 @@ struct BrowserShared
     }
 };
 
+// The list a new renderer gets first: elements 0 to 2 empty, 3 the student id, 4 the face-sticker switch.
+CefRefPtr<CefListValue> rendererExtraInfo();
+
 // One browser on the framework thread: its renderer process and channel, the delegate calls in order, and the
 // routing of the renderer's messages. Created on the GUI thread, moved to the framework thread, used only there.
 class BrowserHost : public QObject

@@ -40,7 +40,7 @@ void RendererFixture::TearDown()
 
 bool RendererFixture::start(CefRefPtr<CefListValue> extraInfo, const QStringList& extraArguments)
 {
-    channel_.setProgram(QStringLiteral(CEF_TEST_RENDERER), extraArguments);
+    channel_.setProgram(rendererProgram(), extraArguments);
     if (extraInfo)
         channel_.setExtraInfo(extraInfo);
     return channel_.start();

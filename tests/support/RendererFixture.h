@@ -9,7 +9,7 @@
 
 #include "cefhost/RendererChannel.h"
 
-// Starts the test renderer behind a RendererChannel and records what comes back.
+// Starts a renderer program behind a RendererChannel and records what comes back.
 class RendererFixture : public ::testing::Test
 {
 protected:
@@ -24,6 +24,8 @@ protected:
 
     void SetUp() override;
     void TearDown() override;
+    // The renderer program the fixture starts.
+    virtual QString rendererProgram() const = 0;
 
     bool start(CefRefPtr<CefListValue> extraInfo = nullptr, const QStringList& extraArguments = {});
     // Writes a file into the test folder; returns its file URL.

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "include/cef_frame.h"
+#include "include/cef_v8.h"
+
+#include <map>
+#include <string>
+#include <utility>
+
+// Renderer-wide state that the bridge's handlers share. Renderer thread only.
+
+// Page functions waiting for the browser process's answer: (message name, request id) -> (context, function).
+using CallbackKey = std::pair<std::string, int>;
+using CallbackEntry = std::pair<CefRefPtr<CefV8Context>, CefRefPtr<CefV8Value>>;
+extern std::map<CallbackKey, CallbackEntry> callback_map_;
+
+// Callbacks registered through the cmd function "setCallback".
+extern std::map<std::string, CefRefPtr<CefV8Value>> g_jsCallbackMap;
+
+// The classroom-SDK core of the last successful initCore, and whether a core runs in this renderer.
+extern int g_coreId;
+extern bool s_is1V1room;
+
+// The frames of the outside vendor's and of the maker's own courseware container.
+extern CefRefPtr<CefFrame> g_dwcframe;
+extern CefRefPtr<CefFrame> g_dwcframe_bz;
+
+// The page functions registered through NaBridge.LumoVx; the last registration of either kind sets the context.
+struct LMJsCallback
+{
+    CefRefPtr<CefV8Context> context;
+    CefRefPtr<CefV8Value> systemInfo;
+    CefRefPtr<CefV8Value> imageData;
+};
+extern LMJsCallback m_lmJsCallBack;
+
+// The next request id of a process message (from 0).
+int genMsgId();

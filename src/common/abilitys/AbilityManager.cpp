@@ -1,0 +1,109 @@
+#include "AbilityManager.h"
+
+#include "CallJsContext.h"
+#include "util/JsonUtil.h"
+#include "util/RenderUtil.h"
+#include "value_def.h"
+
+#include "LocLog.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+bool secretName(std::string name)
+{
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    return name.find("token") != std::string::npos || name.find("auth") != std::string::npos;
+}
+
+// Replaces every member whose name is a secret's, at any depth.
+void redact(CefRefPtr<CefDictionaryValue> dict)
+{
+    CefDictionaryValue::KeyList keys;
+    if (!dict || !dict->GetKeys(keys))
+        return;
+    for (const CefString& key : keys) {
+        if (secretName(key.ToString()))
+            dict->SetString(key, "***");
+        else if (dict->GetType(key) == VTYPE_DICTIONARY) {
+            CefRefPtr<CefDictionaryValue> inner = dict->GetDictionary(key);
+            redact(inner);
+            dict->SetDictionary(key, inner);
+        }
+    }
+}
+
+} // namespace
+
+bool AbilityManager::Execute(const CefString& name, CefRefPtr<CefV8Value>, const CefV8ValueList& arguments,
+    CefRefPtr<CefV8Value>& retval, CefString&)
+{
+    if (arguments.size() < 2) {
+        pelto::LocLog::Error("Execute");
+        return false;
+    }
+    if (name.ToString() != FUNC_CORVEL_CALLNATIVE)
+        return false;
+    InitAbilitys();
+    const CefString method = arguments[0]->IsString() ? arguments[0]->GetStringValue() : CefString();
+    if (arguments[1]->IsFunction()) {
+        CallJsContext::Instance()->SetContext(CefV8Context::GetCurrentContext());
+        CallJsContext::Instance()->SetCallback(arguments[1]);
+        return true;
+    }
+    const CefString params = arguments[1]->GetStringValue();
+    const std::string shown = loggableParams(method.ToString(), params.ToString());
+    pelto::LocLog::Info("Ability call : %s | %s", method.c_str(), shown.c_str());
+    util::sc(method.ToString(), shown);
+    for (const auto& ability : abilities_.observer_list_) {
+        if (ability && ability->Handle(name, method, params, retval))
+            return true;
+    }
+    return false;
+}
+
+void AbilityManager::OnContextCreated(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, CefRefPtr<CefV8Context> context)
+{
+    CefRefPtr<CefV8Value> naBridge = context ? context->GetGlobal()->GetValue("NaBridge") : nullptr;
+    if (!naBridge || !naBridge->IsObject())
+        return;
+    CefRefPtr<CefV8Value> corvel = CefV8Value::CreateObject(nullptr, nullptr);
+    naBridge->SetValue("Corvel", corvel, V8_PROPERTY_ATTRIBUTE_NONE);
+    corvel->SetValue(
+        FUNC_CORVEL_CALLNATIVE, CefV8Value::CreateFunction(FUNC_CORVEL_CALLNATIVE, this), V8_PROPERTY_ATTRIBUTE_NONE);
+    corvel->SetValue(
+        FUNC_MARNIX_CALLNATIVE, CefV8Value::CreateFunction(FUNC_MARNIX_CALLNATIVE, this), V8_PROPERTY_ATTRIBUTE_NONE);
+}
+
+void AbilityManager::OnContextReleased(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, CefRefPtr<CefV8Context>)
+{
+    for (const auto& ability : abilities_.observer_list_) {
+        if (ability)
+            ability->OnBeforeRelease();
+    }
+    abilities_.Clear();
+}
+
+void AbilityManager::InitAbilitys()
+{
+    if (abilities_created_)
+        return;
+    abilities_created_ = true;
+    // The AI-course classroom creates its abilities here, in their order, each told OnAfterCreated.
+}
+
+std::string AbilityManager::loggableParams(const std::string& method, const std::string& params)
+{
+    if (method == SET_ACCESS_TOKEN)
+        return "***";
+    if (!secretName(params))
+        return params;
+    CefRefPtr<CefValue> value = CefParseJSON(params, JSON_PARSER_ALLOW_TRAILING_COMMAS);
+    if (!value || value->GetType() != VTYPE_DICTIONARY)
+        return "***";
+    CefRefPtr<CefDictionaryValue> dict = value->GetDictionary();
+    redact(dict);
+    return util::json::DictToString(dict);
+}

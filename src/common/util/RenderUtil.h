@@ -1,0 +1,26 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+// Folders, files, identity texts and analytics of the renderer.
+namespace util {
+
+std::string GetExePath(); // the running program's folder
+std::string GetWorkPath(); // the bundle that holds the running program
+std::string GetAppFolder(); // the application folder (LumoVenxo.app) the helper ships in
+std::string GetCachePath(); // <Application Support>/LuMoVenxo, created when missing
+std::string getDownloadPath(); // GetCachePath() + "/download", created when missing
+std::string getHotDir(); // GetExePath() + "/../../../"
+bool CreateMultiDirectory(const std::string& path); // false when something exists at path
+bool fileExist(const std::string& path);
+std::string getOsVersion(); // the kernel release's numbers as "%ld.%ld.%ld"
+std::string getFileMD5(const std::string& path); // 32 lower-case hex digits, or empty
+std::string GetBrowserUA();
+std::string GetMid();
+
+void initSC();
+void sc(const std::string& eventId, const std::string& sender);
+void scMap(const std::string& eventId, const std::map<std::string, std::string>& properties);
+
+} // namespace util

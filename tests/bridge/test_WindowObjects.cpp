@@ -1,0 +1,137 @@
+#include "BridgeFixture.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSet>
+
+namespace {
+
+// The page's first script: what the window holds, and each bridge object's members in order.
+const char kSurvey[] = R"(<script>
+(function () {
+  var out = { names: Object.getOwnPropertyNames(window) };
+  if (typeof NaBridge !== 'undefined') {
+    out.na = Object.keys(NaBridge);
+    out.quenta = Object.keys(NaBridge.Quenta);
+    out.classApi = Object.keys(NaBridge.classApi);
+    out.marnix = Object.keys(NaBridge.Marnix);
+    out.lumovx = Object.keys(NaBridge.LumoVx);
+    out.corvel = Object.keys(NaBridge.Corvel);
+    out.orvale = Object.keys(Orvale);
+    out.containers = [Object.keys(dcwNativeInterface), Object.keys(ipcRenderer), Object.keys(bzdcwNativeInterface)];
+    out.version = __bridge.version;
+    out.same = __bridge === bridgeAPI;
+    out.kinds = [typeof HomeWorkManager, typeof homework_listeners];
+    NaBridge.LumoVx.CallLumoNative('openUrl', JSON.stringify(out));
+  } else {
+    document.title = JSON.stringify(out);
+  }
+})();
+</script>)";
+
+QStringList texts(const QJsonValue& value)
+{
+    QStringList out;
+    for (const QJsonValue& v : value.toArray())
+        out << v.toString();
+    return out;
+}
+
+const QStringList kNaBridge = { "setCookie", "getCookie", "clearCookie", "getVersion", "getMachineID", "getChannelID",
+    "getOSVersion", "checkUpdate", "checkUpdateManual", "reload", "setOpenClassCallback", "setLogoutCallback",
+    "getConfig", "openClass", "openClassV2", "logout", "downloadHomework", "getHomeworkState", "setNetErrorCallback",
+    "setWinSize", "isWindows", "exitClassRoom", "switchToDb", "switchToNA", "setJsCallback", "log", "openExternal",
+    "getScreenWidth", "getScreenHeight", "onPageChange", "cmd", "switchLine", "switchToH5Class", "sc", "onLoginSuccess",
+    "isSupportFeature", "downloadFile", "checkFileStatus", "downloadStop" };
+
+} // namespace
+
+class WindowObjects : public BridgeFixture
+{
+};
+
+TEST_F(WindowObjects, TrustedPagesAndTheirSameOriginFramesGetTheBridgeOthersNothing)
+{
+    const QString foreignFrame = otherPage("/leak", R"(<script>
+if (typeof NaBridge !== 'undefined' || typeof Orvale !== 'undefined' || typeof __bridge !== 'undefined')
+  NaBridge.LumoVx.CallLumoNative('openUrl', 'LEAK');
+</script>)");
+    const QString page = trustedPage("/main",
+        std::string(kSurvey) + "<iframe src=\"/frame\"></iframe><iframe src=\"" + foreignFrame.toStdString()
+            + "\"></iframe>");
+    trustedPage("/frame", kSurvey);
+    ASSERT_TRUE(startHelper());
+    channel_.createBrowser(1, page);
+
+    QJsonObject main = QJsonDocument::fromJson(report().toUtf8()).object();
+    QJsonObject frame = QJsonDocument::fromJson(report().toUtf8()).object();
+    ASSERT_FALSE(main.isEmpty());
+    const QStringList na = kNaBridge + QStringList { "Quenta", "classApi", "Marnix", "LumoVx", "Corvel" };
+    EXPECT_EQ(texts(main["na"]), na);
+    EXPECT_EQ(texts(main["quenta"]),
+        QStringList({ "CallNative", "RegisterCallBack", "RegisterVideoDataCallBack", "RegisterAudioDataCallBack" }));
+    EXPECT_EQ(texts(main["classApi"]), QStringList({ "setCallback", "call" }));
+    EXPECT_EQ(texts(main["marnix"]), QStringList({ "callAppNative" }));
+    EXPECT_EQ(texts(main["lumovx"]), QStringList({ "CallLumoNative", "CallLumoRegisterCallBack" }));
+    EXPECT_EQ(texts(main["corvel"]), QStringList({ "callNative", "callAppNative" }));
+    EXPECT_EQ(texts(main["orvale"]).size(), 18);
+    EXPECT_EQ(texts(main["orvale"]).first(), "initCore");
+    EXPECT_EQ(main["containers"].toArray().at(2).toArray().size(), 4);
+    EXPECT_EQ(main["version"].toString(), "2.0.0");
+    EXPECT_TRUE(main["same"].toBool());
+    EXPECT_EQ(texts(main["kinds"]), QStringList({ "function", "object" }));
+    EXPECT_EQ(frame["na"], main["na"]) << "a same-origin frame finds the same objects";
+    EXPECT_EQ(frame["orvale"], main["orvale"]);
+
+    // The same document from another origin: the window names the bridge adds are exactly the difference.
+    channel_.loadUrl(1, otherPage("/survey", kSurvey));
+    ASSERT_TRUE(waitFor([&] { return !titles_.isEmpty() && titles_.last().startsWith('{'); }));
+    const QStringList plain = texts(QJsonDocument::fromJson(titles_.last().toUtf8()).object()["names"]);
+    const QStringList bridged = texts(main["names"]);
+    const QSet<QString> added
+        = QSet<QString>(bridged.begin(), bridged.end()) - QSet<QString>(plain.begin(), plain.end());
+    const QSet<QString> expected = { "NaBridge", "Orvale", "dcwNativeInterface", "ipcRenderer", "bzdcwNativeInterface",
+        "__bridge", "bridgeAPI", "HomeWorkManager", "homework_listeners" };
+    EXPECT_EQ(added, expected);
+    for (const char* below : { "Quenta", "classApi", "Marnix", "LumoVx", "Corvel" })
+        EXPECT_FALSE(bridged.contains(below)) << below;
+
+    EXPECT_TRUE(waitFor([&] { return logCount("no bridge for " + QString::fromStdString(other_.baseUrl())) == 2; }))
+        << processLog().toStdString();
+    EXPECT_FALSE(take("openUrl", 200)) << "the foreign frame found no bridge";
+}
+
+TEST_F(WindowObjects, DispatchFallsThroughTheSubHandlersAndThePreloadDefinesTheHomeworkClass)
+{
+    ASSERT_TRUE(startHelper());
+    channel_.createBrowser(1, trustedPage("/p", R"(<script>
+var out = {};
+out.config = typeof NaBridge.getConfig();
+NaBridge.Quenta.CallNative('aiCourse/config', '{}', function () {});
+NaBridge.Marnix.callAppNative('getAppFunctionList', '');
+NaBridge.Corvel.callNative('getNativeEnv', '{"userToken":"s3cret","a":1}');
+window.x = NaBridge.LumoVx.CallLumoNative;
+try { new HomeWorkManager().emit('none', 1); out.emit = 'no throw'; } catch (e) { out.emit = e instanceof TypeError; }
+var seen = [];
+var a = new HomeWorkManager(), b = new HomeWorkManager();
+a.on('progress', function (v) { seen.push('first:' + v); });
+b.on('progress', function (v) { seen.push('second:' + v); });
+a.emit('progress', 1);
+out.seen = seen;
+window.x('openUrl', JSON.stringify(out));
+</script>)"));
+
+    const QJsonObject out = QJsonDocument::fromJson(report().toUtf8()).object();
+    EXPECT_EQ(out["config"].toString(), "undefined");
+    EXPECT_EQ(out["emit"], QJsonValue(true));
+    EXPECT_EQ(texts(out["seen"]), QStringList({ "second:1" }));
+    EXPECT_TRUE(waitFor([&] {
+        return logCount("Function does not exist. getConfig") == 4
+            && logCount("Function does not exist. CallNative") == 1
+            && logCount("Function does not exist. callAppNative") == 2
+            && logCount("Ability call : getNativeEnv | {\"a\":1,\"userToken\":\"***\"}") == 1;
+    })) << processLog().toStdString();
+    EXPECT_EQ(logCount("Function does not exist. CallLumoNative"), 0) << "the copy still arrives under its own name";
+    EXPECT_FALSE(processLog().contains("s3cret"));
+    EXPECT_TRUE(waitFor([&] { return events("getNativeEnv") == 1; }));
+}
