@@ -1,0 +1,169 @@
+// scripts/demo as a user runs it: its own X server, school and home; a restarted client keeps the school up, and
+// Ctrl+C ends everything it started.
+#include "ProcessTestUtil.h"
+#include "TempHome.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QSet>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/types.h>
+
+namespace {
+
+using namespace processtest;
+
+// Process ids whose program lies under folder.
+QList<qint64> processesUnder(const QString& folder)
+{
+    QList<qint64> found;
+    const QString prefix = QDir(folder).canonicalPath() + "/";
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (number && QFile::symLinkTarget("/proc/" + entry + "/exe").startsWith(prefix))
+            found << pid;
+    }
+    return found;
+}
+
+// Children of a process, as /proc names their parents.
+QList<qint64> childrenOf(qint64 parent)
+{
+    QList<qint64> found;
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+        const QByteArray stat = readFile("/proc/" + entry + "/stat");
+        const int close = stat.lastIndexOf(')');
+        if (close < 0)
+            continue;
+        const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+        if (fields.size() > 1 && fields.at(1).toLongLong() == parent)
+            found << entry.toLongLong();
+    }
+    return found;
+}
+
+bool alive(qint64 pid)
+{
+    const QByteArray stat = readFile(QString("/proc/%1/stat").arg(pid));
+    const int close = stat.lastIndexOf(')');
+    return close > 0 && stat.mid(close + 2, 1) != "Z";
+}
+
+bool answers(quint16 port)
+{
+    QTcpSocket socket;
+    socket.connectToHost("127.0.0.1", port);
+    return socket.waitForConnected(500);
+}
+
+// A port p with p + 1 free as well (the school's HTTP and signalling ports).
+quint16 freePortPair()
+{
+    for (int i = 0; i < 50; ++i) {
+        QTcpServer first, second;
+        if (!first.listen(QHostAddress::LocalHost, 0))
+            continue;
+        if (second.listen(QHostAddress::LocalHost, first.serverPort() + 1))
+            return first.serverPort();
+    }
+    return 0;
+}
+
+QStringList filesUnder(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+    return files;
+}
+
+} // namespace
+
+TEST(DemoScript, RestartedClientKeepsTheSchoolAndCtrlCEndsEverything)
+{
+    TempHome realHome;
+    const QStringList homeBefore = filesUnder(realHome.path());
+    QTemporaryDir work;
+    const quint16 port = freePortPair();
+    ASSERT_NE(port, 0);
+    const QString demoDir = work.path() + "/demo";
+
+    QProcess script;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "DEMO_UPDATE_VERSION" })
+        env.remove(name);
+    env.insert("LUMO_DEMO_NO_BUILD", "1");
+    env.insert("LUMO_BUILD_DIR", LUMO_BUILD_DIR);
+    env.insert("LUMO_DEMO_DIR", demoDir);
+    env.insert("LUMO_DEMO_HOME", work.path() + "/home");
+    env.insert("LUMO_DEMO_PORT", QString::number(port));
+    script.setProcessEnvironment(env);
+    script.setProcessChannelMode(QProcess::MergedChannels);
+    QByteArray output;
+    QObject::connect(&script, &QProcess::readyRead, [&] { output += script.readAll(); });
+    script.start(QString(LUMO_SOURCE_DIR) + "/scripts/demo", QStringList());
+    ASSERT_TRUE(script.waitForStarted(5000));
+    const QByteArray startPage = QString("--- \"http://127.0.0.1:%1/\"").arg(port).toUtf8();
+    const auto loads = [&] {
+        script.waitForReadyRead(50);
+        return output.count(startPage);
+    };
+    ASSERT_TRUE(waitFor([&] { return loads() >= 1; }, 60000)) << output.toStdString();
+    const QList<qint64> helpers = childrenOf(script.processId());
+
+    // What the client does after a cache clearing: it starts the next client, detached, and ends.
+    const QString program = demoDir + "/LumoVenxo.app/Contents/MacOS/LumoVenxo";
+    qint64 first = 0;
+    for (qint64 pid : processesUnder(demoDir))
+        if (QFile::symLinkTarget(QString("/proc/%1/exe").arg(pid)) == QFileInfo(program).canonicalFilePath())
+            first = pid;
+    ASSERT_NE(first, 0);
+    QProcessEnvironment clientEnv;
+    for (const QByteArray& pair : readFile(QString("/proc/%1/environ").arg(first)).split('\0')) {
+        const int eq = pair.indexOf('=');
+        if (eq > 0)
+            clientEnv.insert(QString::fromLocal8Bit(pair.left(eq)), QString::fromLocal8Bit(pair.mid(eq + 1)));
+    }
+    EXPECT_EQ(clientEnv.value("HOME"), work.path() + "/home") << "the client runs in the demo's home";
+    QProcess restarted;
+    restarted.setProgram(program);
+    restarted.setArguments({ "ClearCache" });
+    restarted.setProcessEnvironment(clientEnv);
+    restarted.setStandardOutputFile(work.path() + "/restarted.log");
+    restarted.setStandardErrorFile(work.path() + "/restarted.log");
+    qint64 second = 0;
+    ASSERT_TRUE(restarted.startDetached(&second));
+    ::kill(static_cast<pid_t>(first), SIGTERM);
+    ASSERT_TRUE(waitFor([&] { return !alive(first); }, 20000));
+
+    ASSERT_TRUE(waitFor([&] { return readFile(work.path() + "/restarted.log").contains(startPage); }, 30000))
+        << "the restarted client reaches the start page";
+    // The script looks for clients twice, half a second apart, before it stops the school.
+    for (int i = 0; i < 6; ++i) {
+        loads();
+        EXPECT_TRUE(answers(port)) << "the school stays while a client runs";
+        QThread::msleep(250);
+    }
+    EXPECT_EQ(script.state(), QProcess::Running);
+
+    ::kill(static_cast<pid_t>(script.processId()), SIGINT);
+    ASSERT_TRUE(script.waitForFinished(30000));
+    EXPECT_TRUE(processesUnder(demoDir).isEmpty()) << "no client, helper or SDK child is left";
+    EXPECT_FALSE(alive(second));
+    EXPECT_FALSE(answers(port)) << "the school has ended";
+    for (qint64 pid : helpers)
+        EXPECT_FALSE(alive(pid)) << "the script's X server, compositor and school end with it: " << pid;
+    EXPECT_EQ(filesUnder(realHome.path()), homeBefore) << "the real home is untouched";
+    EXPECT_TRUE(output.contains("running on Xvfb")) << output.toStdString();
+}
