@@ -67,6 +67,21 @@ constexpr char StarBig[] = ":/new/icon/image/star_big.png";
 constexpr char Blackboard[] = ":/new/icon/image/bg_blackboard.png";
 constexpr char CloseProjectDemo[] = ":/new/icon/image/closeProjectDemo.png";
 
+// Full resource paths of the classroom screen.
+constexpr char ButtonBack[] = ":/new/icon/image/button_back.png";
+constexpr char ButtonBackPressed[] = ":/new/icon/image/button_back_s.png";
+constexpr char StarLight[] = ":/new/icon/image/star_light.png";
+constexpr char StarGrey[] = ":/new/icon/image/star_grey.png";
+constexpr char ButtonTheme[] = ":/new/icon/image/button_theme.png";
+constexpr char ButtonSwitch[] = ":/new/icon/image/button_switch.png";
+constexpr char ButtonFireman[] = ":/new/icon/image/button_fireman.png";
+constexpr char ButtonRefresh[] = ":/new/icon/image/button_refresh.png";
+constexpr char PPTLoading[] = ":/new/icon/image/ppt-loading.png";
+constexpr char ReloadPPT[] = ":/new/icon/image/reloadPPT.png";
+constexpr char VideoBoy[] = ":/new/icon/image/videoBoy.png";
+constexpr char VideoGirl[] = ":/new/icon/image/videoGirl.png";
+constexpr char VideoTeacher[] = ":/new/icon/image/videoTeacher.png";
+
 inline QStringList imageNames()
 {
     using namespace Img;
@@ -84,7 +99,9 @@ inline QStringList appResourcePaths()
 
 inline QStringList classroomResourcePaths()
 {
-    return { WaitingAnimation, ClassroomBackground, CrashRocket, CrashRecoveryNormal, CrashRecoveryHover };
+    return { WaitingAnimation, ClassroomBackground, CrashRocket, CrashRecoveryNormal, CrashRecoveryHover, ButtonBack,
+        ButtonBackPressed, StarLight, StarGrey, ButtonTheme, ButtonSwitch, ButtonFireman, ButtonRefresh,
+        PPTLoading, ReloadPPT, VideoBoy, VideoGirl, VideoTeacher };
 }
 
 inline QStringList classroomChatResourcePaths()

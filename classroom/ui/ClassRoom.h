@@ -1,10 +1,51 @@
 #pragma once
-#include <QFrame>
-#include <QString>
+#include "CameraListInfo.h"
+#include "ClassInfo.h"
+#include "DeviceBase.h"
+#include "DeviceStatus.h"
+#include "EnterNaRoomErrorCode.h"
+#include "MicListInfo.h"
+#include "NaClassType.h"
+#include "ThemeCategory.h"
+#include "TobrinHelpImpl.h"
+#include "WidgetStyleInfo.h"
 
-// The native classroom screen. This is the stand-in until the classroom itself arrives (its enter and leave
-// state machine replaces this class): it enters no room and reports every entry as failed with code 102
-// (core initialisation failed) on a later pass of the event loop.
+#include <QFrame>
+#include <QList>
+#include <QMap>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <string>
+
+class CCameraMaskWidget;
+class CameraOpenError;
+class CefView;
+class ChatBox;
+class ClassHelpManager;
+class DialogDeviceSetting;
+class DialogForceQuitRoom;
+class DialogMessageBox;
+class DialogRemoteCheckSpeaker;
+class DialogRoomUserKickOff;
+class DialogStartEffects;
+class ForbidTheme;
+class PPTDownloadManager;
+class ProjectDemoPopWidget;
+class QNetworkReply;
+class RemoteCameraMaskWidget;
+class Skinning;
+class SwitchWidget;
+class ThemeWidget;
+class Ui_ClassRoom;
+class UpdatingTheme;
+
+// The native classroom screen: the one receiver of every classroom event. Its members are kept by concern:
+// ClassRoom.cpp builds, lays out and drives the controls; ClassRoomEvents.cpp routes the classroom events;
+// ClassRoomEntry.cpp, ClassRoomExit.cpp, ClassRoomRequests.cpp, ClassRoomPoll.cpp, ClassRoomSlides.cpp,
+// ClassRoomCourseware.cpp, ClassRoomInClass.cpp, ClassRoomDevices.cpp and ClassRoomThemes.cpp hold the rest.
 class ClassRoom : public QFrame
 {
     Q_OBJECT
@@ -12,16 +53,132 @@ public:
     explicit ClassRoom(QWidget* parent = nullptr);
     ~ClassRoom() override;
 
+    // Entry (ClassRoomEntry.cpp).
     void BeginEnterClassRoom(QString type, QString userId, QString classId, QString authorization);
+    static void ParseDuobeiClassInfo(const std::string& query);
+    void InitOrvale(const QString& options);
+    void notifyEnterRoomResult(EnterNaRoomErrorCode code, QString message);
+    static QString _classRoomInterfaceURLDomain();
+    void OnInitCoreSuc();
+    void stopClassRoomTemp();
 
-    // Observations for tests.
+    // Ways out (ClassRoomExit.cpp).
+    void reFreshClassRoom();
+    void SwitchLineClassRoom(const QString& lineCode);
+
+    // Requests and status (ClassRoomRequests.cpp).
+    void requestRoomUserInfo();
+    void requestStarStatus();
+    void requestClassTitle();
+    void requestHelpIssues();
+    void requestThemeCategory();
+    static QString _classRoomTobrinQueryDomain();
+    qint64 currentServerTimeStamp() const;
+    qint64 timeToStartClass() const;
+    qint64 timeToEndClass() const;
+    bool isNowClassTime() const;
+    void starNumberChanged(bool animate);
+    void initUI_Star();
+    void clearClassRoomUI();
+    void adjustFontSize();
+    static void deleteStudentAndTeacherPhoto();
+
+    // Layout (ClassRoom.cpp).
+    void setWidgetPosition(QSize size);
+    void tipsWidget();
+
+    // Class-events poll (ClassRoomPoll.cpp).
+    void startTobrinQueryInterface(bool start);
+    void tobrinHelpChanged(bool teacherChanged, bool studentChanged);
+
+    // Local devices (ClassRoomDevices.cpp).
+    void showDeviceOpenError();
+    void SetVideoStatus(DeviceStatus status);
+    void SetMicStatus(DeviceStatus status);
+    void switchCurrentDevice(const __tagDeviceBase& device, int kind, bool force);
+
+    // Slides (ClassRoomSlides.cpp).
+    void DisplayPPT(const QString& docId, int pageIndex, int slideCount);
+    void sendPPTDrawLine(const QString& line);
+
+    // Interactive courseware (ClassRoomCourseware.cpp).
+    void createDynamicCoursewareWidget(const QString& coursewareUrl, const QString& pptId, const QString& containerUrl);
+    void createDynamicCoursewareWidget_bz(const QString& sn);
+    void destoryDynamicCoursewareWidget();
+    static QString _buildBZCoursewareUrl(const QString& domain, const QString& sn);
+
+    // Skins (ClassRoomThemes.cpp).
+    void initKeyWidgets();
+
+    // Observations for tests and the main window.
+    Ui_ClassRoom* form() const { return ui; }
     QString classId() const { return m_classId; }
     int enterCount() const { return m_enterCount; }
-    int leaveCount() const { return m_leaveCount; }
+    int starNum() const { return m_starNum; }
+    DeviceStatus videoStatus() const { return m_videoStatus; }
+    qint64 serverTimeOffset() const { return m_serverTimeOffset; }
+    void setServerTimeOffset(qint64 offset) { m_serverTimeOffset = offset; }
+    ClassInfo& classInfo() { return m_classInfo; }
+    void setLineType(NaClassType line) { m_lineType = line; }
+    void setVideoStatus(DeviceStatus status) { m_videoStatus = status; }
+    bool isStopping() const { return m_stopping; }
+    ChatBox* chatBox() const { return m_chatBox; }
+    CCameraMaskWidget* cameraMask() const { return m_cameraMaskWidget; }
+    RemoteCameraMaskWidget* remoteCameraMask() const { return m_remoteCameraMaskWidget; }
+    ProjectDemoPopWidget* projectDemoTip() const { return m_projectDemoPopWidget; }
+    ClassHelpManager* helpManager() const { return m_classHelpManager; }
+    DialogMessageBox* helpTimeNotice() const { return m_helpTimeMessageBox; }
+    DialogStartEffects* starEffects() const { return m_starEffects; }
+    SwitchWidget* switchWidget() const { return m_switchWidget; }
+    ThemeWidget* themeWidget() const { return m_themeWidget; }
+    ForbidTheme* forbidTheme() const { return m_forbidTheme; }
+    QMap<QString, WidgetStyleInfo> keyWidgets() const { return m_keyWidgets; }
 
 public slots:
+    // Entry.
+    void slot_getRoomAuthBrowserResult(QNetworkReply* reply);
+    void slot_enterClassResult(QString classid, bool bSuccess, int errCode, const QString& msg);
+    void slot_delayOpenDevice();
+    // Ways out.
     void slot_btnLeaveRoom_clicked();
     void slot_todoAfterExitRoomSuccess();
+    void slot_leaveClassResult();
+    void slot_switchFlash_clicked();
+    // Controls.
+    void slot_closeButton_clicked();
+    void slot_btnRefresh_clicked();
+    void slot_btnHelp_clicked();
+    void slot_btnSwitch_clicked();
+    void slot_btnTheme_clicked();
+    void onPPTLineToTeacher(QString PPTLine);
+    void onReloadPPTBtn();
+    void slot_btnOpenVideo_clicked();
+    // Requests.
+    void studentPhotoReplyFinished(QNetworkReply* reply);
+    void teacherPhotoReplyFinished(QNetworkReply* reply);
+    // Class-events poll.
+    void slot_tobrinQuery();
+    // Local devices.
+    void slot_getDeviceListInfo(CameraListInfo cameraList, MicListInfo micList);
+    void slot_openVideoResult(const std::string& type);
+    void slot_openAudioResult(const std::string& type);
+    void slot_btnSetting_clicked(bool isCamError = false, bool isMicError = false);
+    void slot_checkBZRemoteVideoClose();
+    // Slides.
+    void onDisplayLoadedPPT(int pageIndex, QString docId, int slideCount, QString PPTName);
+    void slot_PPTDownloadError(int pageIndex, QString docId, int slideCount);
+    // Interactive courseware.
+    void slot_dynamicCoursewareDCWContainerReady(CefView* view);
+    void slot_dynamicCoursewareDBContainerCMDToOrvale(QString cmd);
+    void slot_dynamicCoursewareOnBeforeClose(CefView* view);
+    void slot_dynamicCoursewareDestoryed(QObject* object);
+    // Skins.
+    void slot_changeTheme(QMap<QString, WidgetStyleInfo> keyWidgets);
+    void slot_defaultTheme();
+    void slot_updatingTheme(int progress);
+    void slot_skinningProgress(int progress);
+    void slot_setForceTheme();
+    void slot_themeLoadError(int themeId);
 
 signals:
     void signal_enterClassResult(QString classid, bool bSuccess, int errCode, QString msg);
@@ -30,9 +187,151 @@ signals:
     void signal_leaveClassResultForSwitchLine(QString userId, QString classId, QString Authorization, QString lineCode);
     void signal_leaveClassResultForRefresh(QString userId, QString classid, QString Authorization);
     void signal_leaveClassResultForOrvaleSDKCrash(QString userId, QString classid, QString Authorization);
+    void signal_getDeviceList(CameraListInfo cameraList, MicListInfo micList);
+    void signal_openVideoResultForSetting(std::string type);
+    void signal_Waiting_CloseVideo_Finished();
+    void signal_Waiting_CloseMic_Finished();
+    void signal_updateThemeFinished();
+
+protected:
+    bool event(QEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void customEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Construction (ClassRoom.cpp).
+    void initWidget();
+    void setStyle();
+    void showHelpOrNotice();
+
+    // Event handlers: enter progress (ClassRoomEntry.cpp).
+    void OnSignalEnterRoomSucEvent(QEvent* event);
+    void OnAppCoreCommonCBEvent(QEvent* event);
+    void OnOrvaleAuthInfoFetchedEvent(QEvent* event);
+    void OnOrvaleSdkProcessCrashCBEvent(QEvent* event);
+    // In class (ClassRoomInClass.cpp; the star and device-list steps in ClassRoomEvents.cpp).
+    void OnStarEvent(QEvent* event);
+    void OnPartnerEnterRoomEvent(QEvent* event);
+    void OnPartnerLeaveRoomEvent(QEvent* event);
+    void OnClassChatMsgInfoEvent(QEvent* event);
+    void OnBoardPPTBroadcastEvent(QEvent* event);
+    void OnRoomUserKickOffEvent(QEvent* event);
+    void OnRemoteControlRequestEvent(QEvent* event);
+    void OnRemoteControlDeviceSettingEvent(QEvent* event);
+    void OnDeviceOpenCBEvent(QEvent* event);
+    void OnDeviceListCBEvent(QEvent* event);
+    void OnDeviceCommonCBEvent(QEvent* event);
+    void OnVideoDataCBEvent(QEvent* event);
+    void OnAudioDataCBEvent(QEvent* event);
+    void OnTeacherDeviceOpenEvent(QEvent* event);
+    // Slides.
+    void OnPPTClearEvent(QEvent* event);
+    void OnClassDisplayPPTInfoEvent(QEvent* event);
+    // Interactive courseware.
+    void OnDynamicCoursewareInfoEvent(QEvent* event);
+    void OnDynamicCourseWarePPTStatusEvent(QEvent* event);
+    void OnDynamicCoursewareRetrieveEvent(QEvent* event);
+    void OnDynamicCoursewareBroadcastEventEvent(QEvent* event);
+    void OnDynamicCoursewareInfoEvent_bz(QEvent* event);
+    void OnDynamicCoursewarePPTStatusEvent_bz(QEvent* event);
+    void OnDynamicCoursewareHistoryEvent_bz(QEvent* event);
+
+    // The form and what the classroom events drive.
+    Ui_ClassRoom* ui;
+
+    // Entry.
+    QString m_enterType;
+    QString m_userId;
     QString m_classId;
+    QString m_authorization;
+    NaClassType m_lineType = NA_CLASS_TYPE_DBY;
+    int type = 0; // enter step, 0 to 5
+    bool m_inClass = false;
+    bool m_stopping = false;
+    int m_initTimerId = 0;
+    QString m_startRoomOptions;
+    ClassInfo m_classInfo;
+    qint64 m_serverTimeOffset = 0;
     int m_enterCount = 0;
-    int m_leaveCount = 0;
+
+    // Ways out.
+    QString m_switchLineCode;
+    bool m_leaveForRefresh = false;
+    bool m_leaveForSdkCrash = false;
+    bool m_leaveForSwitchFlash = false;
+
+    // Stars and fonts.
+    int m_starNum = 0;
+    DialogStartEffects* m_starEffects = nullptr;
+    int m_baseFontClass = 0;
+    int m_baseFontLevel = 0;
+    int m_baseFontUnit = 0;
+    int m_baseFontNoPPT = 0;
+    bool m_firstScaling = true;
+    int m_baseWidth = 0;
+
+    // Local devices.
+    DeviceStatus m_videoStatus = DEVICE_STATUS_CLOSED;
+    DeviceStatus m_micStatus = DEVICE_STATUS_UNAVAILABLE;
+    __tagDeviceBase m_curCamera;
+    __tagDeviceBase m_curMic;
+    __tagCameraListInfo m_cameraList;
+    __tagMicListInfo m_micList;
+    bool m_settingOpening = false;
+    bool m_cameraError = false;
+    bool m_micError = false;
+    QString m_remoteControlUid;
+    QString m_remoteControlLocalId;
+    CameraOpenError* m_cameraOpenError = nullptr;
+    DialogDeviceSetting* m_deviceSetting = nullptr;
+    bool m_studentIsMale = false;
+
+    // In class.
+    int m_remoteVideoStatus = 0;
+    QTimer m_remoteVideoTimer;
+    DialogMessageBox* m_remoteControlRequest = nullptr;
+    DialogRemoteCheckSpeaker* m_remoteCheckSpeaker = nullptr;
+    DialogRoomUserKickOff* m_roomUserKickOff = nullptr;
+    ChatBox* m_chatBox = nullptr;
+    CCameraMaskWidget* m_cameraMaskWidget = nullptr;
+    RemoteCameraMaskWidget* m_remoteCameraMaskWidget = nullptr;
+
+    // Slides.
+    PPTDownloadManager* m_pptDownloadManager = nullptr;
+    QString m_awaitedPPTName;
+    int m_failedPageIndex = 0;
+    QString m_failedDocId;
+    int m_failedSlideCount = 0;
+    int m_pptShowType = 0;
+    bool m_projectDemoShowing = false;
+
+    // Interactive courseware.
+    CefView* m_dynamicCoursewareView = nullptr;
+    bool m_dynamicCoursewareReady = false;
+    QList<QStringList> m_pendingCoursewareEvents;
+
+    // Class-events poll and help.
+    QTimer m_tobrinQueryTimer;
+    QTimer m_helpInfoTimer;
+    bool m_projectDemoTipsClosed = false;
+    DialogForceQuitRoom* m_dialogForceQuitRoom = nullptr;
+    Tobrin_Help_Impl m_teacherHelp;
+    Tobrin_Help_Impl m_studentHelp;
+    ProjectDemoPopWidget* m_projectDemoPopWidget = nullptr;
+    int m_helpIssuesState = 0;
+    ClassHelpManager* m_classHelpManager = nullptr;
+    DialogMessageBox* m_helpTimeMessageBox = nullptr;
+
+    // Controls and skins.
+    SwitchWidget* m_switchWidget = nullptr;
+    ThemeWidget* m_themeWidget = nullptr;
+    ForbidTheme* m_forbidTheme = nullptr;
+    QTimer* m_forbidThemeTimer = nullptr;
+    UpdatingTheme* m_updatingTheme = nullptr;
+    Skinning* m_skinning = nullptr;
+    bool m_skinningWasOpen = false;
+    QMap<QString, WidgetStyleInfo> m_keyWidgets;
+    QList<ThemeCategory> m_themeCategoryList;
 };

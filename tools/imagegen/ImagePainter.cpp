@@ -1,5 +1,6 @@
 #include "ImagePainter.h"
 #include "ChatImagePainter.h"
+#include "ClassroomImagePainter.h"
 #include "PeripheryImagePainter.h"
 #include "UpdateImagePainter.h"
 
@@ -288,8 +289,8 @@ void paintChevron(QPainter& p, const QSizeF& s, const QColor& colour, bool back)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(colour, s.width() * 0.1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     const qreal near = s.width() * (back ? 0.62 : 0.38), far = s.width() * (back ? 0.36 : 0.64);
-    p.drawPolyline(QPolygonF({ QPointF(near, s.height() * 0.24), QPointF(far, s.height() * 0.5),
-        QPointF(near, s.height() * 0.76) }));
+    p.drawPolyline(QPolygonF(
+        { QPointF(near, s.height() * 0.24), QPointF(far, s.height() * 0.5), QPointF(near, s.height() * 0.76) }));
 }
 
 void paintRefresh(QPainter& p, const QSizeF& s, const QColor& colour)
@@ -437,8 +438,8 @@ bool ImagePainter::writeAll()
             continue; // only the back button has a plain image
         ok &= writeBoth(QStringLiteral("btn_next") + st.suffix, QSize(24, 24),
             [c](P& p, const S& s) { paintChevron(p, s, c, false); });
-        ok &= writeBoth(QStringLiteral("btn_refresh") + st.suffix, QSize(24, 24),
-            [c](P& p, const S& s) { paintRefresh(p, s, c); });
+        ok &= writeBoth(
+            QStringLiteral("btn_refresh") + st.suffix, QSize(24, 24), [c](P& p, const S& s) { paintRefresh(p, s, c); });
     }
     ok &= writeBoth("btn_pop_close_n", QSize(50, 50), [](P& p, const S& s) { paintPopClose(p, s, false); });
     ok &= writeBoth("btn_pop_close_s", QSize(50, 50), [](P& p, const S& s) { paintPopClose(p, s, true); });
@@ -477,6 +478,9 @@ bool ImagePainter::writeAll()
         return write(path, size, scale, paint);
     });
     ok &= ChatImagePainter::writeAll([this](const QString& path, QSize size, int scale, const Paint& paint) {
+        return write(path, size, scale, paint);
+    });
+    ok &= ClassroomImagePainter::writeAll([this](const QString& path, QSize size, int scale, const Paint& paint) {
         return write(path, size, scale, paint);
     });
     ok &= UpdateImagePainter::writeAll(

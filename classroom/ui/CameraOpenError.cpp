@@ -1,0 +1,5 @@
+#include "CameraOpenError.h"
+
+CameraOpenError::CameraOpenError(QWidget* parent)
+    : CDialogBase(parent)
+{ }

@@ -1,0 +1,5 @@
+#include "DialogRemoteCheckSpeaker.h"
+
+DialogRemoteCheckSpeaker::DialogRemoteCheckSpeaker(QWidget* parent)
+    : CDialogBase(parent)
+{ }

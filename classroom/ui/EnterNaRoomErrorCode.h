@@ -1,0 +1,16 @@
+#pragma once
+
+// Results of entering a classroom. The own line reports each value plus 100; 0 is success on both lines.
+enum EnterNaRoomErrorCode : int {
+    ENTER_NA_ROOM_SUCCESS = 0,
+    ENTER_NA_ROOM_BASE_INFO_MISSING = 100,
+    ENTER_NA_ROOM_AUTH_FAILED = 101,
+    ENTER_NA_ROOM_CORE_INIT_FAILED = 102,
+    ENTER_NA_ROOM_SELECT_SERVER_FAILED = 103,
+    ENTER_NA_ROOM_ENTER_FAILED = 104,
+    ENTER_NA_ROOM_TIMEOUT = 105,
+    ENTER_NA_ROOM_TIMEOUT_SIGNALLING = 150,
+    ENTER_NA_ROOM_TIMEOUT_CORE = 151,
+    ENTER_NA_ROOM_TIMEOUT_ROOM_INFO = 152,
+    ENTER_NA_ROOM_TIMEOUT_ROOM_ENTRY = 153,
+};

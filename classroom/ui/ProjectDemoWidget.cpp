@@ -1,0 +1,5 @@
+#include "ProjectDemoWidget.h"
+
+ProjectDemoWidget::ProjectDemoWidget(QWidget* parent)
+    : QWidget(parent)
+{ }

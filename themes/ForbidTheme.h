@@ -1,0 +1,20 @@
+#pragma once
+#include <QWidget>
+
+class QLabel;
+
+// The notice that skins change only before or after class: frameless, 260 x 40, a centred white text.
+class ForbidTheme : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ForbidTheme(QWidget* parent);
+
+    QString text() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QLabel* m_label;
+};
