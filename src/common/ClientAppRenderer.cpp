@@ -125,12 +125,27 @@ void ClientAppRenderer::OnContextCreated(
     if (frame)
         frame->ExecuteJavaScript(PRELOADJS, "", 0);
     v8_handler_ = handler;
+    bridged_.push_back(context);
     util::sc("bridge_OnContextCreated", url);
+}
+
+bool ClientAppRenderer::forgetBridged(CefRefPtr<CefV8Context> context)
+{
+    for (auto it = bridged_.begin(); it != bridged_.end(); ++it) {
+        if ((*it)->IsSame(context)) {
+            bridged_.erase(it);
+            return true;
+        }
+    }
+    return false;
 }
 
 void ClientAppRenderer::OnContextReleased(
     CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, CefRefPtr<CefV8Context> context)
 {
+    // A context without the bridge left nothing to tear down.
+    if (!context || !forgetBridged(context))
+        return;
     if (v8_handler_)
         v8_handler_->OnContextReleased(browser, frame, context);
     if (frame) {

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <map>
+#include <vector>
 
 namespace client {
 
@@ -71,7 +72,11 @@ private:
     void answer(CefRefPtr<CefProcessMessage> message, bool& handled, bool remove,
         const std::function<CefV8ValueList(CefRefPtr<CefListValue>)>& arguments);
 
+    // Takes the context out of bridged_; false when it never got the bridge.
+    bool forgetBridged(CefRefPtr<CefV8Context> context);
+
     CefRefPtr<MyV8Handler> v8_handler_;
+    std::vector<CefRefPtr<CefV8Context>> bridged_; // the live contexts that got the bridge
     std::map<int64, CefRefPtr<ability::IAbilityManager>> ability_managers_;
 
     IMPLEMENT_REFCOUNTING(ClientAppRenderer);

@@ -99,6 +99,9 @@ if (typeof NaBridge !== 'undefined' || typeof Orvale !== 'undefined' || typeof _
     EXPECT_TRUE(waitFor([&] { return logCount("no bridge for " + QString::fromStdString(other_.baseUrl())) == 2; }))
         << processLog().toStdString();
     EXPECT_FALSE(take("openUrl", 200)) << "the foreign frame found no bridge";
+    // Only the two bridged contexts left their trace, when they were created and when they went.
+    EXPECT_TRUE(waitFor([&] { return events("bridge_OnContextReleased") == 2; }));
+    EXPECT_EQ(events("bridge_OnContextCreated"), 2);
 }
 
 TEST_F(WindowObjects, DispatchFallsThroughTheSubHandlersAndThePreloadDefinesTheHomeworkClass)

@@ -20,7 +20,7 @@ void onSignal(int)
         g_server->stop();
 }
 
-const char* kStartPage = R"(<!DOCTYPE html>
+const char* kStartPage = R"HTML(<!DOCTYPE html>
 <html lang="zh">
 <head><meta charset="utf-8"><title>LumoVenxo 演示学校</title></head>
 <body style="font-family: sans-serif; background: #FFF7EF; color: #333;">
@@ -30,9 +30,41 @@ const char* kStartPage = R"(<!DOCTYPE html>
   <li>09:00 英语 一对一 (老师: Anna)</li>
   <li>15:30 数学 一对一 (老师: Li)</li>
 </ul>
+<p id="load">系统负载: 等待中</p>
+<p id="marker">标记: 等待中</p>
+<script>
+// The client's bridge: load figures every 5 s and one marker image; both show in the page and in the title.
+(function () {
+  if (typeof NaBridge === "undefined")
+    return;
+  var load = "等待中", marker = "等待中", markerBytes = "";
+  function show() {
+    document.title = "LumoVenxo 演示学校 | CPU " + load + " | 标记 " + marker;
+    if (document.getElementById) {
+      document.getElementById("load").textContent = "系统负载: CPU " + load;
+      document.getElementById("marker").textContent = "标记: " + marker + markerBytes;
+    }
+  }
+  NaBridge.LumoVx.CallLumoRegisterCallBack("systemInfoCallBack", function (name, text) {
+    try {
+      var d = JSON.parse(text).data;
+      load = d.cpu_device_usage + " 内存 " + d.device_memory_usage;
+    } catch (e) {
+      load = "?";
+    }
+    show();
+  });
+  NaBridge.LumoVx.CallLumoRegisterCallBack("imageDataCallBack", function (name, buffer, bytes, w, h) {
+    marker = w + "x" + h;
+    markerBytes = " (" + buffer.byteLength + " 字节)";
+    show();
+  });
+  NaBridge.LumoVx.CallLumoNative("makeMarker", "");
+})();
+</script>
 </body>
 </html>
-)";
+)HTML";
 
 } // namespace
 
