@@ -62,6 +62,27 @@ TEST_F(ProcessMessages, ExecuteRunsABridgeFunctionInTheNewestContextAndLeavesOut
     EXPECT_EQ(events("bridge_onMsgExecuteV8Handler", ""), 1);
 }
 
+TEST_F(ProcessMessages, ExecuteAfterTheNewestBridgedContextWentSendsOnlyTheAnalytics)
+{
+    open("<script>NaBridge.LumoVx.CallLumoNative('openUrl', 'ready');</script>");
+    channel_.loadUrl(1, otherPage("/plain", "<title>plain</title>"));
+    ASSERT_TRUE(waitFor([&] { return titles_.contains("plain"); }));
+    CefRefPtr<CefListValue> args = CefListValue::Create();
+    args->SetString(0, "openUrl");
+    args->SetNull(1);
+    args->SetString(2, "https://x.example/");
+    CefRefPtr<CefListValue> outer = CefListValue::Create();
+    outer->SetString(0, "CallLumoNative");
+    outer->SetList(1, args);
+    sendToRenderer(message("msg_Execute_V8Handler", outer));
+    EXPECT_TRUE(waitFor([&] {
+        return events("bridge_onMsgExecuteV8Handler", "") == 1
+            && events("bridge_onMsgExecuteV8Handler", "unsupport value type!") == 1;
+    }));
+    EXPECT_FALSE(take("openUrl", 300)) << "the released page runs nothing";
+    EXPECT_TRUE(channel_.isConnected());
+}
+
 TEST_F(ProcessMessages, UpdateResultAsksForTheInstallWithAFreshIdWhenItSucceeded)
 {
     open();
