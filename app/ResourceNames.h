@@ -82,6 +82,14 @@ constexpr char VideoBoy[] = ":/new/icon/image/videoBoy.png";
 constexpr char VideoGirl[] = ":/new/icon/image/videoGirl.png";
 constexpr char VideoTeacher[] = ":/new/icon/image/videoTeacher.png";
 
+// Full resource paths of the classroom's camera overlay and the speaker test.
+constexpr char LocalVideoFolder[] = ":/new/icon/image/localVideo/";
+constexpr char LocalVideoCamera[] = ":/new/icon/image/localVideo/camera.png";
+constexpr char LocalVideoSetting[] = ":/new/icon/image/localVideo/setting.png";
+constexpr char SpeakerTriangle[] = ":/new/icon/image/Triangle.png";
+constexpr char SpeakerRectangle[] = ":/new/icon/image/Rectangle.png";
+constexpr char IconTip[] = ":/new/icon/image/icon_tip.png";
+
 inline QStringList imageNames()
 {
     using namespace Img;
@@ -100,8 +108,9 @@ inline QStringList appResourcePaths()
 inline QStringList classroomResourcePaths()
 {
     return { WaitingAnimation, ClassroomBackground, CrashRocket, CrashRecoveryNormal, CrashRecoveryHover, ButtonBack,
-        ButtonBackPressed, StarLight, StarGrey, ButtonTheme, ButtonSwitch, ButtonFireman, ButtonRefresh,
-        PPTLoading, ReloadPPT, VideoBoy, VideoGirl, VideoTeacher };
+        ButtonBackPressed, StarLight, StarGrey, ButtonTheme, ButtonSwitch, ButtonFireman, ButtonRefresh, PPTLoading,
+        ReloadPPT, VideoBoy, VideoGirl, VideoTeacher, LocalVideoCamera, LocalVideoSetting, SpeakerTriangle,
+        SpeakerRectangle, IconTip };
 }
 
 inline QStringList classroomChatResourcePaths()

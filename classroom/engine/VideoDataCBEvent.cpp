@@ -9,17 +9,19 @@ VideoDataCBEvent::~VideoDataCBEvent()
         std::free(data);
 }
 
-bool VideoDataCBEvent::copyFrame(const char* source, unsigned size)
+bool VideoDataCBEvent::copyFrame(const char* source, unsigned bytes)
 {
     if (data) {
         std::free(data);
         data = nullptr;
     }
-    if (!source || size == 0)
+    size = 0;
+    if (!source || bytes == 0)
         return false;
-    data = static_cast<char*>(std::malloc(size));
+    data = static_cast<char*>(std::malloc(bytes));
     if (!data)
         return false;
-    std::memcpy(data, source, size);
+    std::memcpy(data, source, bytes);
+    size = bytes;
     return true;
 }

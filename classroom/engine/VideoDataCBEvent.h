@@ -15,11 +15,12 @@ public:
     VideoDataCBEvent(const VideoDataCBEvent&) = delete;
     VideoDataCBEvent& operator=(const VideoDataCBEvent&) = delete;
 
-    // Replaces the frame by a copy of size bytes of source; false (and no frame) when no buffer can be had.
-    bool copyFrame(const char* source, unsigned size);
+    // Replaces the frame by a copy of bytes bytes of source; false (and no frame) when no buffer can be had.
+    bool copyFrame(const char* source, unsigned bytes);
 
     std::string type;
     char* data = nullptr;
+    unsigned size = 0; // bytes in data
     int width = 0;
     int height = 0;
 };

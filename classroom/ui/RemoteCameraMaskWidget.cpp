@@ -1,20 +1,29 @@
 #include "RemoteCameraMaskWidget.h"
 
+#include <QApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 
 RemoteCameraMaskWidget::RemoteCameraMaskWidget(QWidget* parent)
     : QWidget(parent)
-    , m_name(new QLabel(this))
+    , m_backdrop(new QLabel(this))
+    , m_name(new QLabel(m_backdrop))
 {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_name->setStyleSheet(QStringLiteral("color:#FFFFFF;"));
-    m_name->move(8, 8);
+    m_backdrop->setStyleSheet(QStringLiteral("background-color: rgba(0, 0, 0, 0.3);border-radius: 11px;"));
+    auto* layout = new QHBoxLayout(m_backdrop);
+    layout->setContentsMargins(11, 3, 11, 5);
+    layout->addWidget(m_name);
+    m_name->setTextFormat(Qt::PlainText); // the teacher's name is service data
+    m_name->setStyleSheet(QStringLiteral("color: white;font: 14px;font-weight: 500;background: transparent;"));
+    m_name->setFixedHeight(18);
 }
 
 void RemoteCameraMaskWidget::setTeacherName(QString name)
 {
+    m_name->setFont(QApplication::font());
     m_name->setText(name);
     m_name->adjustSize();
+    m_backdrop->setGeometry(16, 13, m_name->width() + 22, m_name->height() + 8);
 }
 
 QString RemoteCameraMaskWidget::teacherName() const

@@ -1,20 +1,9 @@
 #include "CustomStudentPhotoWidget.h"
+#include "WidgetPaint.h"
 
 #include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-namespace {
-
-QImage paint(CustomStudentPhotoWidget& widget)
-{
-    QImage out(widget.size(), QImage::Format_ARGB32_Premultiplied);
-    out.fill(Qt::transparent);
-    widget.render(&out, QPoint(), QRegion(), QWidget::DrawChildren);
-    return out;
-}
-
-} // namespace
 
 TEST(CustomStudentPhotoWidget, DrawsTheLargestCentredCircle)
 {
@@ -28,7 +17,7 @@ TEST(CustomStudentPhotoWidget, DrawsTheLargestCentredCircle)
     widget.resize(100, 60);
     widget.setPhotoName(path);
     EXPECT_EQ(widget.photoName(), path);
-    const QImage out = paint(widget);
+    const QImage out = paintWidget(widget);
 
     // A circle of diameter 60 centred at (50, 30): inside is the picture, the corners of its square stay empty.
     for (const QPoint p : { QPoint(50, 30), QPoint(22, 30), QPoint(77, 30), QPoint(50, 2), QPoint(50, 57) })
@@ -42,6 +31,6 @@ TEST(CustomStudentPhotoWidget, PathWithoutPictureDrawsNothing)
     CustomStudentPhotoWidget widget;
     widget.resize(60, 60);
     widget.setPhotoName("/nonexistent/photo.png");
-    const QImage out = paint(widget);
+    const QImage out = paintWidget(widget);
     EXPECT_EQ(out.pixelColor(30, 30).alpha(), 0);
 }

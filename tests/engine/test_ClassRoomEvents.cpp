@@ -83,9 +83,12 @@ TEST(ClassRoomEvents, VideoFrameCopyIsOwnedByTheEvent)
     ASSERT_NE(event->data, nullptr);
     EXPECT_NE(event->data, frame);
     EXPECT_EQ(event->data[5], 6);
+    EXPECT_EQ(event->size, 6u);
     ASSERT_TRUE(event->copyFrame(frame, 3)); // replaces the first copy
+    EXPECT_EQ(event->size, 3u);
     EXPECT_FALSE(event->copyFrame(nullptr, 3));
     EXPECT_EQ(event->data, nullptr);
+    EXPECT_EQ(event->size, 0u);
     event->copyFrame(frame, sizeof(frame));
 
     Receiver receiver;

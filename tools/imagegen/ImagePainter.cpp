@@ -3,6 +3,7 @@
 #include "ClassroomImagePainter.h"
 #include "PeripheryImagePainter.h"
 #include "UpdateImagePainter.h"
+#include "VideoImagePainter.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -371,6 +372,31 @@ ImagePainter::ImagePainter(QString outputRoot)
     : m_root(std::move(outputRoot))
 { }
 
+// A gear with a round hole (the settings buttons' icon).
+void paintGear(QPainter& p, const QSizeF& s, const QColor& colour)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPointF c(s.width() / 2, s.height() / 2);
+    const qreal outer = s.width() * 0.42, inner = s.width() * 0.31;
+    QPainterPath gear;
+    const int teeth = 8;
+    for (int i = 0; i < teeth * 4; ++i) {
+        const qreal angle = (i - 1.5) * 2 * M_PI / (teeth * 4);
+        const qreal r = (i % 4 < 2) ? outer : inner;
+        const QPointF at = c + QPointF(std::cos(angle) * r, std::sin(angle) * r);
+        if (i == 0)
+            gear.moveTo(at);
+        else
+            gear.lineTo(at);
+    }
+    gear.closeSubpath();
+    gear.addEllipse(c, s.width() * 0.13, s.width() * 0.13);
+    gear.setFillRule(Qt::OddEvenFill);
+    p.setPen(QPen(colour, 0.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(colour);
+    p.drawPath(gear);
+}
+
 bool ImagePainter::write(const QString& relativePath, QSize size, int scale, const Paint& paint)
 {
     QImage image(size * scale, QImage::Format_ARGB32_Premultiplied);
@@ -481,6 +507,9 @@ bool ImagePainter::writeAll()
         return write(path, size, scale, paint);
     });
     ok &= ClassroomImagePainter::writeAll([this](const QString& path, QSize size, int scale, const Paint& paint) {
+        return write(path, size, scale, paint);
+    });
+    ok &= VideoImagePainter::writeAll([this](const QString& path, QSize size, int scale, const Paint& paint) {
         return write(path, size, scale, paint);
     });
     ok &= UpdateImagePainter::writeAll(

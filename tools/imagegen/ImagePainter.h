@@ -1,6 +1,7 @@
 #pragma once
 #include <QColor>
 #include <QImage>
+#include <QPainter>
 #include <QSize>
 #include <QString>
 
@@ -10,6 +11,9 @@
 // painter serves the ordinary and the double-density folder.
 // Blurs a premultiplied image in place (three box passes approximate a Gaussian); used for soft shadows.
 void blurImage(QImage& image, int radius);
+
+// A gear with a round hole in the given colour, filling most of the picture.
+void paintGear(QPainter& p, const QSizeF& s, const QColor& colour);
 
 class ImagePainter
 {

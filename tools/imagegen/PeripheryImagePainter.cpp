@@ -47,8 +47,8 @@ void paintPanelShadow(QPainter& p, const QSizeF& s, const QRectF& panel, qreal r
 
 // A white rounded card over its shadow, tinted from the top down to tintHeight. Leaves the painter clipped to the
 // card (saved once: the caller restores) and returns the card's outline.
-QPainterPath paintCard(QPainter& p, const QSizeF& s, const QRectF& card, qreal radius, int blur, const QColor& tint,
-    qreal tintHeight)
+QPainterPath paintCard(
+    QPainter& p, const QSizeF& s, const QRectF& card, qreal radius, int blur, const QColor& tint, qreal tintHeight)
 {
     paintPanelShadow(p, s, card, radius, blur);
     p.setRenderHint(QPainter::Antialiasing);
@@ -101,31 +101,6 @@ void paintRoundClose(QPainter& p, const QSizeF& s, const QColor& disc, const QCo
     const qreal a = s.width() * 0.35, b = s.width() * 0.65;
     p.drawLine(QPointF(a, a), QPointF(b, b));
     p.drawLine(QPointF(a, b), QPointF(b, a));
-}
-
-// The caption's settings button: a gear.
-void paintGear(QPainter& p, const QSizeF& s, const QColor& colour)
-{
-    p.setRenderHint(QPainter::Antialiasing);
-    const QPointF c(s.width() / 2, s.height() / 2);
-    const qreal outer = s.width() * 0.42, inner = s.width() * 0.31;
-    QPainterPath gear;
-    const int teeth = 8;
-    for (int i = 0; i < teeth * 4; ++i) {
-        const qreal angle = (i - 1.5) * 2 * M_PI / (teeth * 4);
-        const qreal r = (i % 4 < 2) ? outer : inner;
-        const QPointF at = c + QPointF(std::cos(angle) * r, std::sin(angle) * r);
-        if (i == 0)
-            gear.moveTo(at);
-        else
-            gear.lineTo(at);
-    }
-    gear.closeSubpath();
-    gear.addEllipse(c, s.width() * 0.13, s.width() * 0.13);
-    gear.setFillRule(Qt::OddEvenFill);
-    p.setPen(QPen(colour, 0.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(colour);
-    p.drawPath(gear);
 }
 
 // The caption's eye-protection button: an eye with its pupil.
@@ -303,8 +278,10 @@ bool PeripheryImagePainter::writeAll(const Write& write)
         { "btn_close_", QStringLiteral("关闭护眼"), kPurplePill, kPurplePillHover, kPurplePillPressed } };
     for (const auto& b : buttons) {
         const QString base = eye + QLatin1String(b.name);
-        ok &= write(base + "normal.png", QSize(160, 50), 2, [b](P& p, const S& s) { paintPill(p, s, b.normal, b.caption); });
-        ok &= write(base + "hover.png", QSize(168, 52), 2, [b](P& p, const S& s) { paintPill(p, s, b.hover, b.caption); });
+        ok &= write(
+            base + "normal.png", QSize(160, 50), 2, [b](P& p, const S& s) { paintPill(p, s, b.normal, b.caption); });
+        ok &= write(
+            base + "hover.png", QSize(168, 52), 2, [b](P& p, const S& s) { paintPill(p, s, b.hover, b.caption); });
         ok &= write(
             base + "click.png", QSize(160, 50), 2, [b](P& p, const S& s) { paintPill(p, s, b.pressed, b.caption); });
     }

@@ -30,7 +30,8 @@ SimMedia::SimMedia(SimCallbacks& callbacks, const SimScenario& scenario, std::fu
 {
     for (auto& a : m_active)
         a = false;
-    const long picture = static_cast<long>(scenario.frameWidth) * scenario.frameHeight * 3 / 2;
+    const long picture = std::max(static_cast<long>(scenario.frameWidth) * scenario.frameHeight * 3 / 2,
+        static_cast<long>(kRgbWidth) * kRgbHeight * 3 / 2);
     for (auto& pixels : m_pixels)
         pixels.assign(static_cast<size_t>(std::max(picture, scenario.frameSize)), 0);
     m_samples.assign(960, 0);
@@ -121,19 +122,28 @@ void SimMedia::sendFrame(Stream stream)
     const unsigned frame = ++m_frameNo[stream];
     if (!cb)
         return;
-    const int w = m_scenario.frameWidth;
-    const int h = m_scenario.frameHeight;
-    if (!m_scenario.staticPicture || frame == 1)
-        fillTestPicture(m_pixels[stream].data(), w, h, frame, static_cast<PictureKind>(stream));
+    const bool rgb = m_rgb;
+    const int w = rgb ? kRgbWidth : m_scenario.frameWidth;
+    const int h = rgb ? kRgbHeight : m_scenario.frameHeight;
+    unsigned char* pixels = m_pixels[stream].data();
+    if (rgb) {
+        std::vector<unsigned char>& out = m_rgbPixels[stream];
+        if (out.empty())
+            out.assign(static_cast<size_t>(std::max<long>(kRgbWidth * kRgbHeight * 3, m_scenario.frameSize)), 0);
+        fillTestPictureRgb(out.data(), pixels, w, h, frame, static_cast<PictureKind>(stream));
+        pixels = out.data();
+    } else if (!m_scenario.staticPicture || frame == 1) {
+        fillTestPicture(pixels, w, h, frame, static_cast<PictureKind>(stream));
+    }
     const unsigned size = m_scenario.frameSize >= 0 ? static_cast<unsigned>(m_scenario.frameSize)
-                                                    : static_cast<unsigned>(w * h * 3 / 2);
+                                                    : static_cast<unsigned>(rgb ? w * h * 3 : w * h * 3 / 2);
     std::string second = stream == Remote ? "teacher-1" : "local";
     if (!m_scenario.frameSecond.empty())
         second = m_scenario.frameSecond;
     if (m_scenario.stampFrames)
         second = std::to_string(monotonicNs());
-    cb(m_callbacks.coreId, kVideoTypes[stream], second.c_str(), reinterpret_cast<char*>(m_pixels[stream].data()), size,
-        w, h, static_cast<int>(frame));
+    cb(m_callbacks.coreId, kVideoTypes[stream], second.c_str(), reinterpret_cast<char*>(pixels), size, w, h,
+        static_cast<int>(frame));
     if (!m_firstFrameSent) {
         m_firstFrameSent = true;
         if (m_firstFrame)

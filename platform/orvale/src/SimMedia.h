@@ -24,6 +24,10 @@ public:
     SimMedia& operator=(const SimMedia&) = delete;
 
     void setActive(Stream stream, bool on);
+    // The outside vendor's line sends 240 x 160 RGB frames in place of the scenario's I420 frames.
+    void setRgbFrames(bool rgb) { m_rgb = rgb; }
+    static constexpr int kRgbWidth = 240;
+    static constexpr int kRgbHeight = 160;
     void stopAll();
 
 private:
@@ -39,6 +43,8 @@ private:
     unsigned m_frameNo[3] = { 0, 0, 0 };
     bool m_firstFrameSent = false;
     std::vector<unsigned char> m_pixels[3];
+    std::vector<unsigned char> m_rgbPixels[3];
+    std::atomic<bool> m_rgb { false };
     std::vector<char> m_samples;
     std::mutex m_mutex;
     std::condition_variable m_wake;

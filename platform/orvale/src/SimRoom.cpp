@@ -183,6 +183,7 @@ void SimRoom::startRoom(int coreId, const std::string& opt)
     cJSON* options = cJSON_Parse(opt.c_str());
     const bool outside = cJSON_GetObjectItemCaseSensitive(options, "linecode") != nullptr;
     cJSON_Delete(options);
+    m_media->setRgbFrames(outside);
     unsigned serial = 0;
     {
         std::lock_guard<std::mutex> lock(m_mutex);

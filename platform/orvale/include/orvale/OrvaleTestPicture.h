@@ -50,4 +50,27 @@ inline void fillTestPicture(unsigned char* buf, int width, int height, unsigned 
     std::memset(buf + width * height + chroma, v[k], static_cast<size_t>(chroma));
 }
 
+// The same picture as RGB888 rows (the outside vendor's line delivers RGB): drawn as I420 into scratch
+// (width x height x 3 / 2 bytes), then converted with BT.601 factors in integer arithmetic.
+inline void fillTestPictureRgb(
+    unsigned char* rgb, unsigned char* scratch, int width, int height, unsigned frame, PictureKind kind)
+{
+    fillTestPicture(scratch, width, height, frame, kind);
+    const unsigned char* u = scratch + width * height;
+    const unsigned char* v = u + (width / 2) * (height / 2);
+    auto clamp = [](int x) { return static_cast<unsigned char>(x < 0 ? 0 : (x > 255 ? 255 : x)); };
+    for (int row = 0; row < height; ++row) {
+        for (int col = 0; col < width; ++col) {
+            const int c = (row / 2) * (width / 2) + col / 2;
+            const int y = scratch[row * width + col];
+            const int cu = u[c] - 128;
+            const int cv = v[c] - 128;
+            unsigned char* out = rgb + (row * width + col) * 3;
+            out[0] = clamp(y + (359 * cv >> 8));
+            out[1] = clamp(y - ((88 * cu + 183 * cv) >> 8));
+            out[2] = clamp(y + (454 * cu >> 8));
+        }
+    }
+}
+
 } // namespace orvale

@@ -1,0 +1,171 @@
+#include "ClassVideoWidget.h"
+#include "WidgetPaint.h"
+
+#include <QApplication>
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+char* uniformYuv(int w, int h, unsigned char y, unsigned char u, unsigned char v)
+{
+    auto* buf = static_cast<char*>(std::malloc(static_cast<size_t>(w * h * 3 / 2)));
+    std::memset(buf, y, static_cast<size_t>(w * h));
+    std::memset(buf + w * h, u, static_cast<size_t>(w * h / 4));
+    std::memset(buf + w * h + w * h / 4, v, static_cast<size_t>(w * h / 4));
+    return buf;
+}
+
+char* uniformRgb(int w, int h, QColor c, size_t bytes = 0)
+{
+    if (bytes == 0)
+        bytes = static_cast<size_t>(w * h * 3);
+    auto* buf = static_cast<char*>(std::malloc(bytes));
+    for (size_t i = 0; i + 2 < bytes; i += 3) {
+        buf[i] = static_cast<char>(c.red());
+        buf[i + 1] = static_cast<char>(c.green());
+        buf[i + 2] = static_cast<char>(c.blue());
+    }
+    return buf;
+}
+
+QColor centre(QWidget& widget)
+{
+    return paintWidget(widget).pixelColor(widget.width() / 2, widget.height() / 2);
+}
+
+struct VideoWidgetTest : ::testing::Test
+{
+    VideoWidgetTest() { widget.resize(320, 240); }
+    ClassVideoWidget widget;
+};
+
+} // namespace
+
+TEST_F(VideoWidgetTest, WithoutFrameBlackInsideTheRoundedCorners)
+{
+    const QImage out = paintWidget(widget);
+    EXPECT_EQ(out.pixelColor(160, 120), QColor(Qt::black));
+    EXPECT_EQ(out.pixelColor(2, 120), QColor(Qt::black));
+    EXPECT_EQ(out.pixelColor(0, 0).alpha(), 0); // radii 16 x 12: the corner stays out
+    EXPECT_EQ(out.pixelColor(319, 239).alpha(), 0);
+}
+
+TEST_F(VideoWidgetTest, UniformYuvFramesGiveTheirColour)
+{
+    // red = Y + 1.370705 (V - 128), green = Y - 0.698001 (V - 128) - 0.703125 (U - 128),
+    // blue = Y + 1.732446 (U - 128), each truncated and clamped to 0..255.
+    const struct
+    {
+        int y, u, v;
+        QColor rgb;
+    } cases[] = {
+        { 100, 128, 128, QColor(100, 100, 100) },
+        { 100, 128, 200, QColor(198, 49, 100) },
+        { 100, 60, 200, QColor(198, 97, 0) },
+        { 100, 200, 60, QColor(6, 96, 224) },
+        { 250, 255, 255, QColor(255, 72, 255) },
+        { 5, 0, 0, QColor(0, 184, 0) },
+    };
+    for (const auto& c : cases) {
+        char* frame = uniformYuv(320, 240, c.y, c.u, c.v);
+        widget.DisplayVideoFrameYUV(frame, 320, 240, 320 * 240 * 3 / 2);
+        EXPECT_EQ(frame, nullptr);
+        EXPECT_EQ(centre(widget), c.rgb) << c.y << "," << c.u << "," << c.v;
+    }
+}
+
+TEST_F(VideoWidgetTest, ChromaSamplesCoverTwoByTwoPixels)
+{
+    // Four columns of chroma in a 8 x 4 frame: the left half of the picture red-shifted, the right half not.
+    char* frame = uniformYuv(8, 4, 100, 128, 128);
+    unsigned char* v = reinterpret_cast<unsigned char*>(frame) + 32 + 8;
+    v[0] = v[1] = v[4] = v[5] = 200; // chroma rows 0 and 1, columns 0 and 1
+    widget.resize(8, 4);
+    widget.setBorderRound(QSize(0, 0));
+    widget.DisplayVideoFrameYUV(frame, 8, 4, 48);
+    const QImage out = paintWidget(widget);
+    for (int row = 0; row < 4; ++row) {
+        EXPECT_EQ(out.pixelColor(3, row), QColor(198, 49, 100)) << row;
+        EXPECT_EQ(out.pixelColor(4, row), QColor(100, 100, 100)) << row;
+    }
+}
+
+TEST_F(VideoWidgetTest, TheNewerFrameShowsWhateverItsKind)
+{
+    char* yuv = uniformYuv(320, 240, 100, 128, 128);
+    char* rgb = uniformRgb(320, 240, QColor(10, 200, 30));
+    widget.DisplayVideoFrameYUV(yuv, 320, 240, 115200);
+    widget.DisplayVideoFrameRGB(rgb, 320, 240, 230400);
+    EXPECT_EQ(rgb, nullptr);
+    EXPECT_EQ(centre(widget), QColor(10, 200, 30));
+    yuv = uniformYuv(320, 240, 100, 128, 128);
+    widget.DisplayVideoFrameYUV(yuv, 320, 240, 115200);
+    EXPECT_EQ(centre(widget), QColor(100, 100, 100));
+}
+
+TEST_F(VideoWidgetTest, ShortOrMisshapenFramesAreFreedUnshown)
+{
+    char* good = uniformRgb(240, 160, QColor(10, 200, 30));
+    widget.DisplayVideoFrameRGB(good, 240, 160, 115200); // the vendor line's frame fills a record exactly
+    ASSERT_EQ(centre(widget), QColor(10, 200, 30));
+
+    const struct
+    {
+        bool rgb;
+        int w, h;
+        unsigned size;
+    } cases[] = {
+        { true, 320, 240, 115200 }, // an I420-sized buffer read as RGB would over-read by half
+        { false, 320, 240, 115199 }, { false, 0, 240, 115200 }, { false, 320, -2, 115200 },
+        { false, 322, 240, 200000 }, // width no multiple of 4
+        { false, 320, 239, 200000 }, // odd height
+        { true, 65536, 65536, 115200 }, // the product overflows an int
+    };
+    for (const auto& c : cases) {
+        char* frame = static_cast<char*>(std::malloc(c.size));
+        std::memset(frame, 0, c.size);
+        if (c.rgb)
+            widget.DisplayVideoFrameRGB(frame, c.w, c.h, c.size);
+        else
+            widget.DisplayVideoFrameYUV(frame, c.w, c.h, c.size);
+        EXPECT_EQ(frame, nullptr);
+        EXPECT_EQ(centre(widget), QColor(10, 200, 30)) << c.w << "x" << c.h << " " << c.size;
+    }
+    EXPECT_EQ(widget.refusedCount(), 7);
+    char* none = nullptr;
+    widget.DisplayVideoFrameYUV(none, 320, 240, 115200);
+    EXPECT_TRUE(widget.hasFrame());
+}
+
+TEST_F(VideoWidgetTest, ClearSchedulesNoPaintAndTheNextPaintIsBlack)
+{
+    widget.show();
+    QApplication::processEvents();
+    char* frame = uniformYuv(320, 240, 100, 128, 128);
+    widget.DisplayVideoFrameYUV(frame, 320, 240, 115200);
+    QApplication::processEvents();
+    const int paints = widget.paintCount();
+    widget.ClearVideoFrame();
+    QApplication::processEvents();
+    EXPECT_EQ(widget.paintCount(), paints);
+    EXPECT_FALSE(widget.hasFrame());
+    EXPECT_EQ(centre(widget), QColor(Qt::black));
+}
+
+TEST_F(VideoWidgetTest, FramesBetweenTwoLoopPassesGiveOnePaint)
+{
+    widget.show();
+    QApplication::processEvents();
+    const int paints = widget.paintCount();
+    for (int i = 0; i < 10; ++i) {
+        char* frame = uniformYuv(320, 240, static_cast<unsigned char>(20 * i), 128, 128);
+        widget.DisplayVideoFrameYUV(frame, 320, 240, 115200);
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(widget.paintCount(), paints + 1);
+    EXPECT_EQ(centre(widget), QColor(180, 180, 180));
+}
