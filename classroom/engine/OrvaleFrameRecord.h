@@ -10,6 +10,10 @@ struct OrvaleFrameRecord
     static constexpr int kWidth = 320;
     static constexpr int kHeight = 240;
     static constexpr unsigned kPixelBytes = kWidth * kHeight * 3 / 2; // 115200
+    // The outside vendor's line delivers RGB frames of these sides, which fill the pixel area exactly.
+    static constexpr int kRgbWidth = 240;
+    static constexpr int kRgbHeight = 160;
+    static_assert(kRgbWidth * kRgbHeight * 3 == kPixelBytes, "an RGB frame fills the record");
 
     char type[kTextSize];
     char second[kTextSize];

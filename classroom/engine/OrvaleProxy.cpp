@@ -326,7 +326,9 @@ void OrvaleProxy::onVideoNotification(int coreId, const QString& type)
     segment->read(&rec, kOrvaleFrameRecordSize);
     rec.type[OrvaleFrameRecord::kTextSize - 1] = '\0';
     rec.second[OrvaleFrameRecord::kTextSize - 1] = '\0';
-    if (!m_videoCb || rec.width != OrvaleFrameRecord::kWidth || rec.height != OrvaleFrameRecord::kHeight)
+    const bool i420 = rec.width == OrvaleFrameRecord::kWidth && rec.height == OrvaleFrameRecord::kHeight;
+    const bool rgb = rec.width == OrvaleFrameRecord::kRgbWidth && rec.height == OrvaleFrameRecord::kRgbHeight;
+    if (!m_videoCb || !(i420 || rgb))
         return;
     // The size field comes from the other process: never hand on more than the record holds, and drop a
     // frame that does not fill its picture.

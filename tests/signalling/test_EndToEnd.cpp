@@ -58,14 +58,14 @@ protected:
     }
 
     // Room running with the teacher and the teacher's frames arriving.
-    void runRoom(const std::string& options)
+    void runRoom(const std::string& options, const char* framePrefix = "CAPTURE_VIDEO_REMOTE_DATA,320,240,")
     {
         ASSERT_TRUE(waitUntil([&] { return coreTypes(classroom).contains("CORE_INIT_SUCCESS"); }, 10000))
             << coreTypes(classroom).toStdString();
         OrvaleWrapper::StartRoom(options);
         ASSERT_TRUE(waitUntil([&] { return coreTypes(classroom).contains("ENTER_ROOM_SUCCESS"); }, 10000));
         ASSERT_TRUE(waitUntil([&] { return classroom.count(10003) >= 3; }, 10000));
-        EXPECT_TRUE(classroom.summaries(10003).first().startsWith("CAPTURE_VIDEO_REMOTE_DATA,320,240,"));
+        EXPECT_TRUE(classroom.summaries(10003).first().startsWith(framePrefix));
         EXPECT_TRUE(waitUntil([&] { return classroom.summaries(9007).join('|').contains(",1,online"); })); // a teacher
     }
 
@@ -129,7 +129,9 @@ TEST_F(EndToEnd, OwnLineThroughTheSignallingEndpoint)
 TEST_F(EndToEnd, OutsideVendorsLineThroughTheSdk)
 {
     OrvaleWrapper::InitCore(NA_CLASS_TYPE_DBY, 7, 0, &classroom);
-    runRoom(R"({"url":"https://vendor.example/api/v4/room/authinfo?uid=1","classid":"5","userid":"1","linecode":1})");
+    // The vendor's line sends RGB frames of 240 x 160, which fill a frame record exactly.
+    runRoom(R"({"url":"https://vendor.example/api/v4/room/authinfo?uid=1","classid":"5","userid":"1","linecode":1})",
+        "CAPTURE_VIDEO_REMOTE_DATA,240,160,");
     EXPECT_EQ(classroom.count(10000), 1); // the vendor's room information
     OrvaleWrapper::GetDeviceList();
     ASSERT_TRUE(waitUntil([&] { return classroom.count(10006) == 1; }, 10000));
