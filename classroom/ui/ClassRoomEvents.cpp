@@ -137,7 +137,7 @@ void ClassRoom::OnDeviceCommonCBEvent(QEvent* event)
 
 bool ClassRoom::event(QEvent* event)
 {
-    if (event->type() == QEvent::ActivationChange)
+    if (event->type() == QEvent::WinIdChange)
         qDebug() << "---bool ClassRoom::event(QEvent *event)";
     return QFrame::event(event);
 }

@@ -1,11 +1,12 @@
 #pragma once
-#include "ThemeManager.h"
 #include "ClassRoom.h"
 #include "ClassRoomClock.h"
 #include "ClassroomUiResources.h"
 #include "RecordingProxy.h"
 #include "SignallingTestSupport.h"
+#include "StarEvent.h"
 #include "TempHome.h"
+#include "ThemeManager.h"
 #include "Ui_ClassRoom.h"
 
 #include <QDateTime>
