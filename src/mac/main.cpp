@@ -51,6 +51,9 @@ int main(int argc, char* argv[])
     }
     const int code = CefExecuteProcess(args, app, nullptr);
     app = nullptr;
+    // Built into a web process (WebKit), the renderer runs on that process's own loop: the entry returns.
+    if (type == 1 && code < 0)
+        return 0;
     // The worker pools live to the end of the process: let the analytics loop finish what it sends (bounded),
     // write the log's last lines, and leave without running static destructors under the pools' threads.
     if (type == 1) {

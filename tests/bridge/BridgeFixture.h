@@ -31,7 +31,7 @@ protected:
     int events(const std::string& id, const char* sender = nullptr) const;
     // The text of the next "openUrl" message: pages report through NaBridge.LumoVx.
     QString report(int timeoutMs = 10000);
-    void sendToRenderer(CefRefPtr<CefProcessMessage> message) { channel_.sendProcessMessage(1, message); }
+    void sendToRenderer(CefRefPtr<CefProcessMessage> message) { channel_->sendProcessMessage(1, message); }
 
     TempHome home_;
     LocalServer pages_;

@@ -19,7 +19,7 @@ protected:
 TEST_F(HelperProcess, RendererWritesItsLogAndTheMachineIdCrashKey)
 {
     ASSERT_TRUE(startHelper());
-    channel_.createBrowser(1, trustedPage("/p", "<title>up</title>"));
+    channel_->createBrowser(1, trustedPage("/p", "<title>up</title>"));
     ASSERT_TRUE(waitForMainLoadEnd());
     EXPECT_TRUE(waitFor([&] { return !logsNamed("RENDER_Log_*.log").isEmpty(); }));
     EXPECT_TRUE(waitFor([&] { return logCount("OnWebKitInitialized") == 1; })) << processLog().toStdString();

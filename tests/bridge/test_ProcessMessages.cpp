@@ -41,7 +41,7 @@ protected:
     void open(const std::string& html = kCallbacks)
     {
         ASSERT_TRUE(startHelper());
-        channel_.createBrowser(1, trustedPage("/p", html));
+        channel_->createBrowser(1, trustedPage("/p", html));
         ASSERT_EQ(report(), "ready");
     }
 };
@@ -65,7 +65,7 @@ TEST_F(ProcessMessages, ExecuteRunsABridgeFunctionInTheNewestContextAndLeavesOut
 TEST_F(ProcessMessages, ExecuteAfterTheNewestBridgedContextWentSendsOnlyTheAnalytics)
 {
     open("<script>NaBridge.LumoVx.CallLumoNative('openUrl', 'ready');</script>");
-    channel_.loadUrl(1, otherPage("/plain", "<title>plain</title>"));
+    channel_->loadUrl(1, otherPage("/plain", "<title>plain</title>"));
     ASSERT_TRUE(waitFor([&] { return titles_.contains("plain"); }));
     CefRefPtr<CefListValue> args = CefListValue::Create();
     args->SetString(0, "openUrl");
@@ -80,7 +80,7 @@ TEST_F(ProcessMessages, ExecuteAfterTheNewestBridgedContextWentSendsOnlyTheAnaly
             && events("bridge_onMsgExecuteV8Handler", "unsupport value type!") == 1;
     }));
     EXPECT_FALSE(take("openUrl", 300)) << "the released page runs nothing";
-    EXPECT_TRUE(channel_.isConnected());
+    EXPECT_TRUE(channel_->isConnected());
 }
 
 TEST_F(ProcessMessages, UpdateResultAsksForTheInstallWithAFreshIdWhenItSucceeded)
@@ -105,7 +105,7 @@ TEST_F(ProcessMessages, StudentIdFromTheExtraInfoReachesAnalyticsUntilTheBrowser
     CefRefPtr<CefListValue> extra = list({ "", "", "", "12345" });
     extra->SetBool(4, false);
     ASSERT_TRUE(startHelper(extra));
-    channel_.createBrowser(
+    channel_->createBrowser(
         1, trustedPage("/p", "<script>NaBridge.LumoVx.CallLumoNative('openUrl', 'ready');</script>"));
     ASSERT_EQ(report(), "ready");
     auto studentOf = [&](const std::string& event) {
@@ -196,16 +196,16 @@ TEST_F(ProcessMessages, ReloadedConfigurationDecidesWhichPagesGetTheBridge)
 if (typeof NaBridge === 'undefined') document.title = 'plain'; else NaBridge.LumoVx.CallLumoNative('openUrl', 'bridge');
 </script>)");
     ASSERT_TRUE(startHelper());
-    channel_.createBrowser(1, page);
+    channel_->createBrowser(1, page);
     ASSERT_TRUE(waitFor([&] { return titles_.contains("plain"); }));
 
     config_["bridgeOrigins"] = QJsonArray { QString::fromStdString(pages_.baseUrl()) };
     writeConfig();
-    channel_.reload(1);
+    channel_->reload(1);
     ASSERT_TRUE(waitForMainLoadEnd(2));
     EXPECT_EQ(titles_.count("plain"), 2) << "the change counts only after the reload message";
 
     sendToRenderer(message("msg_reload_config", CefListValue::Create()));
-    channel_.reload(1);
+    channel_->reload(1);
     EXPECT_EQ(report(), "bridge");
 }

@@ -61,7 +61,7 @@ if (typeof NaBridge !== 'undefined' || typeof Orvale !== 'undefined' || typeof _
             + "\"></iframe>");
     trustedPage("/frame", kSurvey);
     ASSERT_TRUE(startHelper());
-    channel_.createBrowser(1, page);
+    channel_->createBrowser(1, page);
 
     QJsonObject main = QJsonDocument::fromJson(report().toUtf8()).object();
     QJsonObject frame = QJsonDocument::fromJson(report().toUtf8()).object();
@@ -84,7 +84,7 @@ if (typeof NaBridge !== 'undefined' || typeof Orvale !== 'undefined' || typeof _
     EXPECT_EQ(frame["orvale"], main["orvale"]);
 
     // The same document from another origin: the window names the bridge adds are exactly the difference.
-    channel_.loadUrl(1, otherPage("/survey", kSurvey));
+    channel_->loadUrl(1, otherPage("/survey", kSurvey));
     ASSERT_TRUE(waitFor([&] { return !titles_.isEmpty() && titles_.last().startsWith('{'); }));
     const QStringList plain = texts(QJsonDocument::fromJson(titles_.last().toUtf8()).object()["names"]);
     const QStringList bridged = texts(main["names"]);
@@ -107,7 +107,7 @@ if (typeof NaBridge !== 'undefined' || typeof Orvale !== 'undefined' || typeof _
 TEST_F(WindowObjects, DispatchFallsThroughTheSubHandlersAndThePreloadDefinesTheHomeworkClass)
 {
     ASSERT_TRUE(startHelper());
-    channel_.createBrowser(1, trustedPage("/p", R"(<script>
+    channel_->createBrowser(1, trustedPage("/p", R"(<script>
 var out = {};
 out.config = typeof NaBridge.getConfig();
 NaBridge.Quenta.CallNative('aiCourse/config', '{}', function () {});

@@ -5,15 +5,25 @@
 
 #include "../../platform/cef/src/ChannelCodec.h"
 #include "RendererFixture.h"
+#include "cefhost/RendererChannel.h"
 
-// Process messages both ways and the channel's defences.
+// Process messages both ways and tasks, on both backends.
+class CefMessages : public BackendFixture
+{
+protected:
+    QString rendererProgram() const override { return QStringLiteral(CEF_TEST_RENDERER); }
+    QString extensionDirectory() const override { return QStringLiteral(CEF_TEST_EXTENSION_DIR); }
+};
+LUMO_BOTH_BACKENDS(CefMessages);
+
+// The script host's private channel and its defences.
 class CefChannel : public RendererFixture
 {
 protected:
     QString rendererProgram() const override { return QStringLiteral(CEF_TEST_RENDERER); }
 };
 
-TEST_F(CefChannel, ExtraInfoComesFirstAndMessagesTravelBothWays)
+TEST_P(CefMessages, ExtraInfoComesFirstAndMessagesTravelBothWays)
 {
     CefRefPtr<CefListValue> extra = CefListValue::Create();
     extra->SetString(3, "student-7");
@@ -24,7 +34,7 @@ function answer(q) { return q + '!'; }
 function broken() { throw new Error('page broke'); }
 native.report('hello', 'x', 42, [1, 'y']);
 </script>)");
-    channel_.createBrowser(1, url);
+    channel_->createBrowser(1, url);
 
     auto created = take("browserCreated");
     ASSERT_TRUE(created);
@@ -48,7 +58,7 @@ native.report('hello', 'x', 42, [1, 'y']);
     const unsigned char raw[] = { 0, 1, 2, 255 };
     ping->GetArgumentList()->SetBinary(1, CefBinaryValue::Create(raw, sizeof raw));
     ping->GetArgumentList()->SetString(2, "ünïcødé");
-    channel_.sendProcessMessage(1, ping);
+    channel_->sendProcessMessage(1, ping);
     auto pong = take("pong");
     ASSERT_TRUE(pong);
     EXPECT_TRUE(pong->GetArgumentList()->IsEqual(ping->GetArgumentList()));
@@ -56,49 +66,49 @@ native.report('hello', 'x', 42, [1, 'y']);
     CefRefPtr<CefProcessMessage> call = CefProcessMessage::Create("callPage");
     call->GetArgumentList()->SetString(0, "answer");
     call->GetArgumentList()->SetString(1, "q");
-    channel_.sendProcessMessage(1, call);
+    channel_->sendProcessMessage(1, call);
     auto called = take("called");
     ASSERT_TRUE(called);
     EXPECT_EQ(called->GetArgumentList()->GetString(0).ToString(), "q!");
 
     call->GetArgumentList()->SetString(0, "broken");
-    channel_.sendProcessMessage(1, call);
+    channel_->sendProcessMessage(1, call);
     called = take("called");
     ASSERT_TRUE(called);
     EXPECT_NE(
         called->GetArgumentList()->GetString(0).ToString().find("exception:Error: page broke"), std::string::npos);
 }
 
-TEST_F(CefChannel, TasksFromFourThreadsRunOnTheRendererThreadInOrder)
+TEST_P(CefMessages, TasksFromFourThreadsRunOnTheRendererThreadInOrder)
 {
     ASSERT_TRUE(start());
-    channel_.createBrowser(1, writePage("page.html", "<script>1</script>"));
+    channel_->createBrowser(1, writePage("page.html", "<script>1</script>"));
     ASSERT_TRUE(waitForMainLoadEnd());
     CefRefPtr<CefProcessMessage> threads = CefProcessMessage::Create("threads");
     threads->GetArgumentList()->SetInt(0, 4);
     threads->GetArgumentList()->SetInt(1, 500);
-    channel_.sendProcessMessage(1, threads);
+    channel_->sendProcessMessage(1, threads);
     auto tasks = take("tasks");
     ASSERT_TRUE(tasks);
     EXPECT_TRUE(tasks->GetArgumentList()->GetBool(0));
     EXPECT_TRUE(tasks->GetArgumentList()->GetBool(1));
     EXPECT_EQ(tasks->GetArgumentList()->GetInt(2), 2000);
     // The renderer is still sound after values and contexts were released on the workers.
-    channel_.sendProcessMessage(1, CefProcessMessage::Create("ping"));
+    channel_->sendProcessMessage(1, CefProcessMessage::Create("ping"));
     EXPECT_TRUE(take("pong"));
 }
 
 TEST_F(CefChannel, SecondPeerIsRefusedAndTheFirstKeepsWorking)
 {
     ASSERT_TRUE(start());
-    ASSERT_TRUE(waitFor([&] { return channel_.isConnected(); }));
+    ASSERT_TRUE(waitFor([&] { return channel_->isConnected(); }));
     QLocalSocket intruder;
-    intruder.connectToServer(channel_.serverName());
+    intruder.connectToServer(scriptChannel()->serverName());
     ASSERT_TRUE(waitFor([&] { return !refused_.empty(); }));
     EXPECT_EQ(refused_.front(), QCoreApplication::applicationPid());
     EXPECT_TRUE(waitFor([&] { return intruder.state() == QLocalSocket::UnconnectedState; }));
-    channel_.createBrowser(1, "about:blank");
-    channel_.sendProcessMessage(1, CefProcessMessage::Create("ping"));
+    channel_->createBrowser(1, "about:blank");
+    channel_->sendProcessMessage(1, CefProcessMessage::Create("ping"));
     EXPECT_TRUE(take("pong"));
 }
 

@@ -2,13 +2,15 @@
 
 #include "RendererFixture.h"
 
-class CefFramesAndContexts : public RendererFixture
+class CefFramesAndContexts : public BackendFixture
 {
 protected:
     QString rendererProgram() const override { return QStringLiteral(CEF_TEST_RENDERER); }
+    QString extensionDirectory() const override { return QStringLiteral(CEF_TEST_EXTENSION_DIR); }
 };
+LUMO_BOTH_BACKENDS(CefFramesAndContexts);
 
-TEST_F(CefFramesAndContexts, SubFrameGetsOwnContextAndNavigationReleasesContexts)
+TEST_P(CefFramesAndContexts, SubFrameGetsOwnContextAndNavigationReleasesContexts)
 {
     ASSERT_TRUE(start());
     const QString child
@@ -16,7 +18,7 @@ TEST_F(CefFramesAndContexts, SubFrameGetsOwnContextAndNavigationReleasesContexts
     const QString main = writePage("main.html", R"(<script>window.pageScriptRan = 1;</script>
 <iframe src="child.html" name="kid"></iframe><script>native.report('main', typeof native);</script>)");
     const QString next = writePage("next.html", "<script>native.report('entered', native.enterAll());</script>");
-    channel_.createBrowser(1, main);
+    channel_->createBrowser(1, main);
 
     auto mainCreated = take("contextCreated");
     auto childCreated = take("contextCreated");
@@ -31,7 +33,7 @@ TEST_F(CefFramesAndContexts, SubFrameGetsOwnContextAndNavigationReleasesContexts
     ASSERT_TRUE(take("child"));
     ASSERT_TRUE(take("main"));
 
-    channel_.loadUrl(1, next);
+    channel_->loadUrl(1, next);
     auto released1 = take("contextReleased");
     auto released2 = take("contextReleased");
     ASSERT_TRUE(released1 && released2);
@@ -49,22 +51,22 @@ TEST_F(CefFramesAndContexts, SubFrameGetsOwnContextAndNavigationReleasesContexts
     EXPECT_TRUE(results->GetBool(2)); // the current one
 }
 
-TEST_F(CefFramesAndContexts, LoadErrorsReachTheLoadHandlerAndTheBrowserSide)
+TEST_P(CefFramesAndContexts, LoadErrorsReachTheLoadHandlerAndTheBrowserSide)
 {
     ASSERT_TRUE(start());
-    channel_.createBrowser(1, QUrl::fromLocalFile(dir_.filePath("missing.html")).toString());
+    channel_->createBrowser(1, QUrl::fromLocalFile(dir_.filePath("missing.html")).toString());
     auto error = take("loadError");
     ASSERT_TRUE(error);
     EXPECT_EQ(error->GetArgumentList()->GetInt(0), ERR_FILE_NOT_FOUND);
     ASSERT_TRUE(waitForMainLoadEnd());
     EXPECT_EQ(loads_.back().kind, "error");
 
-    channel_.loadUrl(1, "ftp://example.invalid/x");
+    channel_->loadUrl(1, "ftp://example.invalid/x");
     error = take("loadError");
     ASSERT_TRUE(error);
     EXPECT_EQ(error->GetArgumentList()->GetInt(0), ERR_UNKNOWN_URL_SCHEME);
 
-    channel_.loadUrl(1, "about:blank");
+    channel_->loadUrl(1, "about:blank");
     auto created = take("contextCreated");
     ASSERT_TRUE(created);
     EXPECT_EQ(created->GetArgumentList()->GetString(2).ToString(), "about:blank");

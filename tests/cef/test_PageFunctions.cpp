@@ -1,13 +1,16 @@
+#include "LocalServer.h"
 #include "RendererFixture.h"
 
 // Page functions installed by the renderer's OnContextCreated, called from real page scripts.
-class CefPageFunctions : public RendererFixture
+class CefPageFunctions : public BackendFixture
 {
 protected:
     QString rendererProgram() const override { return QStringLiteral(CEF_TEST_RENDERER); }
+    QString extensionDirectory() const override { return QStringLiteral(CEF_TEST_EXTENSION_DIR); }
 };
+LUMO_BOTH_BACKENDS(CefPageFunctions);
 
-TEST_F(CefPageFunctions, CopiedFunctionKeepsItsNameAndRefusalsAndExceptionsReachThePage)
+TEST_P(CefPageFunctions, CopiedFunctionKeepsItsNameAndRefusalsAndExceptionsReachThePage)
 {
     ASSERT_TRUE(start());
     const QString url = writePage("page.html", R"(<html><head><title>First</title></head><body>
@@ -22,7 +25,7 @@ try { native.fail('bad thing'); } catch (e) { thrown = e.message; }
 native.report('results', r1, typeof r2, thrown,
     native.kinds(3000000000, -1, 2.5, 'x', [1], function () {}, new ArrayBuffer(2), null, undefined, true, {}));
 </script></body></html>)");
-    channel_.createBrowser(1, url);
+    channel_->createBrowser(1, url);
 
     auto created = take("contextCreated");
     ASSERT_TRUE(created);
@@ -58,10 +61,10 @@ native.report('results', r1, typeof r2, thrown,
     EXPECT_EQ(loads_.front().kind, "start");
     EXPECT_EQ(loads_.back().kind, "end");
     EXPECT_EQ(loads_.back().code, 200);
-    EXPECT_TRUE(titles_.contains("First"));
+    EXPECT_TRUE(waitFor([&] { return titles_.contains("First"); })) << titles_.join("|").toStdString();
 }
 
-TEST_F(CefPageFunctions, JsonAndArrayBuffersCrossTheBoundaryIntact)
+TEST_P(CefPageFunctions, JsonAndArrayBuffersCrossTheBoundaryIntact)
 {
     ASSERT_TRUE(start());
     const QString url = writePage("page.html", R"(<script>
@@ -74,7 +77,7 @@ var mine = new ArrayBuffer(256), m = new Uint8Array(mine);
 for (var j = 0; j < 256; ++j) m[j] = 255 - j;
 native.report('bytes', ok, native.readBuffer(mine), native.readBuffer(ab));
 </script>)");
-    channel_.createBrowser(1, url);
+    channel_->createBrowser(1, url);
 
     auto json = take("json");
     ASSERT_TRUE(json);
@@ -103,11 +106,16 @@ native.report('bytes', ok, native.readBuffer(mine), native.readBuffer(ab));
     EXPECT_EQ(bytes->GetArgumentList()->GetInt(2), 115200);
 }
 
-TEST_F(CefPageFunctions, EnvironmentTimersConsoleTitleAndUncaughtExceptions)
+TEST_P(CefPageFunctions, EnvironmentTimersConsoleTitleAndUncaughtExceptions)
 {
     const QString log = dir_.filePath("renderer.log");
     ASSERT_TRUE(start(nullptr, { "--log-file=" + log }));
-    const QString url = writePage("page.html", R"(<script>
+    // Served over HTTP: WebKit tells the details of uncaught errors only to pages of a real origin.
+    LocalServer server;
+    ASSERT_TRUE(server.start());
+    LocalServer::Reply page;
+    page.headers["Content-Type"] = "text/html";
+    page.body = R"(<script>
 console.log('hello from', 'the page', {k: 1});
 native.report('env', window === this, location.href, typeof setTimeout);
 setTimeout(function (a, b) { native.report('timeout', a + b); }, 5, 2, 3);
@@ -117,8 +125,10 @@ clearTimeout(cancelled);
 document.title = 'Changed';
 </script>
 <script>null.boom();</script>
-<script>native.report('after');</script>)");
-    channel_.createBrowser(1, url);
+<script>native.report('after');</script>)";
+    server.setReply("GET", "/page.html", page);
+    const QString url = QString::fromStdString(server.baseUrl() + "/page.html");
+    channel_->createBrowser(1, url);
 
     auto env = take("env");
     ASSERT_TRUE(env);

@@ -5,45 +5,83 @@
 #include <QFile>
 #include <QUrl>
 
+#include "cefhost/RendererChannel.h"
+#include "cefhost/WebViewChannel.h"
+#include "cefhost/WebViewContext.h"
+
+std::string backendName(const ::testing::TestParamInfo<Backend>& info)
+{
+    return info.param == Backend::Script ? "Script" : "WebKit";
+}
+
 void RendererFixture::SetUp()
 {
     ASSERT_TRUE(dir_.isValid());
-    QObject::connect(&channel_, &cefhost::RendererChannel::processMessageReceived,
-        [this](int, CefRefPtr<CefProcessMessage> m) { messages_.push_back(m); });
-    QObject::connect(
-        &channel_, &cefhost::RendererChannel::loadStart, [this](int, qint64 f, bool main, const QString& url) {
-            loads_.push_back({ "start", f, main, url, 0 });
-        });
-    QObject::connect(
-        &channel_, &cefhost::RendererChannel::loadEnd, [this](int, qint64 f, bool main, const QString& url, int s) {
-            loads_.push_back({ "end", f, main, url, s });
-        });
-    QObject::connect(&channel_, &cefhost::RendererChannel::loadError,
-        [this](int, qint64 f, bool main, int code, const QString&, const QString& url) {
-            loads_.push_back({ "error", f, main, url, code });
-        });
-    QObject::connect(
-        &channel_, &cefhost::RendererChannel::titleChange, [this](int, const QString& title) { titles_ << title; });
-    QObject::connect(
-        &channel_, &cefhost::RendererChannel::peerRefused, [this](qint64 pid) { refused_.push_back(pid); });
-    QObject::connect(&channel_, &cefhost::RendererChannel::disconnected,
-        [this](const QString& reason) { disconnectReason_ = reason; });
+    if (webkit() && !cefhost::WebViewContext::initialize()) {
+        GTEST_SKIP() << "no X11 display for WebKit";
+    }
 }
 
 void RendererFixture::TearDown()
 {
-    channel_.stop(3000);
-    if (channel_.process()) {
-        EXPECT_EQ(channel_.process()->exitStatus(), QProcess::NormalExit);
+    if (!channel_)
+        return;
+    channel_->stop(3000);
+    if (cefhost::RendererChannel* script = scriptChannel()) {
+        if (script->process()) {
+            EXPECT_EQ(script->process()->exitStatus(), QProcess::NormalExit);
+        }
     }
+    owned_.reset();
+    channel_ = nullptr;
+    webContext_.reset();
+}
+
+cefhost::RendererChannel* RendererFixture::scriptChannel() const
+{
+    return webkit() ? nullptr : static_cast<cefhost::RendererChannel*>(channel_);
 }
 
 bool RendererFixture::start(CefRefPtr<CefListValue> extraInfo, const QStringList& extraArguments)
 {
-    channel_.setProgram(rendererProgram(), extraArguments);
-    if (extraInfo)
-        channel_.setExtraInfo(extraInfo);
-    return channel_.start();
+    if (webkit()) {
+        if (extensionDirectory().isEmpty())
+            return false;
+        cefhost::WebViewOptions options;
+        options.extensionDirectory = extensionDirectory();
+        options.dataDirectory = dir_.filePath(QStringLiteral("web"));
+        options.arguments = extraArguments;
+        options.extraInfo = extraInfo;
+        webContext_ = std::make_shared<cefhost::WebViewContext>(options);
+        owned_.reset(new cefhost::WebViewChannel(webContext_));
+    } else {
+        auto* script = new cefhost::RendererChannel();
+        script->setProgram(rendererProgram(), extraArguments);
+        if (extraInfo)
+            script->setExtraInfo(extraInfo);
+        QObject::connect(
+            script, &cefhost::RendererChannel::peerRefused, [this](qint64 pid) { refused_.push_back(pid); });
+        owned_.reset(script);
+    }
+    channel_ = owned_.get();
+    QObject::connect(channel_, &cefhost::PageChannel::processMessageReceived,
+        [this](int, CefRefPtr<CefProcessMessage> m) { messages_.push_back(m); });
+    QObject::connect(channel_, &cefhost::PageChannel::loadStart, [this](int, qint64 f, bool main, const QString& url) {
+        loads_.push_back({ "start", f, main, url, 0 });
+    });
+    QObject::connect(
+        channel_, &cefhost::PageChannel::loadEnd, [this](int, qint64 f, bool main, const QString& url, int s) {
+            loads_.push_back({ "end", f, main, url, s });
+        });
+    QObject::connect(channel_, &cefhost::PageChannel::loadError,
+        [this](int, qint64 f, bool main, int code, const QString&, const QString& url) {
+            loads_.push_back({ "error", f, main, url, code });
+        });
+    QObject::connect(
+        channel_, &cefhost::PageChannel::titleChange, [this](int, const QString& title) { titles_ << title; });
+    QObject::connect(
+        channel_, &cefhost::PageChannel::disconnected, [this](const QString& reason) { disconnectReason_ = reason; });
+    return channel_->start();
 }
 
 QString RendererFixture::writePage(const QString& name, const QByteArray& content)

@@ -9,6 +9,9 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // The private X server of scripts/test, for the WebKit runs (Qt itself stays offscreen).
+    if (const char* display = std::getenv("LUMO_TEST_DISPLAY"))
+        setenv("DISPLAY", display, 1);
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

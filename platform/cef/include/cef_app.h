@@ -25,5 +25,7 @@ public:
 };
 
 // Runs a sub-process to its end: a renderer ("--type=renderer") runs its page host and returns its exit code; other
-// sub-process types return 0 at once; without "--type" (the browser process) it returns -1 immediately.
+// sub-process types return 0 at once; without "--type" (the browser process) it returns -1 immediately. Inside a
+// WebKit web process (the renderer code as its extension) a renderer returns -1 at once too: the process's own
+// loop runs it, so the caller returns without ending the process.
 int CefExecuteProcess(const CefMainArgs& args, CefRefPtr<CefApp> application, void* windows_sandbox_info);

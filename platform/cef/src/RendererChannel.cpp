@@ -11,7 +11,7 @@
 namespace cefhost {
 
 RendererChannel::RendererChannel(QObject* parent)
-    : QObject(parent)
+    : PageChannel(parent)
     , extraInfo_(CefListValue::Create())
     , maxFrameSize_(ChannelCodec::kDefaultMaxFrameSize)
 {

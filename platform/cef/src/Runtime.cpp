@@ -122,22 +122,17 @@ void Runtime::quit(int code)
 
 void Runtime::pushContext(CefRefPtr<CefV8Context> context)
 {
-    contextStack_.push_back(context);
+    contextStack_.push(context);
 }
 
 void Runtime::popContext(CefV8Context* context)
 {
-    for (auto it = contextStack_.rbegin(); it != contextStack_.rend(); ++it) {
-        if (it->get() == context) {
-            contextStack_.erase(std::next(it).base());
-            return;
-        }
-    }
+    contextStack_.pop(context);
 }
 
 CefRefPtr<CefV8Context> Runtime::currentContext() const
 {
-    return contextStack_.empty() ? nullptr : contextStack_.back();
+    return contextStack_.current();
 }
 
 CefRefPtr<CefV8Context> Runtime::enteredContext() const

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ChannelCodec.h"
+#include "ContextStack.h"
 #include "include/cef_app.h"
 
 class QNetworkAccessManager;
@@ -78,7 +79,7 @@ private:
     QNetworkAccessManager* network_ = nullptr;
     int exitCode_ = 0;
     int64 lastFrameId_ = 0;
-    std::vector<CefRefPtr<CefV8Context>> contextStack_;
+    ContextStack contextStack_;
     std::map<int, std::shared_ptr<PageBrowser>> browsers_;
 };
 

@@ -1,13 +1,12 @@
 #pragma once
 
 #include <QByteArray>
-#include <QObject>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
-#include "include/cef_process_message.h"
+#include "cefhost/PageChannel.h"
 
 class QLocalServer;
 class QLocalSocket;
@@ -18,7 +17,7 @@ namespace cefhost {
 // exactly one peer, which must be the renderer process started here. Frames are length-prefixed and capped; a
 // frame over the cap or one that does not decode closes the channel. The first message sent is the extra-info list
 // for the renderer's OnRenderThreadCreated; messages sent before the renderer connects are queued.
-class RendererChannel : public QObject
+class RendererChannel : public PageChannel
 {
     Q_OBJECT
 public:
@@ -36,34 +35,22 @@ public:
     bool listen();
     QString serverName() const { return serverName_; }
     // listen(), then starts the program with "--type=renderer --lumo-channel=<name>" and the extra arguments.
-    bool start();
+    bool start() override;
     // Closes the channel; the renderer ends by itself. Waits at most waitMs for it, then kills it.
-    void stop(int waitMs = 3000);
-    bool isConnected() const { return peer_ != nullptr; }
-    qint64 processId() const;
+    void stop(int waitMs = 3000) override;
+    bool isConnected() const override { return peer_ != nullptr; }
+    qint64 processId() const override;
     QProcess* process() { return process_; }
 
-    bool createBrowser(int browserId, const QString& url);
-    bool loadUrl(int browserId, const QString& url);
-    bool reload(int browserId);
-    bool closeBrowser(int browserId);
-    bool executeJavaScript(int browserId, const QString& code, const QString& url = QString(), int line = 1);
-    bool sendProcessMessage(int browserId, CefRefPtr<CefProcessMessage> message);
+    bool createBrowser(int browserId, const QString& url) override;
+    bool loadUrl(int browserId, const QString& url) override;
+    bool reload(int browserId) override;
+    bool closeBrowser(int browserId) override;
+    bool executeJavaScript(int browserId, const QString& code, const QString& url = QString(), int line = 1) override;
+    bool sendProcessMessage(int browserId, CefRefPtr<CefProcessMessage> message) override;
 
 signals:
-    void connected();
-    void disconnected(const QString& reason);
     void peerRefused(qint64 pid);
-    void processMessageReceived(int browserId, CefRefPtr<CefProcessMessage> message);
-    void browserCreated(int browserId);
-    void browserDestroyed(int browserId);
-    void loadingStateChange(int browserId, bool isLoading);
-    void loadStart(int browserId, qint64 frameId, bool isMain, const QString& url);
-    void loadEnd(int browserId, qint64 frameId, bool isMain, const QString& url, int httpStatus);
-    void loadError(
-        int browserId, qint64 frameId, bool isMain, int errorCode, const QString& errorText, const QString& failedUrl);
-    void titleChange(int browserId, const QString& title);
-    void processFinished(int exitCode, QProcess::ExitStatus status);
 
 private:
     void onNewConnection();
@@ -88,5 +75,3 @@ private:
 };
 
 } // namespace cefhost
-
-Q_DECLARE_METATYPE(CefRefPtr<CefProcessMessage>)

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <jsc/jsc.h>
+#include <string>
+#include <vector>
+
+#include "include/cef_v8.h"
+
+namespace cefwebkit {
+
+class WebBrowser;
+class WebFrame;
+
+// A script context: the main world of one document of one frame, over its JSCContext. Made when the frame's window
+// object is cleared, released when the frame navigates again or goes away. Used on the renderer thread; a
+// reference may be released on any thread.
+class WebContext : public CefV8Context
+{
+public:
+    WebContext(JSCContext* context, CefRefPtr<WebBrowser> browser, CefRefPtr<WebFrame> frame);
+    ~WebContext() override;
+
+    JSCContext* js() const { return js_; }
+    bool released() const { return released_; }
+    // After OnContextReleased: Enter fails, the context's objects are no longer valid.
+    void release();
+
+    // Installs what the page environment needs (uncaught errors, console lines) before any page script runs.
+    void prepare();
+
+    // A page function with a native handler.
+    JSCValue* makeFunction(const CefString& name, CefRefPtr<CefV8Handler> handler);
+    bool functionInfo(JSCValue* function, CefString& name, CefRefPtr<CefV8Handler>& handler);
+    // Helpers made once per context from script; each returns a new reference.
+    bool isDate(JSCValue* value);
+    bool same(JSCValue* a, JSCValue* b);
+    // Calls function with receiver self (may be null); the exception, when one was thrown, goes to thrown and
+    // the context's pending exception is cleared unless rethrow.
+    JSCValue* call(JSCValue* function, JSCValue* self, const std::vector<JSCValue*>& args,
+        CefRefPtr<CefV8Exception>& thrown, bool rethrow);
+    JSCValue* arrayBuffer(const void* data, size_t length);
+    // The pending exception of the context as an engine exception, cleared unless keep.
+    CefRefPtr<CefV8Exception> takeException(bool keep = false);
+    void reportUncaught(const std::string& message, const std::string& resource, int line);
+
+    bool IsValid() override;
+    CefRefPtr<CefBrowser> GetBrowser() override;
+    CefRefPtr<CefFrame> GetFrame() override;
+    CefRefPtr<CefV8Value> GetGlobal() override;
+    bool Enter() override;
+    bool Exit() override;
+    bool IsSame(CefRefPtr<CefV8Context> that) override { return that.get() == this; }
+    bool Eval(const CefString& code, const CefString& script_url, int start_line, CefRefPtr<CefV8Value>& retval,
+        CefRefPtr<CefV8Exception>& exception) override;
+
+private:
+    struct Function;
+    static JSCValue* callNative(GPtrArray* args, gpointer data);
+    JSCValue* helper(JSCValue*& slot, const char* source);
+
+    JSCContext* js_;
+    CefRefPtr<WebBrowser> browser_;
+    CefRefPtr<WebFrame> frame_;
+    bool released_ = false;
+    int entered_ = 0;
+    JSCValue* isDate_ = nullptr;
+    JSCValue* same_ = nullptr;
+    JSCValue* apply_ = nullptr;
+    JSCValue* arrayBufferCtor_ = nullptr;
+    JSCValue* tags_ = nullptr;
+    int lastFunctionId_ = 0;
+    std::vector<Function*> functions_;
+    IMPLEMENT_REFCOUNTING(WebContext);
+};
+
+} // namespace cefwebkit
