@@ -65,6 +65,7 @@ public:
     static void showFadeOutAlphaLayoutMask(QDialog* dialog);
     // The entry dialogs of the core library call by name (they cannot see this class).
     Q_INVOKABLE void showAlphaLayoutMask(QWidget* dialog, bool show);
+    Q_INVOKABLE void showFadeOutAlphaLayoutMask(QWidget* dialog);
 
     // CefTopLevelWidgetBase
     QWidget* getWidget() override;

@@ -116,6 +116,11 @@ void MainWindow::slot_showAlphaLayoutMask(bool bShow, QColor colorMask)
     showBrowserAlphaLayoutMask(bShow);
 }
 
+void MainWindow::showFadeOutAlphaLayoutMask(QWidget* dialog)
+{
+    showFadeOutAlphaLayoutMask(qobject_cast<QDialog*>(dialog));
+}
+
 void MainWindow::showFadeOutAlphaLayoutMask(QDialog* dialog)
 {
     MainWindow* window = theMainWindow();

@@ -1,16 +1,40 @@
 #pragma once
+#include <QDateTime>
+#include <QPixmap>
 #include <QWidget>
 
-// The page that shows the student's project picture. Least form until the real page arrives here.
+// The slide area's page while the student presents a project: the picture scaled to fit the slide area,
+// centred on a blackboard.
 class ProjectDemoWidget : public QWidget
 {
     Q_OBJECT
 public:
     explicit ProjectDemoWidget(QWidget* parent = nullptr);
 
-    void setPPTWidgetWH(int w, int h) { m_size = QSize(w, h); }
-    QSize pptSize() const { return m_size; }
+    // The slide area's size; no repaint.
+    void setPPTWidgetWH(int w, int h);
+    // The picture's file path; no repaint (the owner repaints).
+    void setPPTName(QString path);
+
+    QSize pptSize() const { return QSize(m_width, m_height); }
+    QString pptName() const { return m_path; }
+
+    // Where a picture of the given size is drawn in an area of the given size (4:3 and unknown sizes fill it).
+    static QRect targetRect(const QSize& picture, int areaWidth, int areaHeight);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
-    QSize m_size;
+    const QPixmap& picture();
+
+    int m_width = 0;
+    int m_height = 0;
+    QString m_path;
+    QPixmap m_blackboard;
+    // The decoded picture, kept while its file stays unchanged.
+    QPixmap m_picture;
+    QString m_picturePath;
+    QDateTime m_pictureStamp;
+    qint64 m_pictureBytes = -1;
 };

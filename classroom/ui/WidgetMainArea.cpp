@@ -1,25 +1,20 @@
 #include "WidgetMainArea.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 
 WidgetMainArea::WidgetMainArea(QWidget* parent)
     : QWidget(parent)
 { }
 
-void WidgetMainArea::setRoundedRect(QRect rect)
-{
-    m_rect = rect;
-    update();
-}
-
 void WidgetMainArea::paintEvent(QPaintEvent* event)
 {
-    Q_UNUSED(event);
-    if (m_rect.isEmpty())
-        return;
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(m_frameColor, 4));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(m_rect.adjusted(-2, -2, 2, 2), 21, 21);
+    QPainter painter(this);
+    painter.setClipRegion(event->region());
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setPen(QPen(m_frameColor, 4));
+    painter.setBrush(Qt::NoBrush);
+    const QRect& r = m_roundedRect;
+    painter.drawRoundedRect(QRect(r.left() - 2, r.top() - 2, r.width() + 4, r.height() + 3), 21, 21);
 }

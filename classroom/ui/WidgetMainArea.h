@@ -3,23 +3,31 @@
 #include <QRect>
 #include <QWidget>
 
-// The main area of the classroom: it paints a rounded frame around the chat box. Least form until the real main
-// area arrives here.
+// A rounded highlight frame that the classroom screen draws around an area (pen 4, corner radius 21, the
+// rectangle grown by 2 pixels). The frame colour is a skin setting.
 class WidgetMainArea : public QWidget
 {
     Q_OBJECT
 public:
     explicit WidgetMainArea(QWidget* parent = nullptr);
 
-    void setRoundedRect(QRect rect);
-    QRect roundedRect() const { return m_rect; }
-
-    // Colour of the frame; the skin writes it.
-    QColor m_frameColor = QColor(121, 115, 197, 178);
+    // Stored without repainting.
+    void setRoundedRect(QRect rect) { m_roundedRect = rect; }
+    QRect roundedRect() const { return m_roundedRect; }
+    void setFrameColor(const QColor& colour) { m_frameColor = colour; }
+    QColor frameColor() const { return m_frameColor; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QRect m_rect;
+    QRect m_roundedRect;
+    QColor m_frameColor = defaultFrameColor();
+
+    static QColor defaultFrameColor()
+    {
+        QColor colour(121, 115, 197);
+        colour.setAlphaF(0.7);
+        return colour;
+    }
 };

@@ -2,9 +2,21 @@
 // when LUMO_SHOTS_DIR names a folder (scripts/screenshots-dialogs sets it and runs this under Xvfb).
 #include "DialogForceQuitRoom.h"
 #include "DialogRoomUserKickOff.h"
+#include "DialogStartEffects.h"
+#include "ProjectDemoPopWidget.h"
+#include "ProjectDemoWidget.h"
+#include "ResourceNames.h"
+#include "RotateWidget.h"
 #include "ScreenshotSupport.h"
+#include "Util.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPropertyAnimation>
+#include <QScreen>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -23,6 +35,23 @@ protected:
     void TearDown() override { QApplication::setFont(m_font); }
 
     static QString folder() { return QString::fromLocal8Bit(std::getenv("LUMO_SHOTS_DIR")); }
+
+    static void settle(int ms = 200)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+
+    // What the screen shows of the window's area (translucent windows over it included).
+    static void shootScreen(QWidget& window, const QString& name)
+    {
+        const QRect area = window.geometry();
+        const QPixmap shot
+            = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+        ASSERT_TRUE(shot.save(folder() + "/" + name + ".png")) << name.toStdString();
+    }
 
     QFont m_font;
 };
@@ -45,4 +74,105 @@ TEST_F(ClassWidgetScreenshots, Notices)
         DialogRoomUserKickOff dialog;
         shootDialog(dialog, "DialogRoomUserKickOff");
     }
+}
+
+namespace {
+
+// A stand-in main window: the classroom's purple backdrop and its row of five stars, the first count lit.
+struct StarWindow
+{
+    explicit StarWindow(int lit)
+    {
+        window.setStyleSheet(QStringLiteral("background-color:#4B2F8F;"));
+        window.setGeometry(100, 80, 1024, 640);
+        row = new QWidget(&window);
+        row->setStyleSheet(QStringLiteral("background:transparent;"));
+        row->move(380, 12);
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(4);
+        for (int i = 0; i < 5; ++i) {
+            auto* star = new QWidget(row);
+            star->setFixedSize(36, 36);
+            star->setStyleSheet(QStringLiteral("border-image: url(%1);")
+                                    .arg(QLatin1String(i < lit ? ResourceNames::StarLight : ResourceNames::StarGrey)));
+            layout->addWidget(star);
+        }
+        row->adjustSize();
+        window.show();
+        Util_SetMainWindow(&window);
+    }
+    ~StarWindow() { Util_SetMainWindow(nullptr); }
+
+    QWidget window;
+    QWidget* row = nullptr;
+};
+
+} // namespace
+
+TEST_F(ClassWidgetScreenshots, StarEffect)
+{
+    {
+        StarWindow stars(2);
+        DialogStartEffects dialog(&stars.window, stars.row, 2);
+        dialog.show();
+        settle();
+        dialog.growAnimation()->setCurrentTime(1900);
+        settle(100);
+        shootScreen(stars.window, "DialogStartEffects-growing");
+    }
+    {
+        StarWindow stars(4);
+        DialogStartEffects dialog(&stars.window, stars.row, 4);
+        dialog.show();
+        settle();
+        dialog.growAnimation()->setCurrentTime(2000);
+        settle(50);
+        for (int ms = 20; ms <= 400; ms += 20) // the frames of the flight brighten the row
+            dialog.moveAnimation()->setCurrentTime(ms);
+        settle(50);
+        for (RotateWidget* star : dialog.copiedStars()) {
+            if (auto* wobble = star->findChild<QPropertyAnimation*>()) {
+                wobble->pause();
+                wobble->setCurrentTime(150);
+            }
+        }
+        settle(100);
+        shootScreen(stars.window, "DialogStartEffects-fifth-star-wobble");
+    }
+}
+
+TEST_F(ClassWidgetScreenshots, ProjectPictureWithItsTip)
+{
+    QTemporaryDir dir;
+    QImage picture(1000, 900, QImage::Format_RGB32);
+    picture.fill(QColor(0xFF, 0xF6, 0xE0));
+    {
+        QPainter p(&picture);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(QColor(0x4A, 0x90, 0xE8));
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(QPointF(300, 380), 170, 170);
+        p.setBrush(QColor(0xFF, 0x74, 0x00));
+        p.drawRect(560, 250, 300, 260);
+        p.setPen(QColor(0x3A, 0x2A, 0x4A));
+        QFont font(QStringLiteral("Noto Sans CJK SC"));
+        font.setPixelSize(64);
+        p.setFont(font);
+        p.drawText(QRect(0, 640, 1000, 120), Qt::AlignCenter, QStringLiteral("My Project"));
+    }
+    const QString path = dir.filePath("projectDemo.jpg");
+    ASSERT_TRUE(picture.save(path, "JPG"));
+    QWidget window;
+    window.setStyleSheet(QStringLiteral("background-color:#4B2F8F;"));
+    window.setGeometry(100, 80, 860, 680);
+    auto* page = new ProjectDemoWidget(&window);
+    page->setGeometry(30, 20, 800, 600);
+    page->setPPTWidgetWH(800, 600);
+    page->setPPTName(path);
+    auto* tip = new ProjectDemoPopWidget(&window);
+    tip->move(30 + (800 - tip->width()) / 2, 624);
+    window.show();
+    settle();
+    ASSERT_TRUE(window.grab().save(folder() + "/ProjectDemoWidget-with-tip.png"));
 }

@@ -1,6 +1,9 @@
 #include "MainWindowFixture.h"
 
 #include "AlphaLayoutMaskWidget.h"
+#include "DialogStartEffects.h"
+
+#include <QHBoxLayout>
 
 #include <QStackedWidget>
 
@@ -65,7 +68,7 @@ TEST_F(DimmingMasksTest, ReleasingByArgumentHidesAndNullOrMissingWindowChangeNot
 {
     QDialog dialog;
     MainWindow::showAlphaLayoutMask(static_cast<QDialog*>(nullptr), true);
-    MainWindow::showFadeOutAlphaLayoutMask(nullptr);
+    MainWindow::showFadeOutAlphaLayoutMask(static_cast<QDialog*>(nullptr));
     settle();
     EXPECT_FALSE(window->alphaLayoutMask()->isVisible());
     EXPECT_FALSE(window->fadeAlphaLayoutMask()->isVisible());
@@ -119,4 +122,31 @@ TEST_F(DimmingMasksTest, MasksFollowTheSubViewAreaWhenTheWindowResizes)
     EXPECT_EQ(window->fadeAlphaLayoutMask()->geometry(), subViewArea());
     MainWindow::showAlphaLayoutMask(&dialog, false);
     settle();
+}
+
+TEST_F(DimmingMasksTest, StarEffectBringsTheFadingMaskAndReleasesItWhenTheStarFlies)
+{
+    AlphaLayoutMaskWidget* mask = window->fadeAlphaLayoutMask();
+    QPropertyAnimation* fade = window->fadeAnimation();
+    auto* row = new QWidget(window.get());
+    auto* layout = new QHBoxLayout(row);
+    for (int i = 0; i < 5; ++i)
+        layout->addWidget(new QWidget(row));
+    DialogStartEffects::setDurationScale(0.01);
+    auto* effect = new DialogStartEffects(window.get(), row, 2);
+    effect->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<DialogStartEffects> alive(effect);
+    bool fadingAtFlight = false;
+    QObject::connect(effect, &DialogStartEffects::signal_startMoveAnimation, window.get(),
+        [&] { fadingAtFlight = fade->state() == QAbstractAnimation::Running; });
+    EXPECT_EQ(effect->geometry(), window->geometry()); // over the whole main window
+    EXPECT_FALSE(mask->isVisible());
+    effect->show();
+    EXPECT_TRUE(mask->isVisible());
+    EXPECT_EQ(fade->state(), QAbstractAnimation::Stopped);
+    EXPECT_TRUE(waitUntil([&] { return !alive; }, 3000));
+    DialogStartEffects::setDurationScale(1);
+    EXPECT_TRUE(fadingAtFlight);
+    fade->setCurrentTime(400);
+    EXPECT_FALSE(mask->isVisible());
 }
