@@ -60,6 +60,8 @@ public:
     void getThemeImageResources(QMap<QString, ThemeItem*> items);
     void DownloadThemeImageResources(const QList<KeyImgUrl>& images);
     void terminateDownloadThread();
+    // Image download threads started and not ended yet.
+    int downloadThreadCount() const { return m_ResThreadList.size(); }
 
     // Style sheets.
     void setThemeStyle(QMap<QString, ThemeItem*> items);

@@ -1,6 +1,7 @@
 // The demo school: local services for a demo run of the client, on 127.0.0.1 only.
 #include "SignallingEndpoint.h"
 #include "SilentDetectionService.h"
+#include "SkinService.h"
 #include "UpdateService.h"
 
 #include <httplib.h>
@@ -87,6 +88,8 @@ int main(int argc, char** argv)
     silentDetection.registerOn(server);
     UpdateService updates(UpdateService::settingsFromEnvironment());
     updates.registerOn(server);
+    SkinService skins(SkinService::settingsFromEnvironment());
+    skins.registerOn(server);
 
     if (port == 0) {
         port = server.bind_to_any_port("127.0.0.1");

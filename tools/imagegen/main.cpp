@@ -1,5 +1,7 @@
-// Paints the client's images: lumo_imagegen <resources folder> [<folder for the waiting animation's frames>]
+// Paints the client's images: lumo_imagegen <resources folder> [<folder for the waiting animation's frames>],
+// or the demo school's skin pictures: lumo_imagegen --skins <folder>
 #include "ImagePainter.h"
+#include "SkinImagePainter.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -13,6 +15,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s <resources folder> [<frames folder>]\n", argv[0]);
         return 2;
     }
+    // lumo_imagegen --skins <folder>: the demo school's skin pictures.
+    if (argc > 2 && qstrcmp(argv[1], "--skins") == 0)
+        return SkinImagePainter::writeAll(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
     ImagePainter painter(QString::fromLocal8Bit(argv[1]));
     bool ok = painter.writeAll();
     if (argc > 2) {

@@ -1,0 +1,186 @@
+// The cache root and its folders, the class information and the request address.
+#include "ThemeFiles.h"
+#include "ThemeTestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+using namespace themetest;
+
+namespace {
+
+void touch(const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    writeFile(path, "x");
+}
+
+// Makes path impossible to remove, also for root (immutable attribute), else through the folder's rights.
+bool makeUnremovable(const QString& file, const QString& folder)
+{
+    if (QProcess::execute(QStringLiteral("chattr"), { QStringLiteral("+i"), file }) == 0)
+        return true;
+    return QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+}
+
+void makeRemovable(const QString& file, const QString& folder)
+{
+    QProcess::execute(QStringLiteral("chattr"), { QStringLiteral("-i"), file });
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+class ThemeFolders : public ThemeTest
+{
+};
+
+} // namespace
+
+TEST_F(ThemeFolders, DeleteDirectoryEmptiesNestedAndHiddenEntriesAndRemovesLinksNotTheirTargets)
+{
+    const QString root = cache() + "/ThemeItems/7";
+    touch(root + "/.hidden");
+    touch(root + "/bg");
+    touch(root + "/a/.b/c/deep");
+    QDir().mkpath(root + "/empty/sub");
+    QTemporaryDir outside;
+    touch(outside.path() + "/keep/me");
+    ASSERT_TRUE(QFile::link(outside.path() + "/keep", root + "/link"));
+    ASSERT_TRUE(QFile::link(outside.path() + "/gone", root + "/dangling"));
+
+    EXPECT_TRUE(m_tm->DeleteDirectory(root));
+
+    EXPECT_TRUE(QFileInfo(root).isDir());
+    EXPECT_TRUE(QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(outside.path() + "/keep/me"));
+}
+
+TEST_F(ThemeFolders, DeleteDirectorySkipsWhatCannotGoAndEnds)
+{
+    const QString root = cache() + "/ThemeItems/8";
+    const QString stuckFolder = root + "/stuck";
+    const QString stuck = stuckFolder + "/file";
+    touch(stuck);
+    touch(root + "/other/file");
+    touch(root + "/z");
+    if (!makeUnremovable(stuck, stuckFolder))
+        GTEST_SKIP() << "no way to make an entry unremovable here";
+
+    EXPECT_TRUE(m_tm->DeleteDirectory(root));
+    const bool stuckStays = QFileInfo::exists(stuck);
+    makeRemovable(stuck, stuckFolder);
+
+    EXPECT_TRUE(stuckStays);
+    EXPECT_TRUE(QFileInfo::exists(stuckFolder));
+    EXPECT_FALSE(QFileInfo::exists(root + "/other"));
+    EXPECT_FALSE(QFileInfo::exists(root + "/z"));
+}
+
+TEST_F(ThemeFolders, DeleteDirectoryOfAMissingFolderIsFalseAndReported)
+{
+    const QString missing = cache() + "/ThemeItems/404";
+    EXPECT_FALSE(m_tm->DeleteDirectory(missing));
+    EXPECT_TRUE(allTraces().contains("app_theme_themeManager_DeleteDirectory") && allTraces().contains(missing));
+}
+
+TEST_F(ThemeFolders, CreateThemeImgDirMakesOneLevelOnly)
+{
+    m_tm->CreateThemeImgDir("ThemeListImg/7/1");
+    EXPECT_FALSE(QFileInfo::exists(cache() + "/ThemeListImg"));
+    m_tm->CreateThemeImgDir("ThemeListImg");
+    touch(cache() + "/ThemeListImg/kept");
+    m_tm->CreateThemeImgDir("ThemeListImg");
+    EXPECT_TRUE(QFileInfo::exists(cache() + "/ThemeListImg/kept"));
+}
+
+TEST_F(ThemeFolders, AnEmptyCacheRootWritesCreatesAndDeletesNothing)
+{
+    const QString root = cache();
+    touch(root + "/ThemeItems/5/bg");
+    cachePath.clear();
+
+    EXPECT_FALSE(m_tm->DeleteDirectory(root + "/ThemeItems/5"));
+    m_tm->DeleteDir("ThemeItems");
+    m_tm->CreateThemeImgDir("lumo-empty-root-check");
+    m_tm->historyThemeIdFileExist(5);
+
+    EXPECT_TRUE(QFileInfo::exists(root + "/ThemeItems/5/bg"));
+    EXPECT_FALSE(QFileInfo::exists("/historyThemeId.txt"));
+    EXPECT_FALSE(QFileInfo::exists("/lumo-empty-root-check"));
+    cachePath = root;
+}
+
+TEST_F(ThemeFolders, TheServiceIsOneAndKeepsTheClassInformationUnchanged)
+{
+    EXPECT_EQ(ThemeManager::getInstance(), m_tm);
+    EXPECT_NE(m_tm, nullptr);
+    m_tm->setClassInfo("", "u 2", "");
+    EXPECT_EQ(m_tm->m_classId, "");
+    EXPECT_EQ(m_tm->m_userId, "u 2");
+    EXPECT_EQ(m_tm->m_authorization, "");
+    m_tm->setClassInfo("c/9", "u?1", kAuthorization);
+    EXPECT_EQ(m_tm->m_authorization, kAuthorization);
+
+    const QString url = ThemeManager::skinRequestUrl("c/9", "u?1", "pcapp/theme/force");
+    EXPECT_EQ(url,
+        QString::fromStdString(m_server.baseUrl())
+            + "/rest/classroomgw/api/noncore/class/c%2F9/student/u%3F1/pcapp/theme/force");
+    EXPECT_TRUE(allTraces().contains("classId: c/9, userId: u?1"));
+    EXPECT_FALSE(allTraces().contains(kAuthorization));
+}
+
+TEST(ThemeFileNames, ImageNamesFromTheirAddresses)
+{
+    const QString digest = ThemeFiles::resourceFileName("http://h/x/..");
+    EXPECT_EQ(digest.size(), 40);
+    const struct
+    {
+        const char* url;
+        const char* name; // nullptr: the URL's digest
+    } cases[] = {
+        { "http://h/skin/bg%20main.png", "bg20main" },
+        { "http://h/skin/a.b.png", "a.b" },
+        { "http://h/skin/plain", "plain" },
+        { "http://h/skin/", nullptr },
+        { "http://h/skin/..", nullptr },
+        { "http://h/skin/..png", nullptr },
+        { "http://h/skin/tmp_bg.png", nullptr },
+        { "http://h/skin/a b.png", nullptr },
+        { "http://h/skin/img?id=3.png", nullptr },
+    };
+    for (const auto& c : cases) {
+        const QString name = ThemeFiles::resourceFileName(c.url);
+        if (c.name)
+            EXPECT_EQ(name, c.name) << c.url;
+        else
+            EXPECT_TRUE(name.size() == 40 && ThemeFiles::isSafeFileName(name)) << c.url << " " << name.toStdString();
+    }
+    EXPECT_NE(ThemeFiles::resourceFileName("http://h/a/"), ThemeFiles::resourceFileName("http://h/b/"));
+
+    EXPECT_TRUE(ThemeFiles::isFetchable("http://127.0.0.1:1/a.png"));
+    EXPECT_TRUE(ThemeFiles::isFetchable("HTTPS://h/a.png"));
+    EXPECT_FALSE(ThemeFiles::isFetchable("file:///etc/passwd"));
+    EXPECT_FALSE(ThemeFiles::isFetchable("qrc:/img/a.png"));
+    EXPECT_FALSE(ThemeFiles::isFetchable("ftp://h/a.png"));
+    EXPECT_FALSE(ThemeFiles::isFetchable(""));
+}
+
+TEST(ThemeFileNames, ADownloadKeepsAnExistingFinalFileWhenItCannotMoveOntoIt)
+{
+    QTemporaryDir dir;
+    const QString tmp = dir.path() + "/tmp_a";
+    const QString final = dir.path() + "/a";
+    writeFile(tmp, "new");
+    EXPECT_TRUE(ThemeFiles::keepDownloaded(tmp, final));
+    EXPECT_EQ(readFile(final), "new");
+
+    writeFile(tmp, "newer");
+    EXPECT_TRUE(ThemeFiles::keepDownloaded(tmp, final));
+    EXPECT_EQ(readFile(final), "new");
+    EXPECT_FALSE(QFileInfo::exists(tmp));
+
+    writeFile(tmp, "lost");
+    EXPECT_FALSE(ThemeFiles::keepDownloaded(tmp, dir.path() + "/missing/a"));
+    EXPECT_FALSE(QFileInfo::exists(tmp));
+}
