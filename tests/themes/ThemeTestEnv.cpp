@@ -97,13 +97,7 @@ std::string skinPath(const std::string& rest)
 void ThemeTest::SetUp()
 {
     ASSERT_TRUE(m_server.start());
-    const QString config = g_home->path() + "/config.json";
-    writeFile(config,
-        QStringLiteral(R"({"app": "lumo_theme_test", "version": "3.5.1", "service": {"theme": "%1/"}})")
-            .arg(QString::fromStdString(m_server.baseUrl()))
-            .toUtf8());
-    CConfigJson::setConfigPathForTest(config);
-    CConfigJson::PureInstance();
+    pointServiceAt(m_server.baseUrl());
 
     m_tm = ThemeManager::getInstance();
     m_cacheDir = std::make_unique<QTemporaryDir>();
@@ -114,6 +108,17 @@ void ThemeTest::SetUp()
     m_tm->m_isSkinning = false;
     m_widget = new QWidget();
     m_tm->setKeyWidgets(keyWidgets());
+}
+
+void ThemeTest::pointServiceAt(const std::string& base)
+{
+    const QString config = g_home->path() + "/config.json";
+    writeFile(config,
+        QStringLiteral(R"({"app": "lumo_theme_test", "version": "3.5.1", "service": {"theme": "%1/"}})")
+            .arg(QString::fromStdString(base))
+            .toUtf8());
+    CConfigJson::setConfigPathForTest(config);
+    CConfigJson::PureInstance();
 }
 
 void ThemeTest::TearDown()

@@ -12,8 +12,14 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 
+// Readable texts in failure messages.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace themetest {
 
@@ -43,6 +49,8 @@ protected:
     // The 29 keys of the classroom: 19 with a widget, built-in fragments "<key>:<fragment>".
     QMap<QString, WidgetStyleInfo> keyWidgets();
     QString cache() const { return cachePath; }
+    // Points the "theme" service at base ("http://127.0.0.1:<port>").
+    void pointServiceAt(const std::string& base);
     // Requests the server saw whose path contains part.
     int requestsTo(const std::string& part) const;
 

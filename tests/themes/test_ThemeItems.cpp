@@ -145,7 +145,8 @@ TEST_F(ThemeItems, TwoFailingImagesGiveOneLoadErrorPerRequest)
     servePicture("/s/ok.png");
     for (int round = 1; round <= 2; ++round) {
         m_tm->slot_themeInfoListRequest(33);
-        ASSERT_TRUE(waitUntil([&] { return requestsTo("/s/missing") == 2 * round && m_tm->downloadThreadCount() == 0; }));
+        ASSERT_TRUE(
+            waitUntil([&] { return requestsTo("/s/missing") == 2 * round && m_tm->downloadThreadCount() == 0; }));
         settle(100);
         EXPECT_EQ(count("error 33"), round);
     }
