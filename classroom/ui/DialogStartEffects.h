@@ -42,6 +42,8 @@ public:
     static constexpr int WobbleMs = 500;
 
     // Observations.
+    int starIndex() const { return m_type; }
+    const QWidget* starRoot() const { return m_attach; }
     int stage() const { return m_stage; }
     QWidget* bigStar() const { return m_bigStar; }
     QWidget* container() const { return m_container; }
