@@ -113,6 +113,9 @@ out.config = typeof NaBridge.getConfig();
 NaBridge.Quenta.CallNative('aiCourse/config', '{}', function () {});
 NaBridge.Marnix.callAppNative('getAppFunctionList', '');
 NaBridge.Corvel.callNative('getNativeEnv', '{"userToken":"s3cret","a":1}');
+NaBridge.Corvel.callNative('getNativeEnv');
+NaBridge.Marnix.callAppNative('nope', '');
+NaBridge.LumoVx.CallLumoNative('print', '');
 window.x = NaBridge.LumoVx.CallLumoNative;
 try { new HomeWorkManager().emit('none', 1); out.emit = 'no throw'; } catch (e) { out.emit = e instanceof TypeError; }
 var seen = [];
@@ -131,8 +134,10 @@ window.x('openUrl', JSON.stringify(out));
     EXPECT_TRUE(waitFor([&] {
         return logCount("Function does not exist. getConfig") == 4
             && logCount("Function does not exist. CallNative") == 1
-            && logCount("Function does not exist. callAppNative") == 2
-            && logCount("Ability call : getNativeEnv | {\"a\":1,\"userToken\":\"***\"}") == 1;
+            && logCount("Function does not exist. callAppNative") == 4 // two calls, two lines each
+            && logCount("Ability call : getNativeEnv | {\"a\":1,\"userToken\":\"***\"}") == 1
+            && logCount("; Execute\r") == 1 && logCount("method does not exist. nope") == 1
+            && logCount("method does not exist. print") == 1;
     })) << processLog().toStdString();
     EXPECT_EQ(logCount("Function does not exist. CallLumoNative"), 0) << "the copy still arrives under its own name";
     EXPECT_FALSE(processLog().contains("s3cret"));
