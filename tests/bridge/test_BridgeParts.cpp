@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 // Points LUMO_RESOURCES_DIR at a folder of its own for the test's life.
@@ -75,6 +78,29 @@ TEST(BridgeConfig, ChangedFileCountsOnlyAfterTheReload)
     dir.write("broken");
     util::reloadConfig();
     EXPECT_EQ(util::getVersion(), "2.0.0") << "a broken file changes nothing";
+}
+
+TEST(BridgeConfig, GettersOnOtherThreadsReadWholeValuesWhileTheRendererReloads)
+{
+    ResourcesDir dir;
+    const std::string a(300, 'a'), b(500, 'b');
+    dir.write(QByteArray::fromStdString("{\"version\": \"" + a + "\"}"));
+    std::atomic<bool> stop { false };
+    std::atomic<int> torn { 0 };
+    std::thread reader([&] {
+        while (!stop) {
+            const std::string v = util::getVersion();
+            if (v != a && v != b)
+                ++torn;
+        }
+    });
+    for (int i = 0; i < 200; ++i) {
+        dir.write(QByteArray::fromStdString("{\"version\": \"" + (i % 2 ? a : b) + "\"}"));
+        util::reloadConfig();
+    }
+    stop = true;
+    reader.join();
+    EXPECT_EQ(torn, 0);
 }
 
 TEST(BridgeOrigin, OnlyTheConfiguredOriginsAndTheApplicationFolderAreTrusted)
