@@ -1,5 +1,6 @@
 // Pictures of the classroom's chat panel, notices, star effect and project picture for a visual check: runs only
 // when LUMO_SHOTS_DIR names a folder (scripts/screenshots-dialogs sets it and runs this under Xvfb).
+#include "ChatBox.h"
 #include "DialogForceQuitRoom.h"
 #include "DialogRoomUserKickOff.h"
 #include "DialogStartEffects.h"
@@ -175,4 +176,29 @@ TEST_F(ClassWidgetScreenshots, ProjectPictureWithItsTip)
     window.show();
     settle();
     ASSERT_TRUE(window.grab().save(folder() + "/ProjectDemoWidget-with-tip.png"));
+}
+
+TEST_F(ClassWidgetScreenshots, ChatPanelEmptyAndWithEachKindOfLine)
+{
+    for (const bool withLines : { false, true }) {
+        QWidget window;
+        window.setStyleSheet(QStringLiteral("QWidget#backdrop{background-color:#4B2F8F;}"));
+        window.setObjectName("backdrop");
+        window.setGeometry(100, 80, 340, 520);
+        auto* box = new ChatBox(&window);
+        box->setGeometry(20, 20, 300, 480);
+        box->setChatBoxWH(300, 480);
+        window.show();
+        settle(100);
+        if (withLines) {
+            box->setStudentPhoto(false);
+            box->addMessage(QStringLiteral("大家好，今天我们学习颜色单词"), MEMBER_ROLE_TEACHER);
+            box->addMessage(QStringLiteral("Hello teacher!"), MEMBER_ROLE_STUDENT);
+            box->addMessage(QStringLiteral("网络有点卡的话可以点右上角的刷新按钮哦"), MEMBER_ROLE_FIREMAN);
+            box->addMessage(
+                QStringLiteral("Red, yellow and blue are my favourite colours, and green too!"), MEMBER_ROLE_STUDENT);
+        }
+        settle(150);
+        ASSERT_TRUE(window.grab().save(folder() + (withLines ? "/ChatBox-lines.png" : "/ChatBox-empty.png")));
+    }
 }
