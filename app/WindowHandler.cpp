@@ -152,6 +152,8 @@ void WindowHandler::revealCaption(bool reveal)
     if (reveal) {
         const int height = qMax(captionBar->height(), captionBar->sizeHint().height());
         captionBar->setGeometry(0, 0, m_widget->width(), height);
+        // The content may hold native windows (a browser's); only a native caption can lie over them.
+        captionBar->setAttribute(Qt::WA_NativeWindow);
         captionBar->raise();
         captionBar->show();
     } else {

@@ -39,6 +39,7 @@ CUpdateWndManager::CUpdateWndManager(QMainWindow* mainWindow)
     m_ops.install = Browla_UpdateInstall;
     m_ops.exit = Browla_UpdateExit;
     m_ops.release = Browla_UpdateRelease;
+    m_ops.canInstall = Browla_UpdateCanInstall;
 }
 
 CUpdateWndManager::~CUpdateWndManager() = default;
@@ -136,6 +137,20 @@ void CUpdateWndManager::slot_new_version(QString version, QString msg, QString s
     reportLog::qos(QStringLiteral("slot_new_version"), strategy);
     forceUpdate = false;
     backgroundDownload = false;
+    if (m_ops.canInstall && !m_ops.canInstall()) {
+        // Installed by the system: the system's package manager updates it; nothing is downloaded.
+        reportLog::qos(QStringLiteral("slot_new_version"), QStringLiteral("system package"));
+        if (strategy == QLatin1String("background")) {
+            m_ops.exit();
+            return;
+        }
+        auto* dialog = new DialogUpdate(mainWindow());
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setSystemPackageMessage(version);
+        dialog->CDialogBase::show();
+        connect(dialog, &QDialog::finished, this, [this] { m_ops.exit(); });
+        return;
+    }
     if (strategy == QLatin1String("force")) {
         forceUpdate = true;
         showPrompt(true, version, msg);

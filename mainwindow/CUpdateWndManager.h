@@ -32,6 +32,7 @@ public:
         std::function<void()> install;
         std::function<void()> exit;
         std::function<void()> release;
+        std::function<bool()> canInstall;
     };
 
     explicit CUpdateWndManager(QMainWindow* mainWindow);

@@ -64,6 +64,15 @@ void DialogUpdate::setForceUpdateMessage(QString version, QString msg)
     ui->lblVersion2->setText(QString());
 }
 
+void DialogUpdate::setSystemPackageMessage(QString version)
+{
+    setUpdateMessage(version, QString());
+    ui->btnUpdate->hide();
+    ui->btnLater->setText(QStringLiteral("知道了"));
+    ui->lblVersion->setText(QStringLiteral("发现最新版本V %1版本，请通过系统的").arg(version));
+    ui->lblVersion2->setText(QStringLiteral("软件包管理器（如 apt）更新。"));
+}
+
 void DialogUpdate::paintEvent(QPaintEvent* event)
 {
     windowHandler->paintBackgroudStyleAsPopWindow(event);

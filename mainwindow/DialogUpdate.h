@@ -14,6 +14,9 @@ public:
 
     void setUpdateMessage(QString version, QString msg);
     void setForceUpdateMessage(QString version, QString msg);
+    // The client was installed by the system and cannot update itself: the prompt names the new version and
+    // the system's package manager, with one button that closes it (rejects).
+    void setSystemPackageMessage(QString version);
 
     WindowHandler* handler() const { return windowHandler; }
 

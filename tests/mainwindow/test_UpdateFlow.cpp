@@ -6,6 +6,7 @@
 #include "DialogUpdate.h"
 #include "DialogUpdateCanceled.h"
 #include "DialogUpdating.h"
+#include "UpdateInstaller.h"
 
 #include <AppGlobals.h>
 #include <Util.h>
@@ -46,8 +47,8 @@ protected:
     // Checks, waits for the prompt and accepts it; answers the progress dialog.
     DialogUpdating* acceptOffer(const std::string& package, const std::string& digest)
     {
-        serveManifest(
-            manifestJson("1.2.0", "promot", "/update/package", static_cast<long long>(package.size()), digest));
+        serveManifest(manifestJson("1.2.0", "promot", "/update/package", static_cast<long long>(package.size()), digest,
+            "新版本", key.sign("1.2.0", digest)));
         servePackage(package, 300);
         manager->checkUpdate(false);
         if (!updateWaitUntil([this] { return openDialogs<DialogUpdate>(window).size() == 1; }))
@@ -65,9 +66,17 @@ protected:
 
 } // namespace
 
-TEST_F(UpdateFlowTest, AcceptedUpdateIsStagedAndClosesTheProgram)
+TEST_F(UpdateFlowTest, AcceptedUpdateClosesTheProgramAndTheNewVersionStartsAfterIt)
 {
-    const std::string package(3 << 20, 'u');
+    // An application folder of 1.2.0 with 3 MiB of data that does not compress.
+    std::vector<ZipEntry> entries = folderEntries("1.2.0", mainProgramScript(true));
+    std::string data(3 << 20, '\0');
+    quint32 x = 12345;
+    for (char& c : data)
+        c = static_cast<char>((x = x * 1664525u + 1013904223u) >> 24);
+    entries.push_back({ "Contents/Resources/data.bin", data });
+    const std::string package = packageOf(entries);
+    env.set("LUMO_TEST_OUT", (home.path() + "/started.txt").toStdString());
     DialogUpdating* dialog = acceptOffer(package, sha256Hex(package));
     ASSERT_NE(dialog, nullptr);
     int barAtAccept = -1;
@@ -83,16 +92,20 @@ TEST_F(UpdateFlowTest, AcceptedUpdateIsStagedAndClosesTheProgram)
     EXPECT_TRUE(sizesAtAccept.startsWith("4 M / 4 M   ")) << sizesAtAccept.toStdString();
     EXPECT_TRUE(onGuiThread);
     EXPECT_TRUE(g_IsAppWillBeForceTerminated) << "the main window closes without its exit question";
-    QFile staged(stagedFolder() + "/package");
-    ASSERT_TRUE(staged.open(QIODevice::ReadOnly));
-    EXPECT_EQ(staged.size(), static_cast<qint64>(package.size()));
-    EXPECT_TRUE(QFileInfo::exists(stagedFolder() + "/staged.json"));
+    EXPECT_EQ(installedVersion(), "1.0.0") << "the folder changes only after the program's end";
+    EXPECT_EQ(preparedFolders().size(), 1);
     EXPECT_FALSE(QFileInfo::exists(downloadFolder() + "/package"));
+    manager->uinit();
+    browla::UpdateInstaller::finish(); // the end of the process
+    EXPECT_EQ(installedVersion(), "1.2.0");
+    EXPECT_TRUE(preparedFolders().isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(home.path() + "/started.txt")) << "the new main program ran";
     const QStringList events = updateEvents(false);
     for (const char* id :
         { "qt_checkUpdate", "qt_onNewVersion", "slot_new_version", "ui_upgrade_begin", "ui_upgrade_download_begin",
             "ui_upgrade_download_success", "ui_upgrade_start_install", "qt_onExitApp", "quitAppForUpdate" })
         EXPECT_TRUE(events.contains(id)) << id;
+    EXPECT_TRUE(updateEvents().contains("qt_onExitApp=restart:1 reload:0"));
 }
 
 TEST_F(UpdateFlowTest, DigestMismatchFailsAndStagesNothing)
@@ -105,6 +118,6 @@ TEST_F(UpdateFlowTest, DigestMismatchFailsAndStagesNothing)
     EXPECT_FALSE(g_IsAppWillBeForceTerminated);
     EXPECT_TRUE(updateEvents().contains("ui_upgrade_download_failed=package digest does not match"));
     EXPECT_FALSE(QFileInfo::exists(downloadFolder() + "/package"));
-    EXPECT_FALSE(QFileInfo::exists(stagedFolder() + "/package"));
-    EXPECT_FALSE(QFileInfo::exists(stagedFolder() + "/staged.json"));
+    EXPECT_TRUE(preparedFolders().isEmpty());
+    EXPECT_EQ(installedVersion(), "1.0.0");
 }

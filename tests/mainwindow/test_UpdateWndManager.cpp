@@ -145,6 +145,36 @@ TEST_F(UpdateWndManagerTest, UnknownStrategiesShowNothing)
     }
 }
 
+// A client the system installed cannot replace its folder: the offer names the package manager, downloads
+// nothing and leaves no canceled notice.
+TEST_F(UpdateWndManagerTest, SystemInstalledClientPointsToThePackageManager)
+{
+    CUpdateWndManager::UpdaterOps ops;
+    ops.downloadStart = [this] { calls << "downloadStart"; };
+    ops.exit = [this] { calls << "exit"; };
+    ops.canInstall = [] { return false; };
+    manager->setUpdaterOps(ops);
+    for (const char* strategy : { "promot", "force" }) {
+        calls.clear();
+        offer(strategy);
+        DialogUpdate* dialog = prompt();
+        ASSERT_NE(dialog, nullptr) << strategy;
+        EXPECT_TRUE(dialog->findChild<QLabel*>("lblVersion")->text().contains("2.0.0"));
+        EXPECT_TRUE(dialog->findChild<QLabel*>("lblVersion2")->text().contains("软件包管理器"));
+        EXPECT_FALSE(dialog->findChild<QPushButton*>("btnUpdate")->isVisible()) << strategy;
+        QPushButton* ok = dialog->findChild<QPushButton*>("btnLater");
+        ASSERT_TRUE(ok->isVisible());
+        ok->click();
+        updateSettle();
+        EXPECT_EQ(calls, QStringList({ "exit" })) << strategy;
+        EXPECT_TRUE(openDialogs<QDialog>(window).isEmpty()) << "no canceled notice";
+    }
+    calls.clear();
+    offer("background");
+    EXPECT_EQ(calls, QStringList({ "exit" }));
+    EXPECT_TRUE(openDialogs<QDialog>(window).isEmpty());
+}
+
 TEST_F(UpdateWndManagerTest, BackgroundDownloadIsSilentAndItsExitIsIgnored)
 {
     offer("background");

@@ -1,5 +1,7 @@
 #include "UpdaterTestSupport.h"
 
+#include "UpdateInstaller.h"
+
 #include <QFileInfo>
 
 #include <sys/stat.h>
@@ -38,7 +40,7 @@ QByteArray readAll(const QString& path)
 
 } // namespace
 
-TEST_F(BrowlaUpdater, OfferDownloadAndInstallStageThePackage)
+TEST_F(BrowlaUpdater, OfferAsksWithVersionAndChannel)
 {
     const std::string package(300 * 1024, 'p');
     offer(package, static_cast<long long>(package.size()), sha256Hex(package));
@@ -47,27 +49,6 @@ TEST_F(BrowlaUpdater, OfferDownloadAndInstallStageThePackage)
     EXPECT_EQ(requests.front().path, "/update/manifest");
     EXPECT_EQ(requests.front().params.find("version")->second, "1.0.0");
     EXPECT_EQ(requests.front().params.find("channel")->second, "linux");
-
-    Browla_UpdateDownloadStart();
-    EXPECT_EQ(callback.waitFor("result").detail, "SUCCESS|");
-    bool sawEnd = false;
-    for (const UpdaterEvent& e : callback.events())
-        sawEnd |= e.kind == "progress"
-            && e.detail == std::to_string(package.size()) + "|" + std::to_string(package.size());
-    EXPECT_TRUE(sawEnd) << "the last progress report covers the whole package";
-    const QString downloaded = downloadFolder() + "/package";
-    EXPECT_EQ(readAll(downloaded).size(), static_cast<int>(package.size()));
-
-    Browla_UpdateInstall();
-    EXPECT_EQ(callback.waitFor("exit").detail, "0|0");
-    EXPECT_FALSE(QFileInfo::exists(downloaded));
-    const QString staged = stagedFolder() + "/package";
-    EXPECT_EQ(readAll(staged).toStdString(), package);
-    EXPECT_FALSE(QFileInfo(staged).permission(QFile::ExeOwner)) << "a staged package is never executable";
-    const QJsonObject marker = QJsonDocument::fromJson(readAll(stagedFolder() + "/staged.json")).object();
-    EXPECT_EQ(marker.value("version").toString(), "1.2.0");
-    EXPECT_EQ(marker.value("sha256").toString().toStdString(), sha256Hex(package));
-    EXPECT_EQ(marker.value("size").toDouble(), static_cast<double>(package.size()));
 }
 
 TEST_F(BrowlaUpdater, SameOrOlderVersionIsTheLatest)
@@ -125,9 +106,14 @@ TEST_F(BrowlaUpdater, PlainHttpOnlyOnLoopback)
 {
     LocalServer plain(LocalServer::Scheme::Http);
     ASSERT_TRUE(plain.start());
+    const std::string package = packageOf(folderEntries("1.2.0"));
+    const std::string digest = sha256Hex(package);
     plain.setReply("GET", "/update/manifest",
-        { 200, manifestJson("1.2.0", "force", "/update/package", 3, sha256Hex("abc")), {}, 0, false });
-    plain.setReply("GET", "/update/package", { 200, "abc", {}, 0, false });
+        { 200,
+            manifestJson("1.2.0", "force", "/update/package", static_cast<long long>(package.size()), digest, "新版本",
+                key.sign("1.2.0", digest)),
+            {}, 0, false });
+    plain.setReply("GET", "/update/package", { 200, package, {}, 0, false });
     for (const std::string& host : { plain.baseUrl(), "http://localhost:" + std::to_string(plain.port()) }) {
         writeConfig(host);
         Browla_UpdateCheckNewVersion(false);
@@ -159,23 +145,23 @@ TEST_F(BrowlaUpdater, WrongDigestOrSizeFailsAndStagesNothing)
         Browla_UpdateInstall();
         EXPECT_EQ(callback.waitFor("error").detail, "no checked package to install");
     }
-    EXPECT_FALSE(QFileInfo::exists(stagedFolder() + "/package"));
-    EXPECT_FALSE(QFileInfo::exists(stagedFolder() + "/staged.json"));
+    EXPECT_TRUE(preparedFolders().isEmpty());
 }
 
-TEST_F(BrowlaUpdater, PackageChangedAfterDownloadIsNotStaged)
+TEST_F(BrowlaUpdater, FolderChangedAfterDownloadIsNotInstalled)
 {
-    const std::string package(2048, 'r');
-    offer(package, 2048, sha256Hex(package));
+    serveSigned("1.1.0", packageOf(folderEntries("1.1.0")));
+    Browla_UpdateCheckNewVersion(false);
+    ASSERT_EQ(callback.waitFor("newVersion").detail, "1.1.0|新版本|promot");
     Browla_UpdateDownloadStart();
     ASSERT_EQ(callback.waitFor("result").detail, "SUCCESS|");
-    QFile f(downloadFolder() + "/package");
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(QByteArray(2048, 'X'));
-    f.close();
+    ASSERT_EQ(preparedFolders().size(), 1);
+    const QString prepared = home.path() + "/apps/" + preparedFolders().front();
+    ASSERT_TRUE(QFile::remove(prepared + "/" + kPrograms[2]));
     Browla_UpdateInstall();
-    EXPECT_EQ(callback.waitFor("error").detail, "downloaded package no longer matches its digest");
-    EXPECT_FALSE(QFileInfo::exists(stagedFolder() + "/staged.json"));
+    EXPECT_NE(callback.waitFor("error").detail.find("lacks the program"), std::string::npos);
+    EXPECT_TRUE(preparedFolders().isEmpty());
+    EXPECT_EQ(installedVersion(), "1.0.0");
 }
 
 TEST_F(BrowlaUpdater, ExitCancelsARunningDownload)
@@ -206,4 +192,194 @@ TEST_F(BrowlaUpdater, NothingArrivesAfterRelease)
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     Browla_UpdateRelease();
     EXPECT_EQ(callback.events().size(), seen);
+}
+
+namespace {
+
+// This process's arguments, as the installer hands them on.
+std::vector<std::string> ownArguments()
+{
+    const QList<QByteArray> parts = readAll("/proc/self/cmdline").split('\0');
+    std::vector<std::string> args;
+    for (int i = 1; i + 1 < parts.size(); ++i)
+        args.push_back(parts.at(i).toStdString());
+    return args;
+}
+
+bool waitUntil(const std::function<bool()>& done, int ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+std::vector<std::string> lines(const QByteArray& text)
+{
+    std::vector<std::string> out;
+    for (const QByteArray& line : text.split('\n'))
+        out.push_back(line.toStdString());
+    if (!out.empty() && out.back().empty())
+        out.pop_back();
+    return out;
+}
+
+} // namespace
+
+// Version N+1 signed with the shipped key: unpacked and checked beside the installed folder while the program
+// runs, put in place only at the end, the new main program started with the same arguments; once it reports its
+// version the old folder goes.
+TEST_F(BrowlaUpdater, SignedPackageInstallsAtTheEndAndTheNewVersionStartsWithTheArguments)
+{
+    const QString out = home.path() + "/started.txt";
+    env.set("LUMO_TEST_OUT", out.toStdString());
+    serveSigned("1.1.0", packageOf(folderEntries("1.1.0", mainProgramScript(true))));
+    Browla_UpdateCheckNewVersion(false);
+    ASSERT_EQ(callback.waitFor("newVersion").detail, "1.1.0|新版本|promot");
+    EXPECT_TRUE(Browla_UpdateCanInstall());
+    Browla_UpdateDownloadStart();
+    ASSERT_EQ(callback.waitFor("result").detail, "SUCCESS|");
+    EXPECT_FALSE(QFileInfo::exists(downloadFolder() + "/package")) << "the archive goes once it is unpacked";
+    ASSERT_EQ(preparedFolders().size(), 1);
+    const QString prepared = home.path() + "/apps/" + preparedFolders().front();
+    EXPECT_TRUE(QFileInfo(prepared + "/" + kPrograms[0]).isExecutable());
+
+    Browla_UpdateInstall();
+    EXPECT_EQ(callback.waitFor("exit").detail, "1|0") << "the install asks for the exit with a restart";
+    EXPECT_EQ(installedVersion(), "1.0.0") << "nothing changes while the program runs";
+
+    browla::UpdateInstaller::finish(); // what the end of the process does
+    EXPECT_EQ(installedVersion(), "1.1.0");
+    EXPECT_TRUE(preparedFolders().isEmpty()) << "the old folder goes once the new version has started";
+    EXPECT_TRUE(QFileInfo(appFolder + "/" + kPrograms[0]).isExecutable());
+    std::vector<std::string> expected = ownArguments();
+    expected.push_back("rolled back: ");
+    EXPECT_EQ(lines(readAll(out)), expected) << "started with the arguments of this process";
+    Browla_UpdateRelease();
+}
+
+// Nothing is installed from a package that is not signed with the shipped key or does not hold a whole
+// application folder of the offered version; the installed folder stays as it was and the reason is given.
+TEST_F(BrowlaUpdater, RefusedPackagesInstallNothing)
+{
+    UpdateSigningKey otherKey;
+    std::vector<ZipEntry> withoutMain = folderEntries("1.1.0");
+    withoutMain.erase(withoutMain.begin());
+    auto withExtra = [this](std::vector<ZipEntry> extra) {
+        std::vector<ZipEntry> entries = folderEntries("1.1.0");
+        entries.insert(entries.end(), extra.begin(), extra.end());
+        return entries;
+    };
+    const struct
+    {
+        const char* name;
+        std::vector<ZipEntry> entries;
+        bool otherSigner;
+        bool keyShipped;
+        const char* reason;
+    } cases[] = {
+        { "wrong signature", folderEntries("1.1.0"), true, true, "signature does not match" },
+        { "no shipped key", folderEntries("1.1.0"), false, false, "no update public key configured" },
+        { "dot-dot name", withExtra({ { "Contents/../../x", "x" } }), false, true, "outside the folder" },
+        { "absolute name", withExtra({ { "/tmp/lumo-update-x", "x" } }), false, true, "outside the folder" },
+        { "link out", withExtra({ { "Contents/out", "../../x", S_IFLNK | 0777 } }), false, true, "leads out" },
+        { "absolute link", withExtra({ { "Contents/etc", "/etc", S_IFLNK | 0777 } }), false, true, "leads out" },
+        { "climb after descent", withExtra({ { "Contents/up", "MacOS/../..", S_IFLNK | 0777 } }), false, true,
+            "leads out" },
+        { "through a link",
+            withExtra({ { "Contents/l", "MacOS", S_IFLNK | 0777 }, { "Contents/l/x", "x", S_IFREG | 0644 } }), false,
+            true, "through a link" },
+        { "other version", folderEntries("1.0.5"), false, true, "names version \"1.0.5\", not 1.1.0" },
+        { "program missing", withoutMain, false, true, "lacks the program" },
+    };
+    for (const auto& c : cases) {
+        writeConfig(server.baseUrl(), c.keyShipped);
+        const std::string package = packageOf(c.entries);
+        const std::string digest = sha256Hex(package);
+        serveManifest(manifestJson("1.1.0", "promot", "/update/package", static_cast<long long>(package.size()), digest,
+            "新版本", (c.otherSigner ? otherKey : key).sign("1.1.0", digest)));
+        servePackage(package);
+        Browla_UpdateCheckNewVersion(false);
+        ASSERT_EQ(callback.waitFor("newVersion").detail, "1.1.0|新版本|promot") << c.name;
+        Browla_UpdateDownloadStart();
+        const std::string result = callback.waitFor("result").detail;
+        EXPECT_EQ(result.rfind("FAILED|", 0), 0u) << c.name << ": " << result;
+        EXPECT_NE(result.find(c.reason), std::string::npos) << c.name << ": " << result;
+        Browla_UpdateInstall();
+        EXPECT_EQ(callback.waitFor("error").detail, "no checked package to install") << c.name;
+        EXPECT_TRUE(preparedFolders().isEmpty()) << c.name;
+        EXPECT_EQ(installedVersion(), "1.0.0") << c.name;
+        EXPECT_EQ(readAll(appFolder + "/" + kPrograms[0]), "#!/bin/sh\n") << c.name;
+        EXPECT_FALSE(QFileInfo::exists(home.path() + "/x")) << c.name;
+        EXPECT_FALSE(QFileInfo::exists("/tmp/lumo-update-x")) << c.name;
+    }
+    browla::UpdateInstaller::finish();
+    EXPECT_EQ(installedVersion(), "1.0.0") << "nothing was scheduled";
+}
+
+// A folder the system installed (another owner) is never touched: nothing is downloaded into it.
+TEST_F(BrowlaUpdater, SystemInstalledFolderIsNeverTouched)
+{
+    ASSERT_EQ(::chown(QFile::encodeName(appFolder).constData(), 65534, 65534), 0);
+    serveSigned("1.1.0", packageOf(folderEntries("1.1.0")));
+    Browla_UpdateCheckNewVersion(false);
+    ASSERT_EQ(callback.waitFor("newVersion").detail, "1.1.0|新版本|promot") << "the offer still comes";
+    EXPECT_FALSE(Browla_UpdateCanInstall());
+    Browla_UpdateDownloadStart();
+    const std::string result = callback.waitFor("result").detail;
+    EXPECT_NE(result.find("FAILED|the application folder"), std::string::npos) << result;
+    EXPECT_NE(result.find("installed by the system"), std::string::npos) << result;
+    EXPECT_TRUE(preparedFolders().isEmpty());
+    for (const LocalServer::Request& r : server.requests())
+        EXPECT_NE(r.path, "/update/package") << "nothing is downloaded";
+    EXPECT_EQ(installedVersion(), "1.0.0");
+    ::chown(QFile::encodeName(appFolder).constData(), ::geteuid(), ::getegid());
+}
+
+// A new version that does not report its start (it ends, or hangs past the time-out) is swapped back; the old
+// version starts again and knows which version failed, and its updater does not offer that one again.
+TEST_F(BrowlaUpdater, NewVersionThatDoesNotStartIsPutBack)
+{
+    const QString out = home.path() + "/restarted.txt";
+    env.set("LUMO_TEST_OUT", out.toStdString());
+    env.set("LUMO_UPDATE_START_TIMEOUT_MS", "500");
+    writeFile(appFolder + "/" + kPrograms[0], mainProgramScript(false), 0755);
+    const QByteArray oldProgram = readAll(appFolder + "/" + kPrograms[0]);
+    const struct
+    {
+        const char* name;
+        std::string newProgram;
+    } cases[] = {
+        { "ends", "#!/bin/sh\nexit 3\n" },
+        { "hangs", "#!/bin/sh\nexec sleep 30\n" },
+    };
+    for (const auto& c : cases) {
+        QFile::remove(out);
+        serveSigned("1.1.0", packageOf(folderEntries("1.1.0", c.newProgram)));
+        Browla_UpdateCheckNewVersion(false);
+        ASSERT_EQ(callback.waitFor("newVersion").detail, "1.1.0|新版本|promot") << c.name;
+        Browla_UpdateDownloadStart();
+        ASSERT_EQ(callback.waitFor("result").detail, "SUCCESS|") << c.name;
+        Browla_UpdateInstall();
+        ASSERT_EQ(callback.waitFor("exit").detail, "1|0") << c.name;
+        browla::UpdateInstaller::finish();
+        EXPECT_EQ(installedVersion(), "1.0.0") << c.name;
+        EXPECT_EQ(readAll(appFolder + "/" + kPrograms[0]), oldProgram) << c.name;
+        EXPECT_TRUE(preparedFolders().isEmpty()) << c.name;
+        ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(out); }, 5000)) << c.name;
+        std::vector<std::string> expected = ownArguments();
+        expected.push_back("rolled back: 1.1.0");
+        EXPECT_EQ(lines(readAll(out)), expected) << c.name << ": the old version starts again";
+    }
+
+    ScopedEnv restarted;
+    restarted.set("LUMO_UPDATE_ROLLED_BACK", "1.1.0");
+    browla::UpdateInstaller::takeStartedChannel();
+    Browla_UpdateCheckNewVersion(false);
+    EXPECT_EQ(callback.waitFor("error").detail, "the update to 1.1.0 did not start and was put back");
+    restarted.unset("LUMO_UPDATE_ROLLED_BACK");
+    browla::UpdateInstaller::takeStartedChannel();
 }

@@ -2,6 +2,7 @@
 #include "browla/BrowlaApi.h"
 
 #include "TextBuffer.h"
+#include "UpdateInstaller.h"
 
 #include <atomic>
 #include <mutex>
@@ -19,6 +20,7 @@ std::atomic<bool> g_gpu { true };
 
 void Browla_InitPelto(const char* company, int flags)
 {
+    browla::UpdateInstaller::takeStartedChannel();
     std::lock_guard<std::mutex> lock(g_textLock);
     g_company = browla::textOf(company);
     g_flags = flags;

@@ -1,7 +1,10 @@
 #include "browla/CCefManager.h"
 
+#include "UpdateInstaller.h"
+
 #include <QCoreApplication>
 #include <QThread>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -25,6 +28,8 @@ void CCefManager::runMessageLoop()
     if (!m_quitRequested.exchange(false)) {
         if (QCoreApplication::instance()) {
             m_running = true;
+            // A program started by an update tells the one that installed it that it runs.
+            QTimer::singleShot(0, [] { browla::UpdateInstaller::reportStarted(); });
             QCoreApplication::exec();
             m_running = false;
         } else {

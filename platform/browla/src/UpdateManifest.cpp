@@ -40,6 +40,7 @@ bool UpdateManifest::parse(const std::string& json, bool requirePackage, UpdateM
     m.strategy = root.value(QLatin1String("strategy")).toString().toStdString();
     m.url = root.value(QLatin1String("url")).toString().toStdString();
     m.sha256 = root.value(QLatin1String("sha256")).toString().toLower().toStdString();
+    m.signature = root.value(QLatin1String("signature")).toString().toStdString();
     const double size = root.value(QLatin1String("size")).toDouble(-1);
     m.size = size >= 1 && size < 9.0e15 && std::floor(size) == size ? static_cast<int64_t>(size) : 0;
     if (m.version.empty()) {

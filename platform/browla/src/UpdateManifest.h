@@ -6,7 +6,7 @@ namespace browla {
 
 // The update server's answer: the newest version with its message, strategy and package.
 //   {"version": "1.2.0", "msg": "...", "strategy": "promot", "url": "/update/package", "size": 1234,
-//    "sha256": "<64 hex digits>"}
+//    "sha256": "<64 hex digits>", "signature": "<base64>"}
 struct UpdateManifest
 {
     std::string version;
@@ -15,6 +15,7 @@ struct UpdateManifest
     std::string url;
     int64_t size = 0;
     std::string sha256; // lower-case hex
+    std::string signature; // base64 Ed25519 signature of the package's statement (UpdateSignature)
 
     // Reads the version and message; when requirePackage is set also a strategy, a package URL, a positive
     // size and a 64-digit hex digest. False with the reason in error otherwise.

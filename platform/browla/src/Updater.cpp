@@ -2,10 +2,14 @@
 
 #include "BundlePaths.h"
 #include "SpecialFolders.h"
+#include "UpdateInstaller.h"
+#include "UpdatePackage.h"
+#include "UpdateSignature.h"
 #include "UpdateTransfer.h"
 #include "browla/UpdateCallBack.h"
 
-#include <QDateTime>
+#include <FileManager.h>
+
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -23,7 +27,7 @@ constexpr size_t kManifestMaxBytes = 64 * 1024;
 
 struct ShippedConfig
 {
-    std::string updateHost, version, channel;
+    std::string updateHost, version, channel, publicKey;
 };
 
 ShippedConfig readShippedConfig()
@@ -36,26 +40,10 @@ ShippedConfig readShippedConfig()
     c.updateHost = root.value(QLatin1String("UpdateHost")).toString().trimmed().toStdString();
     c.version = root.value(QLatin1String("version")).toString().toStdString();
     c.channel = root.value(QLatin1String("ChannelID")).toString().toStdString();
+    c.publicKey = root.value(QLatin1String("UpdatePublicKey")).toString().trimmed().toStdString();
     while (!c.updateHost.empty() && c.updateHost.back() == '/')
         c.updateHost.pop_back();
     return c;
-}
-
-// Writes text to path through a temporary file and a rename, mode 0600.
-bool writeWhole(const std::string& path, const std::string& text)
-{
-    const std::string temp = path + ".tmp";
-    ::unlink(temp.c_str());
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -72,9 +60,21 @@ std::string Updater::downloadFolder()
     return macos::applicationSupportPath() + "/LumoUpdater/download";
 }
 
-std::string Updater::stagedFolder()
+bool Updater::canInstall(std::string& reason)
 {
-    return macos::applicationSupportPath() + "/LumoUpdater/staged";
+    return UpdateInstaller::folderWritable(UpdateInstaller::applicationFolder(), reason);
+}
+
+// The unpacked folder of an earlier download goes when no install will use it.
+void Updater::dropVerified()
+{
+    std::shared_ptr<Offer> verified;
+    {
+        std::lock_guard<std::mutex> lock(m_stateLock);
+        verified.swap(m_verified);
+    }
+    if (verified && !verified->prepared.empty())
+        macos::removeItem(verified->prepared);
 }
 
 void Updater::init(AU::UpdateCallBack* callback)
@@ -151,6 +151,10 @@ void Updater::runCheck(bool manual, const std::atomic<bool>& cancel)
             [&](AU::UpdateCallBack* cb) { cb->onVersionLatest(manual, config.version.c_str(), manifest.msg.c_str()); });
         return;
     }
+    if (UpdateInstaller::rolledBackVersion() == manifest.version) {
+        fail("the update to " + manifest.version + " did not start and was put back");
+        return;
+    }
     auto offer = std::make_shared<Offer>();
     if (!UpdateManifest::parse(body, true, offer->manifest, error)
         || !UpdateTransfer::resolve(url, manifest.url, offer->packageUrl, error)) {
@@ -196,9 +200,11 @@ void Updater::runDownload(const Offer& offer, const std::atomic<bool>& cancel)
     auto result = [this](const char* rst, const std::string& error) {
         callBack([&](AU::UpdateCallBack* cb) { cb->onDownloadResult(rst, error.c_str()); });
     };
-    {
-        std::lock_guard<std::mutex> lock(m_stateLock);
-        m_verified.reset();
+    dropVerified();
+    std::string reason;
+    if (!canInstall(reason)) {
+        result("FAILED", reason);
+        return;
     }
     const std::string folder = downloadFolder();
     if (!makePath(folder, 0700)) {
@@ -221,9 +227,21 @@ void Updater::runDownload(const Offer& offer, const std::atomic<bool>& cancel)
             result("FAILED", ok ? std::string("package digest does not match") : error);
         return;
     }
+    // Only a package signed with the shipped key is unpacked, and only a checked folder is offered for the install.
+    auto verified = std::make_shared<Offer>(offer);
+    const bool signedOk = UpdateSignature::verify(
+        readShippedConfig().publicKey, offer.manifest.version, offer.manifest.sha256, offer.manifest.signature, error);
+    const bool prepared = signedOk
+        && UpdateInstaller::prepare(
+            path, UpdateInstaller::applicationFolder(), offer.manifest.version, verified->prepared, error);
+    ::unlink(path.c_str());
+    if (!prepared) {
+        result("FAILED", error);
+        return;
+    }
     {
         std::lock_guard<std::mutex> lock(m_stateLock);
-        m_verified = std::make_shared<Offer>(offer);
+        m_verified = verified;
     }
     result("SUCCESS", std::string());
 }
@@ -238,8 +256,7 @@ void Updater::runInstall()
     std::shared_ptr<Offer> verified;
     {
         std::lock_guard<std::mutex> lock(m_stateLock);
-        verified = m_verified;
-        m_verified.reset();
+        verified.swap(m_verified);
     }
     auto fail = [this](const std::string& error) {
         callBack([&](AU::UpdateCallBack* cb) { cb->onUpdateError(error.c_str()); });
@@ -248,36 +265,18 @@ void Updater::runInstall()
         fail("no checked package to install");
         return;
     }
-    // The file is checked again: it may have been changed since the download.
-    const std::string source = downloadFolder() + "/" + kPackageName;
-    std::string digest;
-    int64_t size = 0;
-    if (!UpdateTransfer::fileDigest(source, digest, size) || size != verified->manifest.size
-        || digest != verified->manifest.sha256) {
-        ::unlink(source.c_str());
-        fail("downloaded package no longer matches its digest");
+    // The folder is checked again: it may have been changed since the download.
+    std::string error;
+    if (!UpdatePackage::verifyFolder(verified->prepared, verified->manifest.version, error)) {
+        macos::removeItem(verified->prepared);
+        fail(error);
         return;
     }
-    const std::string folder = stagedFolder();
-    const std::string target = folder + "/" + kPackageName;
-    const std::string marker = folder + "/" + kMarkerName;
-    ::unlink(marker.c_str());
-    if (!makePath(folder, 0700) || ::rename(source.c_str(), target.c_str()) != 0) {
-        fail("cannot stage the package in " + folder);
-        return;
-    }
-    ::chmod(target.c_str(), 0600);
-    QJsonObject record;
-    record.insert(QLatin1String("version"), QString::fromStdString(verified->manifest.version));
-    record.insert(QLatin1String("sha256"), QString::fromStdString(verified->manifest.sha256));
-    record.insert(QLatin1String("size"), static_cast<double>(verified->manifest.size));
-    record.insert(QLatin1String("package"), QLatin1String(kPackageName));
-    record.insert(QLatin1String("stagedAt"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
-    if (!writeWhole(marker, QJsonDocument(record).toJson().toStdString())) {
-        fail("cannot write " + marker);
-        return;
-    }
-    callBack([](AU::UpdateCallBack* cb) { cb->onExitApp(false, false); });
+    // A silent install goes in when the program ends and starts with the next start; the others restart now.
+    const bool restart = verified->manifest.strategy != "background";
+    UpdateInstaller::schedule(
+        verified->prepared, UpdateInstaller::applicationFolder(), verified->manifest.version, restart);
+    callBack([restart](AU::UpdateCallBack* cb) { cb->onExitApp(restart, false); });
 }
 
 void Updater::exit()
@@ -298,9 +297,11 @@ void Updater::release()
         cancel(*job);
         join(*job);
     }
-    std::lock_guard<std::mutex> state(m_stateLock);
-    m_offer.reset();
-    m_verified.reset();
+    {
+        std::lock_guard<std::mutex> state(m_stateLock);
+        m_offer.reset();
+    }
+    dropVerified();
 }
 
 } // namespace browla
@@ -333,4 +334,10 @@ void Browla_UpdateExit()
 void Browla_UpdateRelease()
 {
     browla::Updater::instance().release();
+}
+
+bool Browla_UpdateCanInstall()
+{
+    std::string reason;
+    return browla::Updater::canInstall(reason);
 }

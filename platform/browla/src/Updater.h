@@ -16,9 +16,10 @@ namespace browla {
 
 // The application updater behind the Browla_Update* operations. A check reads the manifest from
 // <UpdateHost>/update/manifest of the shipped config.json; a download fetches the offered package into the
-// download folder and checks its size and SHA-256 digest; an install checks the file again and stages it for
-// the next start (the package and a marker in the staged folder). Downloaded files are never run, unpacked or
-// loaded. Every answer leaves through the registered callback on a worker thread.
+// download folder, checks its size, SHA-256 digest and Ed25519 signature (UpdatePublicKey of config.json) and
+// unpacks and checks it beside the application folder; an install checks the unpacked folder again and has
+// UpdateInstaller put it in place when the process ends. Nothing downloaded runs before all checks passed.
+// Every answer leaves through the registered callback on a worker thread.
 class Updater
 {
 public:
@@ -31,10 +32,11 @@ public:
     void exit();
     void release();
 
+    // False with the reason when the application folder cannot be replaced (installed by the system).
+    static bool canInstall(std::string& reason);
+
     static std::string downloadFolder(); // Application Support + "/LumoUpdater/download"
-    static std::string stagedFolder(); // Application Support + "/LumoUpdater/staged"
     static constexpr const char* kPackageName = "package";
-    static constexpr const char* kMarkerName = "staged.json";
 
 private:
     struct Job
@@ -46,6 +48,7 @@ private:
     {
         UpdateManifest manifest;
         std::string packageUrl;
+        std::string prepared; // the unpacked and checked folder beside the application folder
     };
 
     Updater() = default;
@@ -53,6 +56,7 @@ private:
     static void cancel(Job& job);
     static void join(Job& job);
     void callBack(const std::function<void(AU::UpdateCallBack*)>& call);
+    void dropVerified();
 
     void runCheck(bool manual, const std::atomic<bool>& cancel);
     void runDownload(const Offer& offer, const std::atomic<bool>& cancel);

@@ -29,9 +29,12 @@ void Browla_UpdateInit(AU::UpdateCallBack* callback);
 void Browla_UpdateCheckNewVersion(bool manual);
 // Downloads the offered package: onDownloadProgress, then onDownloadResult.
 void Browla_UpdateDownloadStart();
-// Installs the downloaded package; onExitApp may follow.
+// Installs the downloaded package when the program ends; onExitApp(restart) follows: with restart the new
+// version starts with the same arguments once this process has ended.
 void Browla_UpdateInstall();
 // Ends the current check or download.
 void Browla_UpdateExit();
 // Releases the updater; may be called more than once.
 void Browla_UpdateRelease();
+// False when the application folder cannot be replaced by the user (installed by the system's package manager).
+bool Browla_UpdateCanInstall();

@@ -1,0 +1,352 @@
+#include "UpdateInstaller.h"
+
+#include "SpecialFolders.h"
+#include "UpdatePackage.h"
+#include "browla/BrowlaApi.h"
+
+#include <FileManager.h>
+
+#include <QByteArray>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <poll.h>
+#include <signal.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace browla {
+
+namespace {
+
+constexpr const char* kStartedFd = "LUMO_UPDATE_STARTED_FD";
+constexpr const char* kRolledBack = "LUMO_UPDATE_ROLLED_BACK";
+constexpr int kDefaultStartTimeoutMs = 60000;
+
+struct Scheduled
+{
+    bool due = false;
+    bool restart = false;
+    std::string prepared, appFolder, version, program;
+    std::vector<std::string> arguments;
+};
+
+std::mutex g_lock;
+Scheduled g_scheduled;
+int g_startedFd = -1;
+std::string g_rolledBack;
+
+void report(const char* event, const std::string& message)
+{
+    std::fprintf(stderr, "browla: %s %s\n", event, message.c_str());
+    Browla_SC(event, message.c_str());
+}
+
+std::string parentOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string baseOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string previousMarker()
+{
+    return macos::applicationSupportPath() + "/LumoUpdater/previous.json";
+}
+
+// This process's arguments as the system started it (argv[1..]).
+std::vector<std::string> ownArguments()
+{
+    std::vector<std::string> args;
+    QFile f(QStringLiteral("/proc/self/cmdline"));
+    if (!f.open(QIODevice::ReadOnly))
+        return args;
+    const QList<QByteArray> parts = f.readAll().split('\0');
+    for (int i = 1; i + 1 < parts.size(); ++i) // the text ends with a NUL: the last part is empty
+        args.push_back(parts.at(i).toStdString());
+    return args;
+}
+
+bool swapFolders(const std::string& a, const std::string& b)
+{
+    return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0;
+}
+
+// Starts program with the arguments and extra environment entries; answers its process id or -1. keepFd stays
+// open in the child.
+pid_t spawn(const std::string& program, const std::vector<std::string>& arguments,
+    const std::vector<std::string>& extraEnv, int keepFd)
+{
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : arguments)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (char** e = environ; e && *e; ++e) {
+        bool replaced = false;
+        for (const std::string& extra : extraEnv)
+            replaced |= std::strncmp(*e, extra.c_str(), extra.find('=') + 1) == 0;
+        if (!replaced && std::strncmp(*e, kStartedFd, std::strlen(kStartedFd)) != 0)
+            envp.push_back(*e);
+    }
+    for (const std::string& extra : extraEnv)
+        envp.push_back(const_cast<char*>(extra.c_str()));
+    envp.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (keepFd >= 0)
+            ::fcntl(keepFd, F_SETFD, 0);
+        ::execve(program.c_str(), argv.data(), envp.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
+int startTimeoutMs()
+{
+    const char* v = std::getenv("LUMO_UPDATE_START_TIMEOUT_MS");
+    const int ms = v ? std::atoi(v) : 0;
+    return ms > 0 ? ms : kDefaultStartTimeoutMs;
+}
+
+long long nowMs()
+{
+    struct timespec ts;
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
+}
+
+// Waits for the started program's report; answers the reported line ("started <version>") or empty.
+std::string waitForReport(int fd, int timeoutMs)
+{
+    std::string line;
+    const long long end = nowMs() + timeoutMs;
+    while (line.find('\n') == std::string::npos) {
+        const long long left = end - nowMs();
+        struct pollfd p
+        {
+            fd, POLLIN, 0
+        };
+        if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0)
+            return std::string();
+        char buffer[256];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0)
+            return std::string();
+        line.append(buffer, static_cast<size_t>(n));
+    }
+    return line.substr(0, line.find('\n'));
+}
+
+void stop(pid_t pid)
+{
+    if (pid <= 0)
+        return;
+    ::kill(pid, SIGTERM);
+    for (int i = 0; i < 50; ++i) {
+        if (::waitpid(pid, nullptr, WNOHANG) == pid)
+            return;
+        ::usleep(100000);
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+}
+
+void finishAtExit()
+{
+    UpdateInstaller::finish();
+}
+
+} // namespace
+
+std::string UpdateInstaller::applicationFolder()
+{
+    if (const char* folder = std::getenv("LUMO_APP_FOLDER"); folder && *folder)
+        return folder;
+    // Contents/MacOS/<program>, or four levels deeper for the helper and SDK programs.
+    const std::string exe = macos::executablePath();
+    const bool nested = exe.find("Helper") != std::string::npos || exe.find("brenzosdk") != std::string::npos;
+    std::string folder = macos::executableDir();
+    for (int i = 0; i < (nested ? 5 : 2); ++i)
+        folder = parentOf(folder);
+    return folder;
+}
+
+bool UpdateInstaller::folderWritable(const std::string& appFolder, std::string& reason)
+{
+    // A folder of another owner is the system's (a package manager installed it), even when we could write it.
+    struct stat st
+    {
+    };
+    if (::stat(appFolder.c_str(), &st) != 0 || st.st_uid != ::geteuid() || ::access(appFolder.c_str(), W_OK) != 0
+        || ::access(parentOf(appFolder).c_str(), W_OK) != 0) {
+        reason = "the application folder " + appFolder + " is not the user's to replace (installed by the system)";
+        return false;
+    }
+    return true;
+}
+
+bool UpdateInstaller::prepare(const std::string& archive, const std::string& appFolder, const std::string& version,
+    std::string& prepared, std::string& error)
+{
+    if (!folderWritable(appFolder, error))
+        return false;
+    std::string pattern = parentOf(appFolder) + "/." + baseOf(appFolder) + ".update-XXXXXX";
+    if (!::mkdtemp(pattern.data())) {
+        error = "cannot make a folder beside " + appFolder;
+        return false;
+    }
+    if (!UpdatePackage::unpack(archive, pattern, error) || !UpdatePackage::verifyFolder(pattern, version, error)) {
+        macos::removeItem(pattern);
+        return false;
+    }
+    struct stat st
+    {
+    };
+    ::chmod(pattern.c_str(), ::stat(appFolder.c_str(), &st) == 0 ? (st.st_mode & 0755) : 0755);
+    prepared = pattern;
+    return true;
+}
+
+void UpdateInstaller::schedule(
+    const std::string& prepared, const std::string& appFolder, const std::string& version, bool restart)
+{
+    static const bool registered = std::atexit(finishAtExit) == 0;
+    (void)registered;
+    std::lock_guard<std::mutex> lock(g_lock);
+    if (g_scheduled.due && g_scheduled.prepared != prepared)
+        macos::removeItem(g_scheduled.prepared);
+    const std::string exe = macos::executablePath();
+    g_scheduled.due = true;
+    g_scheduled.restart = restart;
+    g_scheduled.prepared = prepared;
+    g_scheduled.appFolder = appFolder;
+    g_scheduled.version = version;
+    g_scheduled.program = exe.rfind(appFolder + "/", 0) == 0 ? exe : appFolder + "/" + UpdatePackage::kPrograms[0];
+    g_scheduled.arguments = ownArguments();
+}
+
+void UpdateInstaller::finish()
+{
+    Scheduled s;
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        s = g_scheduled;
+        g_scheduled = Scheduled();
+    }
+    if (!s.due)
+        return;
+    std::string reason;
+    if (!UpdatePackage::verifyFolder(s.prepared, s.version, reason) || !swapFolders(s.prepared, s.appFolder)) {
+        if (reason.empty())
+            reason = std::string("cannot exchange the folders: ") + std::strerror(errno);
+        macos::removeItem(s.prepared);
+        report("browla_update_failed", s.version + ": " + reason);
+        return;
+    }
+    // s.prepared now holds the old version.
+    if (!s.restart) {
+        QJsonObject marker;
+        marker.insert(QLatin1String("previous"), QString::fromStdString(s.prepared));
+        marker.insert(QLatin1String("version"), QString::fromStdString(s.version));
+        QFile f(QString::fromStdString(previousMarker()));
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            f.write(QJsonDocument(marker).toJson(QJsonDocument::Compact));
+        report("browla_update_installed", s.version + " (starts next time)");
+        return;
+    }
+    int fds[2];
+    pid_t child = -1;
+    std::string started;
+    if (::pipe2(fds, O_CLOEXEC) == 0) {
+        child = spawn(s.program, s.arguments, { std::string(kStartedFd) + "=" + std::to_string(fds[1]) }, fds[1]);
+        ::close(fds[1]);
+        if (child > 0)
+            started = waitForReport(fds[0], startTimeoutMs());
+        ::close(fds[0]);
+    }
+    if (started == "started " + s.version) {
+        macos::removeItem(s.prepared);
+        report("browla_update_installed", s.version);
+        return;
+    }
+    stop(child);
+    const bool back = swapFolders(s.prepared, s.appFolder);
+    if (back)
+        macos::removeItem(s.prepared);
+    report("browla_update_rolled_back",
+        s.version + (back ? " did not start; the old version is back" : " did not start; cannot put the old back"));
+    spawn(s.program, s.arguments, { std::string(kRolledBack) + "=" + s.version }, -1);
+}
+
+void UpdateInstaller::takeStartedChannel()
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    const char* rolledBack = std::getenv(kRolledBack);
+    g_rolledBack = rolledBack ? rolledBack : "";
+    ::unsetenv(kRolledBack);
+    const char* v = std::getenv(kStartedFd);
+    if (!v)
+        return;
+    char* end = nullptr;
+    const long fd = std::strtol(v, &end, 10);
+    ::unsetenv(kStartedFd);
+    if (end && *end == '\0' && fd > 2 && fd < 65536 && ::fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC) == 0)
+        g_startedFd = static_cast<int>(fd);
+}
+
+void UpdateInstaller::reportStarted()
+{
+    char version[256] = {};
+    Browla_GetAppVersion(version, sizeof version);
+    int fd = -1;
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        std::swap(fd, g_startedFd);
+    }
+    if (fd >= 0) {
+        const std::string line = std::string("started ") + version + "\n";
+        (void)!::write(fd, line.data(), line.size());
+        ::close(fd);
+    }
+    // An old folder left by a silent install goes once its successor has started.
+    QFile f(QString::fromStdString(previousMarker()));
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    const QJsonObject marker = QJsonDocument::fromJson(f.readAll()).object();
+    f.close();
+    const std::string previous = marker.value(QLatin1String("previous")).toString().toStdString();
+    const std::string app = applicationFolder();
+    if (marker.value(QLatin1String("version")).toString().toStdString() == version
+        && previous.rfind(parentOf(app) + "/." + baseOf(app) + ".update-", 0) == 0) {
+        macos::removeItem(previous);
+        f.remove();
+    }
+}
+
+std::string UpdateInstaller::rolledBackVersion()
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    return g_rolledBack;
+}
+
+} // namespace browla
