@@ -1,6 +1,7 @@
 #include "ClassroomUiResources.h"
 #include "ResourceNames.h"
 
+#include <QFileInfo>
 #include <QImageReader>
 #include <gtest/gtest.h>
 
@@ -13,4 +14,13 @@ TEST(ClassroomUiResources, EveryFrameImageResolves)
     }
     EXPECT_EQ(QImageReader(ResourceNames::WaitingAnimation).size(), QSize(130, 130));
     EXPECT_EQ(QImageReader(ResourceNames::CrashRocket).size(), QSize(270, 276));
+}
+
+TEST(ClassroomUiResources, StarSoundsShipInTheApplicationFolder)
+{
+    for (const char* star : { "star1", "star2" }) {
+        const QFileInfo sound(QStringLiteral(LUMO_BUNDLE_DIR "/Resources/web/effects/%1/sound.mp3").arg(star));
+        EXPECT_TRUE(sound.isFile()) << star;
+        EXPECT_GT(sound.size(), 1000) << star;
+    }
 }
