@@ -7,8 +7,9 @@ set(LUMO_HELPER_DIR "${LUMO_FRAMEWORKS_DIR}/LumoVenxo Helper.app/Contents/MacOS"
 set(LUMO_SDKPROC_DIR "${LUMO_FRAMEWORKS_DIR}/brenzosdk.app/Contents/MacOS")
 set(LUMO_TEST_BIN_DIR "${CMAKE_BINARY_DIR}/tests/bin")
 
-# Sanitizer build (scripts/test-sanitize): "address" means AddressSanitizer with UndefinedBehaviorSanitizer,
-# "thread" ThreadSanitizer; any other value is handed to -fsanitize as it is.
+# Sanitizer build (scripts/test-sanitize): "address" means AddressSanitizer with UndefinedBehaviorSanitizer
+# (including float-cast-overflow, which "undefined" leaves out), "thread" ThreadSanitizer; any other value is
+# handed to -fsanitize as it is.
 set(LUMO_SANITIZE "" CACHE STRING "Sanitizers for every target: empty, address or thread")
 
 function(lumo_warnings target)
@@ -19,7 +20,7 @@ function(lumo_warnings target)
     if(LUMO_SANITIZE)
         set(sanitizers "${LUMO_SANITIZE}")
         if(sanitizers STREQUAL "address")
-            set(sanitizers "address,undefined")
+            set(sanitizers "address,undefined,float-cast-overflow")
         endif()
         target_compile_options(${target} PRIVATE -fsanitize=${sanitizers} -fno-sanitize-recover=all
             -fno-omit-frame-pointer)

@@ -1,5 +1,7 @@
 #include "CDeviceManagerProxy.h"
 
+#include "JsonRead.h"
+
 #include "LocalPeerCheck.h"
 #include "reportLog.h"
 #include "sdkutil.h"
@@ -116,7 +118,7 @@ void CDeviceManagerProxy::_createDeviceManagerProcess()
     }
     m_isProcessExpected = true;
     m_reader.reset();
-    m_localServer = new QLocalServer();
+    m_localServer = new QLocalServer(this);
     // Only this user may connect; slot_newConnection() narrows it to the child started below.
     m_localServer->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_localServer, &QLocalServer::newConnection, this, &CDeviceManagerProxy::slot_newConnection);
@@ -215,8 +217,9 @@ void CDeviceManagerProxy::_parseReceiveMsg(const QByteArray& text)
     sdkutil::log("CDeviceManagerProxy child %s", invoke.toUtf8().constData());
     if (invoke != "DeviceCheckResult")
         return;
-    emit signal_checkResult(obj.value("type").toInt(), obj.value("name").toString(), obj.value("code").toInt(),
-        obj.value("message").toString(), static_cast<qlonglong>(obj.value("duration").toDouble()));
+    emit signal_checkResult(JsonRead::integer(obj.value("type")), obj.value("name").toString(),
+        JsonRead::integer(obj.value("code")), obj.value("message").toString(),
+        JsonRead::signed64(obj.value("duration")));
 }
 
 void CDeviceManagerProxy::_destroyDeviceManagerProcess()
@@ -238,14 +241,18 @@ void CDeviceManagerProxy::_destroyDeviceManagerProcess()
     if (m_localServer) {
         if (m_localServer->isListening())
             m_localServer->close();
-        delete m_localServer;
+        // Server and child may be the senders of the signal being handled (a connection, a finished child):
+        // they go once control is back in the event loop.
+        disconnect(m_localServer, nullptr, this, nullptr);
+        m_localServer->deleteLater();
         m_localServer = nullptr;
     }
     if (m_process) {
         if (m_process->processId() > 0)
             m_exitWaitTimer->start(m_exitWaitMs);
         m_process->close();
-        delete m_process;
+        disconnect(m_process, nullptr, this, nullptr);
+        m_process->deleteLater();
         m_process = nullptr;
     }
     m_cmdBuffer.clear();

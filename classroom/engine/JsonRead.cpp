@@ -75,6 +75,17 @@ int JsonRead::textToInt(const QJsonValue& v)
     return ok ? n : 0;
 }
 
+qint64 JsonRead::signed64(const QJsonValue& v)
+{
+    if (!v.isDouble())
+        return 0;
+    const double d = v.toDouble();
+    // 2^63 is exactly representable; anything at or above it does not fit.
+    if (!std::isfinite(d) || d != std::trunc(d) || d < -9223372036854775808.0 || d >= 9223372036854775808.0)
+        return 0;
+    return qint64(d);
+}
+
 quint64 JsonRead::unsigned64(const QJsonValue& v)
 {
     if (v.isDouble()) {

@@ -19,6 +19,8 @@ public:
     static QString idText(const QJsonValue& v, bool isSigned);
     // A text read as a decimal integer; an empty or non-numeric text gives 0.
     static int textToInt(const QJsonValue& v);
+    // An integral number inside the signed 64-bit range; anything else 0.
+    static qint64 signed64(const QJsonValue& v);
     // A non-negative integral number or a text of digits, as an unsigned 64-bit count; otherwise 0.
     static quint64 unsigned64(const QJsonValue& v);
     // A JSON number as a float, saturating at the float range.

@@ -1,5 +1,7 @@
 #include "OrvaleProxy.h"
 
+#include "JsonRead.h"
+
 #include "LocalPeerCheck.h"
 #include "MacSharedMemory.h"
 #include "reportLog.h"
@@ -73,7 +75,7 @@ void OrvaleProxy::createSdkProcess()
 {
     if (m_server)
         return;
-    m_server = new QLocalServer();
+    m_server = new QLocalServer(this);
     // Only this user may connect; isOwnChild() narrows it to the child started below.
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_server, &QLocalServer::newConnection, this, &OrvaleProxy::newConnection);
@@ -281,7 +283,7 @@ void OrvaleProxy::parseMsg(const QByteArray& frameText)
         return;
     const QJsonObject obj = doc.object();
     const QString invoke = obj.value("invoke").toString();
-    const int coreId = obj.value("coreid").toInt();
+    const int coreId = JsonRead::integer(obj.value("coreid"));
     OrvaleCommonCallBack common = nullptr;
     if (invoke == "child_appCoreCommonCB")
         common = m_coreCb;
@@ -300,14 +302,14 @@ void OrvaleProxy::parseMsg(const QByteArray& frameText)
             const QByteArray type = obj.value("type").toString().toUtf8();
             const QByteArray handle = obj.value("handle").toString().toUtf8();
             m_audioCb(coreId, type.constData(), handle.constData(), nullptr,
-                static_cast<unsigned>(obj.value("dataSize").toInt()),
-                static_cast<unsigned>(obj.value("volume").toInt()));
+                static_cast<unsigned>(JsonRead::integer(obj.value("dataSize"))),
+                static_cast<unsigned>(JsonRead::integer(obj.value("volume"))));
         }
         return;
     }
     if (common) {
         const QByteArray json = obj.value("jsondata").toString().toUtf8();
-        common(coreId, obj.value("error").toInt(), json.constData());
+        common(coreId, JsonRead::integer(obj.value("error")), json.constData());
     }
 }
 
@@ -354,7 +356,10 @@ void OrvaleProxy::destroySdkProcess()
     if (m_server) {
         if (m_server->isListening())
             m_server->close();
-        delete m_server;
+        // Server and child may be the senders of the signal being handled (a connection, a finished child):
+        // they go once control is back in the event loop.
+        disconnect(m_server, nullptr, this, nullptr);
+        m_server->deleteLater();
         m_server = nullptr;
     }
     for (ISharedMemory** segment : { &m_localVideoMemory, &m_settingVideoMemory, &m_remoteVideoMemory }) {
@@ -366,7 +371,8 @@ void OrvaleProxy::destroySdkProcess()
     m_segmentKeys.clear();
     if (m_process) {
         m_process->close();
-        delete m_process;
+        disconnect(m_process, nullptr, this, nullptr);
+        m_process->deleteLater();
         m_process = nullptr;
     }
 }

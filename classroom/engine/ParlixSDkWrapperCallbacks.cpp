@@ -237,7 +237,7 @@ void ParlixSDkWrapper::ParlixSDKSendResultCallback(
     if (items.size() < 2)
         return;
     auto* event = new DynamicCoursewareHistoryEvent_bz;
-    event->timestamp = static_cast<qint64>(root.value(QStringLiteral("timestamp")).toDouble());
+    event->timestamp = JsonRead::signed64(root.value(QStringLiteral("timestamp")));
     event->history = JsonRead::text(items.at(1));
     NotifySignalCallback(event);
 }

@@ -6,6 +6,7 @@
 #include <cjson/cJSON.h>
 
 #include <cstdio>
+#include <limits>
 
 namespace sensors_analytics {
 
@@ -45,11 +46,13 @@ void DefaultConsumer::StampAges(std::vector<std::string>& records, long long now
     for (std::string& record : records) {
         cJSON* root = cJSON_Parse(record.c_str());
         const cJSON* time = root ? cJSON_GetObjectItemCaseSensitive(root, "time") : nullptr;
-        if (!cJSON_IsNumber(time)) {
+        // A time that is no valid millisecond count since the epoch ends the stamping like a missing one.
+        long long recorded = 0;
+        if (!cJSON_IsNumber(time)
+            || !pelto::Util::integerOf(time->valuedouble, 0, std::numeric_limits<long long>::max(), recorded)) {
             cJSON_Delete(root);
             return;
         }
-        const auto recorded = static_cast<long long>(time->valuedouble);
         if (recorded < nowMs) {
             cJSON* properties = cJSON_GetObjectItemCaseSensitive(root, "properties");
             if (!cJSON_IsObject(properties)) {

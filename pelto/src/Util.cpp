@@ -7,6 +7,7 @@
 #include "MachineInfo.h"
 #include "TextFormat.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
@@ -182,6 +183,18 @@ std::string Util::makeGUID()
 std::string Util::os()
 {
     return "mac";
+}
+
+bool Util::integerOf(double d, long long low, long long high, long long& out)
+{
+    // The upper bound as a double may round up (2^63 - 1 becomes 2^63): the comparison excludes that value.
+    if (!std::isfinite(d) || d != std::trunc(d) || d < static_cast<double>(low) || d >= static_cast<double>(high) + 1.0)
+        return false;
+    const long long n = static_cast<long long>(d);
+    if (n < low || n > high)
+        return false;
+    out = n;
+    return true;
 }
 
 bool Util::isFileExist(const std::string& path)

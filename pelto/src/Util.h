@@ -26,6 +26,9 @@ public:
     static std::string makeGUID(); // 8-4-4-4-12 upper-case hex
     static std::string os(); // "mac": the operating system name the collector expects
 
+    // True, with out set, when d (a number from a file or a peer) is finite, integral and within [low, high].
+    static bool integerOf(double d, long long low, long long high, long long& out);
+
     static bool isFileExist(const std::string& path);
     static bool createMultiDir(const std::string& path); // false when something exists at path
 };

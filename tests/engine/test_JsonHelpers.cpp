@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 
 TEST(PaserFormOrvaleJson, UnwrapsTheTextInData)
@@ -84,4 +86,21 @@ TEST(JsonRead, ConversionsFallBackToTheirDefaults)
     EXPECT_EQ(JsonRead::unsigned64(o.value("u")), 1700000000000ull);
     EXPECT_EQ(JsonRead::unsigned64(o.value("neg")), 0u);
     EXPECT_TRUE(std::isinf(JsonRead::toFloat(o.value("big"))));
+
+    // Signed 64-bit numbers (time stamps, durations) of peers: whatever does not fit reads as 0.
+    const struct
+    {
+        const char* json;
+        qint64 expected;
+    } wide[] = {
+        { R"({"v":1700000000123})", 1700000000123 },
+        { R"({"v":-9223372036854775808})", std::numeric_limits<qint64>::min() },
+        { R"({"v":9223372036854775808})", 0 },
+        { R"({"v":1e300})", 0 },
+        { R"({"v":-1e300})", 0 },
+        { R"({"v":2.5})", 0 },
+        { R"({"v":"17"})", 0 },
+    };
+    for (const auto& c : wide)
+        EXPECT_EQ(JsonRead::signed64(QJsonDocument::fromJson(c.json).object().value("v")), c.expected) << c.json;
 }

@@ -210,6 +210,15 @@ TEST(AnalyticsWrapper, StampingStopsAtTheFirstRecordItCannotStamp)
     EXPECT_EQ(records[2], original[2]);
     EXPECT_EQ(records[3], original[3]);
 
+    // A staged file may carry any number: one that is no millisecond count stops the stamping the same way.
+    for (const char* time : { "1e300", "-1e300", "-9223372036854775808", "1.5" }) {
+        std::vector<std::string> odd
+            = { std::string("{\"time\":") + time + ",\"properties\":{}}", "{\"time\":1000,\"properties\":{}}" };
+        const auto before = odd;
+        DefaultConsumer::StampAges(odd, now);
+        EXPECT_EQ(odd, before) << time;
+    }
+
     std::vector<std::string> broken = { "{\"time\":1000,\"properties\":\"x\"}", "{\"time\":1000,\"properties\":{}}" };
     testing::internal::CaptureStderr();
     DefaultConsumer::StampAges(broken, now);

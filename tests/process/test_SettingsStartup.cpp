@@ -1,5 +1,6 @@
 // The start stamp in the user settings across a killed run and a normal run of the real main program.
 #include "AnalyticsOutbox.h"
+#include "LocalServer.h"
 #include "ProcessTestUtil.h"
 #include "TempHome.h"
 
@@ -7,6 +8,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -26,12 +28,14 @@ protected:
     QString settingsPath() const { return m_home.appSupport() + "/LuMoVenxo/Partitions/brenzo/config.json"; }
 
     // Starts the program with a fresh outbox and waits until start-up has reported "app_init" and the switches.
-    void startAndWaitForInit()
+    void startAndWaitForInit(const QMap<QString, QString>& extraEnv = {})
     {
         QFile::remove(analyticsOutboxPath());
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("LUMO_KEYCHAIN", "memory");
+        for (auto it = extraEnv.begin(); it != extraEnv.end(); ++it)
+            env.insert(it.key(), it.value());
         m_proc.setProcessEnvironment(env);
         m_proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_proc.setStandardOutputFile(QProcess::nullDevice());
@@ -106,4 +110,32 @@ TEST_F(SettingsStartup, KilledRunIsReportedAtTheNextStartAndANormalEndIsNot)
     EXPECT_TRUE(messagesOf("app_last_start").isEmpty());
     EXPECT_EQ(messagesOf("app_settings_start"), QStringList { "ar: 0 gpu: 1" });
     endRunNormally();
+}
+
+TEST_F(SettingsStartup, QuitWithABrowserViewOpenRunsTheShutDown)
+{
+    // The start page pulls a script once its document is in: by then the renderer has reported its browser.
+    LocalServer server;
+    ASSERT_TRUE(server.start());
+    LocalServer::Reply page;
+    page.body = "<html><head><title>start</title><script src=\"/late.js\"></script></head><body></body></html>";
+    page.headers["Content-Type"] = "text/html";
+    server.setReply("GET", "/", page);
+    server.setReply("GET", "/late.js", LocalServer::Reply { 200, "var seen = 1;", {}, 0, false });
+    startAndWaitForInit({ { "LUMO_START_URL", QString::fromStdString(server.baseUrl() + "/") } });
+    ASSERT_TRUE(waitFor(
+        [&] {
+            for (const LocalServer::Request& r : server.requests())
+                if (r.path == "/late.js")
+                    return true;
+            return false;
+        },
+        15000));
+
+    // The close of the browser ends inside the renderer channel's read handler; the shut-down still runs to its
+    // end and removes the start stamp.
+    endRunNormally();
+    const QJsonObject ended = QJsonDocument::fromJson(readFile(settingsPath())).object();
+    EXPECT_EQ(ended.value("General").toObject(), QJsonObject());
+    EXPECT_TRUE(logText(m_home.logFolder()).contains("browser_destroyed_"));
 }

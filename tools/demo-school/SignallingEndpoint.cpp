@@ -2,12 +2,14 @@
 
 #include <parlix/ParlixAddress.h>
 #include <parlix/ParlixFrameCodec.h>
+#include <parlix/ParlixNumber.h>
 
 #include <cjson/cJSON.h>
 
 #include <array>
 #include <chrono>
 #include <deque>
+#include <limits>
 
 namespace {
 
@@ -110,10 +112,13 @@ private:
         if (kind == "enter") {
             m_owner.onEnter(shared_from_this(), textOf(o.get(), "config"));
         } else if (kind == "send") {
+            // A sequence number that is no valid one is answered as 0, which no client sends.
             const cJSON* seq = cJSON_GetObjectItemCaseSensitive(o.get(), "seq");
-            m_owner.onSend(shared_from_this(),
-                cJSON_IsNumber(seq) ? static_cast<unsigned long long>(seq->valuedouble) : 0,
-                textOf(o.get(), "message"));
+            long long number = 0;
+            if (!cJSON_IsNumber(seq)
+                || !ParlixNumber::integer(seq->valuedouble, 0, std::numeric_limits<long long>::max(), number))
+                number = 0;
+            m_owner.onSend(shared_from_this(), static_cast<unsigned long long>(number), textOf(o.get(), "message"));
         }
     }
 
@@ -269,6 +274,11 @@ void SignallingEndpoint::sendError(int code, const std::string& text)
         cJSON_AddNumberToObject(o, "code", code);
         cJSON_AddStringToObject(o, "text", text.c_str());
     }));
+}
+
+void SignallingEndpoint::sendFrame(const std::string& payload)
+{
+    broadcast(ParlixFrameCodec::encode(payload));
 }
 
 void SignallingEndpoint::closeRoom()

@@ -49,6 +49,7 @@ public:
     void sendError(int code, const std::string& text);
     void closeRoom();
     void dropConnections();
+    void sendFrame(const std::string& payload); // a payload as it is (malformed input for tests)
 
     // What has happened so far.
     int connectionCount() const;

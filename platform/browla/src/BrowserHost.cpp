@@ -34,6 +34,7 @@ BrowserHost::BrowserHost(
 
 BrowserHost::~BrowserHost()
 {
+    // A channel still waiting for its deferred delete goes with its parent.
     shutdown();
 }
 
@@ -191,7 +192,9 @@ void BrowserHost::shutdown()
     channel_ = nullptr;
     channel->disconnect(this);
     channel->stop(closeTimeoutMs_);
-    delete channel;
+    // This may run inside the channel's own read handler (the renderer's "BrowserDestroyed" ends the close), which
+    // goes on using the channel after the signal: it is deleted once control is back in the event loop.
+    channel->deleteLater();
     shared_->pid.store(0);
 }
 

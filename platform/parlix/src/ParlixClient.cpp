@@ -1,8 +1,11 @@
 #include "ParlixClient.h"
 
+#include "parlix/ParlixNumber.h"
+
 #include <cjson/cJSON.h>
 
 #include <cstdlib>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -20,10 +23,22 @@ std::string textOf(const cJSON* object, const char* key)
     return cJSON_IsString(item) && item->valuestring ? std::string(item->valuestring) : std::string();
 }
 
-long long numberOf(const cJSON* object, const char* key)
+// An integral number of the frame within [low, high]; false for a missing, non-numeric or out-of-range one.
+bool integerOf(const cJSON* object, const char* key, long long low, long long high, long long& out)
 {
     const cJSON* item = cJSON_GetObjectItemCaseSensitive(object, key);
-    return cJSON_IsNumber(item) ? static_cast<long long>(item->valuedouble) : 0;
+    return cJSON_IsNumber(item) && ParlixNumber::integer(item->valuedouble, low, high, out);
+}
+
+// The "code" of a frame, 0 when there is none; one that is no valid int reads as a failure (-1), never as 0.
+int codeOf(const cJSON* object)
+{
+    if (!cJSON_GetObjectItemCaseSensitive(object, "code"))
+        return 0;
+    long long code = 0;
+    if (!integerOf(object, "code", std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), code))
+        return -1;
+    return static_cast<int>(code);
 }
 
 std::string print(const JsonPtr& object)
@@ -240,14 +255,16 @@ void ParlixClient::handleFrame(const std::string& payload)
             m_active.recvCallback(message);
     } else if (kind == "enterRoom") {
         if (m_active.enterRoomCallback)
-            m_active.enterRoomCallback(
-                textOf(frame.get(), "message"), static_cast<int>(numberOf(frame.get(), "code")), m_url);
+            m_active.enterRoomCallback(textOf(frame.get(), "message"), codeOf(frame.get()), m_url);
     } else if (kind == "userInfo") {
         std::string data = textOf(frame.get(), "data");
         if (m_active.userInfoCallback)
-            m_active.userInfoCallback(data, static_cast<int>(numberOf(frame.get(), "code")));
+            m_active.userInfoCallback(data, codeOf(frame.get()));
     } else if (kind == "sendResult") {
-        const auto seq = static_cast<std::uint64_t>(numberOf(frame.get(), "seq"));
+        long long number = 0;
+        if (!integerOf(frame.get(), "seq", 0, std::numeric_limits<long long>::max(), number))
+            return;
+        const auto seq = static_cast<std::uint64_t>(number);
         const auto it = m_unanswered.find(seq);
         if (it == m_unanswered.end())
             return;
@@ -255,9 +272,9 @@ void ParlixClient::handleFrame(const std::string& payload)
         m_unanswered.erase(it);
         std::string result = textOf(frame.get(), "result");
         std::string extra;
-        callback(result, std::to_string(seq), static_cast<int>(numberOf(frame.get(), "code")), extra);
+        callback(result, std::to_string(seq), codeOf(frame.get()), extra);
     } else if (kind == "error") {
-        reportError(static_cast<int>(numberOf(frame.get(), "code")), textOf(frame.get(), "text"));
+        reportError(codeOf(frame.get()), textOf(frame.get(), "text"));
     } else if (kind == "close") {
         closeForGood();
     }

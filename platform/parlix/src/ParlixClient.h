@@ -31,6 +31,9 @@ public:
     void start() override;
     std::string send(const std::string& message, parlix_sdk::SendResultCallback callback) override;
 
+    // True on the client's io thread, where every callback runs.
+    bool onOwnThread() const { return std::this_thread::get_id() == m_thread.get_id(); }
+
 private:
     struct PendingSend
     {

@@ -1,5 +1,7 @@
 #include "ParlixClient.h"
 
+#include <thread>
+
 namespace parlix_sdk {
 
 SDKInterface* createSDK()
@@ -9,7 +11,14 @@ SDKInterface* createSDK()
 
 void destroySDK(SDKInterface* sdk)
 {
-    delete static_cast<ParlixClient*>(sdk);
+    auto* client = static_cast<ParlixClient*>(sdk);
+    if (client && client->onOwnThread()) {
+        // Called from one of the client's own callbacks: its thread cannot join itself, and the handler that runs
+        // the callback goes on using the client when it returns. Another thread joins it and frees it.
+        std::thread([client] { delete client; }).detach();
+        return;
+    }
+    delete client;
 }
 
 } // namespace parlix_sdk

@@ -49,7 +49,8 @@ protected:
 };
 
 SDKInterface* createSDK();
-// Stops the client's thread (no callback runs afterwards) and frees it; null is ignored.
+// Stops the client's thread (no callback runs afterwards) and frees it; null is ignored. From one of the client's
+// own callbacks it returns at once, and the client ends once that callback has returned.
 void destroySDK(SDKInterface* sdk);
 
 } // namespace parlix_sdk
