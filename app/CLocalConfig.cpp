@@ -150,30 +150,41 @@ CLocalConfig::~CLocalConfig()
         }
         m_timer = nullptr;
     }
-    QMutexLocker locker(&m_mutex);
-    writeIfChangedLocked();
+    writeIfChanged();
 }
 
 void CLocalConfig::onThreadWrite()
 {
     while (!m_stop) {
         m_event->WaitForActive(30000);
-        QMutexLocker locker(&m_mutex);
-        writeIfChangedLocked();
+        writeIfChanged();
     }
 }
 
-void CLocalConfig::writeIfChangedLocked()
+void CLocalConfig::writeIfChanged()
 {
-    if (!m_changed)
-        return;
-    QString error;
-    if (writeConfigToFile(m_map, m_filePath, &error)) {
+    // Writers take turns, so that a later snapshot never lands before an earlier one. The map's lock is held only
+    // to take the snapshot: the keychain the write talks to may be slow, and readers never wait for it.
+    QMutexLocker writeLocker(&m_writeMutex);
+    QMap<QString, QVariant> snapshot;
+    {
+        QMutexLocker locker(&m_mutex);
+        if (!m_changed)
+            return;
+        snapshot = m_map;
         m_changed = false;
+        m_writing = true;
+    }
+    QString error;
+    const bool written = writeConfigToFile(snapshot, m_filePath, &error);
+    QMutexLocker locker(&m_mutex);
+    m_writing = false;
+    if (written) {
         m_writeFailing = false;
         return;
     }
     // The change stays pending: the next wake-up, flush or the release tries again. One log line per failing run.
+    m_changed = true;
     if (!m_writeFailing)
         CLocalLog::ShareInstance()->log(QStringLiteral("config write failed: %1 (%2)").arg(m_filePath, error));
     m_writeFailing = true;
@@ -181,8 +192,7 @@ void CLocalConfig::writeIfChangedLocked()
 
 void CLocalConfig::flush()
 {
-    QMutexLocker locker(&m_mutex);
-    writeIfChangedLocked();
+    writeIfChanged();
 }
 
 QString CLocalConfig::configPathFileName()
@@ -193,7 +203,7 @@ QString CLocalConfig::configPathFileName()
 bool CLocalConfig::hasPendingChanges()
 {
     QMutexLocker locker(&m_mutex);
-    return m_changed;
+    return m_changed || m_writing;
 }
 
 QString CLocalConfig::loadKeyValue(QString key)

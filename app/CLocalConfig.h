@@ -69,8 +69,9 @@ private:
     CLocalConfig(const CLocalConfig&) = delete;
     CLocalConfig& operator=(const CLocalConfig&) = delete;
 
-    // With m_mutex held: writes the file when the map has changed; the flag stays set when the write fails.
-    void writeIfChangedLocked();
+    // Writes the file from a snapshot of the map when the map has changed; the change stays pending when the write
+    // fails. Takes the locks itself.
+    void writeIfChanged();
     QString loadSectionText(const QString& section, const QString& key);
     void saveSectionText(const QString& section, const QString& key, const QString& value);
     bool loadSwitch(const QString& key);
@@ -79,9 +80,11 @@ private:
     static CLocalConfig* s_instance;
 
     std::atomic<bool> m_stop { false };
-    QMutex m_mutex;
+    QMutex m_writeMutex; // one file write at a time; taken before m_mutex, never while holding it
+    QMutex m_mutex; // guards the map and the flags below
     QMap<QString, QVariant> m_map;
     bool m_changed = false;
+    bool m_writing = false; // a snapshot is being written
     bool m_writeFailing = false;
     QString m_filePath;
     QThread* m_thread = nullptr;

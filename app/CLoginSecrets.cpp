@@ -8,10 +8,23 @@
 #include <QJsonDocument>
 #include <QSet>
 
+#include <atomic>
+
 namespace {
 
-void logFailure(const QString& what, const QString& studentId, const std::string& error)
+std::atomic<const macos::Keychain*> g_reportedUnavailable { nullptr };
+
+// One line per failure; a keychain that stopped answering gets one line for the whole run instead.
+void logFailure(
+    const macos::Keychain& keychain, const QString& what, const QString& studentId, const std::string& error)
 {
+    if (!keychain.available()) {
+        if (g_reportedUnavailable.exchange(&keychain) != &keychain)
+            CLocalLog::ShareInstance()->log(
+                QStringLiteral("keychain: not available for this run (%1); the sign-ins' secrets stay in memory")
+                    .arg(QString::fromStdString(error)));
+        return;
+    }
     CLocalLog::ShareInstance()->log(
         QStringLiteral("keychain: %1 of student %2 failed: %3").arg(what, studentId, QString::fromStdString(error)));
 }
@@ -26,10 +39,11 @@ QJsonObject readItem(const QString& studentId)
 {
     std::string data;
     std::string error;
-    const auto status = macos::Keychain::shared()->read(
-        CLoginSecrets::serviceName().toStdString(), studentId.toStdString(), data, error);
+    const auto keychain = macos::Keychain::shared();
+    const auto status
+        = keychain->read(CLoginSecrets::serviceName().toStdString(), studentId.toStdString(), data, error);
     if (status == macos::Keychain::Status::Failed)
-        logFailure(QStringLiteral("reading the sign-in"), studentId, error);
+        logFailure(*keychain, QStringLiteral("reading the sign-in"), studentId, error);
     if (status != macos::Keychain::Status::Ok)
         return {};
     return QJsonDocument::fromJson(QByteArray::fromStdString(data)).object();
@@ -114,14 +128,14 @@ void CLoginSecrets::split(QJsonObject& root)
         std::string error;
         const QByteArray data = QJsonDocument(secrets).toJson(QJsonDocument::Compact);
         if (keychain->store(service, studentId.toStdString(), data.toStdString(), error) != macos::Keychain::Status::Ok)
-            logFailure(QStringLiteral("storing the sign-in"), studentId, error);
+            logFailure(*keychain, QStringLiteral("storing the sign-in"), studentId, error);
     }
     *it = records;
 
     std::vector<std::string> accounts;
     std::string error;
     if (keychain->accounts(service, accounts, error) != macos::Keychain::Status::Ok) {
-        logFailure(QStringLiteral("listing the sign-ins"), QStringLiteral("(all)"), error);
+        logFailure(*keychain, QStringLiteral("listing the sign-ins"), QStringLiteral("(all)"), error);
         return;
     }
     for (const std::string& account : accounts) {
@@ -129,6 +143,6 @@ void CLoginSecrets::split(QJsonObject& root)
         if (listed.contains(studentId))
             continue;
         if (keychain->remove(service, account, error) == macos::Keychain::Status::Failed)
-            logFailure(QStringLiteral("removing the sign-in"), studentId, error);
+            logFailure(*keychain, QStringLiteral("removing the sign-in"), studentId, error);
     }
 }

@@ -1,5 +1,6 @@
 #include "Keychain.h"
 
+#include "DeadlineKeychain.h"
 #include "MemoryKeychain.h"
 #include "SecretServiceKeychain.h"
 
@@ -19,7 +20,8 @@ std::shared_ptr<Keychain> defaultStore()
     const char* choice = std::getenv("LUMO_KEYCHAIN");
     if (choice && std::strcmp(choice, "memory") == 0)
         return std::make_shared<MemoryKeychain>();
-    return std::make_shared<SecretServiceKeychain>();
+    return std::make_shared<DeadlineKeychain>(
+        std::make_shared<SecretServiceKeychain>(), DeadlineKeychain::defaultDeadline());
 }
 
 } // namespace

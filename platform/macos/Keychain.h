@@ -25,9 +25,12 @@ public:
     virtual Status remove(const std::string& service, const std::string& account, std::string& error) = 0;
     // The accounts of every item of the service, in no particular order.
     virtual Status accounts(const std::string& service, std::vector<std::string>& out, std::string& error) = 0;
+    // False once the store has been found not answering; every call then fails at once.
+    virtual bool available() const { return true; }
 
-    // The process-wide store: the Secret Service, or an in-memory store for the run when the environment
-    // variable LUMO_KEYCHAIN is "memory". Created on the first call; safe from any thread.
+    // The process-wide store: the Secret Service behind a deadline (DeadlineKeychain), or an in-memory store for
+    // the run when the environment variable LUMO_KEYCHAIN is "memory". Created on the first call; safe from any
+    // thread.
     static std::shared_ptr<Keychain> shared();
     // Replaces the process-wide store and answers the previous one; nullptr brings back the default choice.
     static std::shared_ptr<Keychain> setShared(std::shared_ptr<Keychain> store);

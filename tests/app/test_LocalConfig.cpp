@@ -1,8 +1,10 @@
 #include "CLocalConfig.h"
 #include "CLocalLog.h"
 #include "CLoginSecrets.h"
+#include "HangingKeychain.h"
 #include "TempHome.h"
 
+#include <DeadlineKeychain.h>
 #include <Keychain.h>
 #include <MemoryKeychain.h>
 #include <browla/BrowlaApi.h>
@@ -25,7 +27,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -425,6 +429,60 @@ TEST_F(LocalConfigTest, KeychainFailureKeepsSecretsInMemoryAndOutOfFileAndLog)
 
     // An unreadable item at the next start leaves the fields empty.
     EXPECT_EQ(reopen()->loadKeyQVariant("login-students").toList().first().toMap().value("userToken").toString(), "");
+}
+
+TEST_F(LocalConfigTest, AWriteWaitingForTheKeychainHoldsNoReaderOrWriterUp)
+{
+    auto hanging = std::make_shared<HangingKeychain>();
+    macos::Keychain::setShared(hanging);
+    CLocalConfig* c = config();
+    c->saveKeyQVariant("login-students", QVariantList { QVariantMap { { "studentId", "S1" }, { "userToken", "t" } } });
+    std::thread writer([c] { c->flush(); });
+    while (hanging->calls.load() == 0)
+        std::this_thread::yield();
+
+    // The write is inside the keychain now: the map stays free for everybody else.
+    auto others = std::async(std::launch::async, [c] {
+        c->saveCurCameraName("cam-2");
+        return c->loadCurCameraName() + "/" + c->loadKeyValue("firstUseApp");
+    });
+    const bool answered = others.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(c->hasPendingChanges());
+    hanging->release();
+    writer.join();
+    EXPECT_EQ(others.get(), "cam-2/");
+    c->flush();
+    EXPECT_EQ(fileObject().value("device").toObject().value("camera").toString(), "cam-2");
+}
+
+TEST_F(LocalConfigTest, KeychainThatDoesNotAnswerCountsAsUnavailableWithOneLogLine)
+{
+    auto hanging = std::make_shared<HangingKeychain>();
+    macos::Keychain::setShared(std::make_shared<macos::DeadlineKeychain>(hanging, std::chrono::milliseconds(30)));
+    writeFile(settingsPath(), R"({"login-students":[{"studentId":"S1","userName":"s"},{"studentId":"S2"}]})");
+    CLocalConfig* c = config();
+    // Start-up waited for one read only; the records come without secrets.
+    EXPECT_EQ(hanging->calls.load(), 1);
+    EXPECT_EQ(c->loadKeyQVariant("login-students").toList().value(1).toMap().value("userToken").toString(), "");
+
+    // A sign-in of this run keeps its secrets in memory; the file never gets them.
+    QVariantList list = c->loadKeyQVariant("login-students").toList();
+    QVariantMap first = list.value(0).toMap();
+    first.insert("userToken", "secret-token");
+    list[0] = first;
+    c->saveKeyQVariant("login-students", list);
+    c->flush();
+    c->saveKeyValue("firstUseApp", "1");
+    c->flush();
+    EXPECT_FALSE(c->hasPendingChanges());
+    EXPECT_FALSE(readFile(settingsPath()).contains("secret"));
+    EXPECT_EQ(
+        c->loadKeyQVariant("login-students").toList().value(0).toMap().value("userToken").toString(), "secret-token");
+    EXPECT_EQ(hanging->calls.load(), 1);
+    EXPECT_EQ(logText().count("keychain: "), 1) << logText().toStdString();
+    EXPECT_TRUE(logText().contains("keychain: not available for this run")) << logText().toStdString();
+    hanging->release();
 }
 
 TEST_F(LocalConfigTest, RecordWithoutSecretsLeavesItsItemAlone)

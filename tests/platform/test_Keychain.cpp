@@ -1,6 +1,8 @@
+#include "HangingKeychain.h"
 #include "ScopedEnv.h"
 #include "TempHome.h"
 
+#include <DeadlineKeychain.h>
 #include <Keychain.h>
 #include <MemoryKeychain.h>
 #include <SecretServiceKeychain.h>
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -99,12 +102,50 @@ TEST(Keychain, SharedStoreFollowsTheEnvironmentAndCanBeReplaced)
 
     Keychain::setShared(nullptr);
     env.unset("LUMO_KEYCHAIN");
-    EXPECT_NE(dynamic_cast<macos::SecretServiceKeychain*>(Keychain::shared().get()), nullptr);
+    EXPECT_NE(dynamic_cast<macos::DeadlineKeychain*>(Keychain::shared().get()), nullptr);
 
     const auto mine = std::make_shared<macos::MemoryKeychain>();
     Keychain::setShared(mine);
     EXPECT_EQ(Keychain::shared(), mine);
     EXPECT_EQ(Keychain::setShared(original), mine);
+}
+
+TEST(DeadlineKeychain, PassesEveryOperationThrough)
+{
+    auto inner = std::make_shared<macos::MemoryKeychain>();
+    macos::DeadlineKeychain store(inner, std::chrono::seconds(5));
+    exerciseStore(store, "svc");
+    inner->setFailing(true);
+    std::string error;
+    EXPECT_EQ(store.store("svc", "a", "x", error), Keychain::Status::Failed);
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(store.available()); // a store that answers with a failure still answers
+}
+
+TEST(DeadlineKeychain, AStoreThatDoesNotAnswerInTimeIsUnavailableForTheRun)
+{
+    auto inner = std::make_shared<HangingKeychain>();
+    {
+        macos::DeadlineKeychain store(inner, std::chrono::milliseconds(50));
+        std::string data = "untouched";
+        std::string error;
+        QElapsedTimer t;
+        t.start();
+        EXPECT_EQ(store.read("svc", "a", data, error), Keychain::Status::Failed);
+        EXPECT_GE(t.elapsed(), 45);
+        EXPECT_NE(error.find("did not answer"), std::string::npos) << error;
+        EXPECT_EQ(data, "untouched");
+        EXPECT_FALSE(store.available());
+
+        // Later calls fail at once and never reach the store.
+        std::vector<std::string> accounts;
+        EXPECT_EQ(store.store("svc", "a", "secret", error), Keychain::Status::Failed);
+        EXPECT_EQ(store.accounts("svc", accounts, error), Keychain::Status::Failed);
+        EXPECT_EQ(store.remove("svc", "a", error), Keychain::Status::Failed);
+        EXPECT_EQ(inner->calls.load(), 1);
+    }
+    // The hung call ends after its store has gone; its worker then ends too.
+    inner->release();
 }
 
 // Runs before any test that reaches a real service, so that no connection of an earlier test is cached.
@@ -203,4 +244,8 @@ protected:
 TEST_F(PrivateSecretService, KeepsItemsPerServiceAndAccount)
 {
     exerciseStore(m_store, "org.lumovenxo.test");
+    // The same through the deadline the process puts in front of the service.
+    macos::DeadlineKeychain deadline(std::shared_ptr<Keychain>(&m_store, [](Keychain*) {}), std::chrono::seconds(5));
+    exerciseStore(deadline, "org.lumovenxo.test.deadline");
+    EXPECT_TRUE(deadline.available());
 }

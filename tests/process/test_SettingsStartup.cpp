@@ -5,13 +5,22 @@
 #include "TempHome.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -34,8 +43,12 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("LUMO_KEYCHAIN", "memory");
-        for (auto it = extraEnv.begin(); it != extraEnv.end(); ++it)
-            env.insert(it.key(), it.value());
+        for (auto it = extraEnv.begin(); it != extraEnv.end(); ++it) {
+            if (it.value().isNull())
+                env.remove(it.key());
+            else
+                env.insert(it.key(), it.value());
+        }
         m_proc.setProcessEnvironment(env);
         m_proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_proc.setStandardOutputFile(QProcess::nullDevice());
@@ -138,4 +151,43 @@ TEST_F(SettingsStartup, QuitWithABrowserViewOpenRunsTheShutDown)
     const QJsonObject ended = QJsonDocument::fromJson(readFile(settingsPath())).object();
     EXPECT_EQ(ended.value("General").toObject(), QJsonObject());
     EXPECT_TRUE(logText(m_home.logFolder()).contains("browser_destroyed_"));
+}
+
+TEST_F(SettingsStartup, SessionBusThatNeverAnswersDelaysNeitherStartNorQuit)
+{
+    // A session bus that takes connections into its backlog and never says a word.
+    const QString bus = m_home.runtime() + "/silent-bus";
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = bus.toLocal8Bit();
+    ASSERT_LT(static_cast<size_t>(path.size()), sizeof address.sun_path);
+    std::copy(path.begin(), path.end(), address.sun_path);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 16), 0);
+
+    // A remembered sign-in: start-up asks the keychain for its secrets.
+    QDir().mkpath(QFileInfo(settingsPath()).path());
+    QFile f(settingsPath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(R"({"login-students":[{"studentId":"S1","userName":"Sue"}]})");
+    f.close();
+
+    QElapsedTimer t;
+    t.start();
+    startAndWaitForInit({ { "LUMO_KEYCHAIN", QString() }, { "DBUS_SESSION_BUS_ADDRESS", "unix:path=" + bus },
+        { "LUMO_KEYCHAIN_TIMEOUT_MS", "300" } });
+    EXPECT_LT(t.elapsed(), 5000);
+    t.restart();
+    endRunNormally();
+    EXPECT_LT(t.elapsed(), 5000);
+    ::close(listener);
+
+    const QString log = logText(m_home.logFolder());
+    EXPECT_EQ(log.count("keychain: "), 1) << log.toStdString();
+    EXPECT_TRUE(log.contains("keychain: not available for this run")) << log.toStdString();
+    // The sign-in itself stays remembered.
+    const QJsonObject ended = QJsonDocument::fromJson(readFile(settingsPath())).object();
+    EXPECT_EQ(ended.value("login-students").toArray().first().toObject().value("studentId").toString(), "S1");
 }
