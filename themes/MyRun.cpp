@@ -4,19 +4,19 @@
 #include "reportLog.h"
 
 #include <QDebug>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QSet>
+
+#include <mutex>
 
 namespace {
 
 // Final paths being downloaded by some task: a second task for the same file leaves it to the first.
-QMutex g_claimLock;
+std::mutex g_claimLock;
 QSet<QString> g_claimed;
 
 bool claim(const QString& path)
 {
-    QMutexLocker lock(&g_claimLock);
+    std::lock_guard<std::mutex> lock(g_claimLock);
     if (g_claimed.contains(path))
         return false;
     g_claimed.insert(path);
@@ -25,7 +25,7 @@ bool claim(const QString& path)
 
 void release(const QString& path)
 {
-    QMutexLocker lock(&g_claimLock);
+    std::lock_guard<std::mutex> lock(g_claimLock);
     g_claimed.remove(path);
 }
 
