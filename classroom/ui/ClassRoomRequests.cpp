@@ -1,11 +1,11 @@
 #include "ClassRoom.h"
 
-#include "ThemeManager.h"
 #include "ChatBox.h"
 #include "ClassHelpManager.h"
 #include "ClassRoomClock.h"
 #include "DialogMessageBox.h"
 #include "DialogStartEffects.h"
+#include "ThemeManager.h"
 #include "Ui_ClassRoom.h"
 #include "reportLog.h"
 

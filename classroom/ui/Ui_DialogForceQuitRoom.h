@@ -1,4 +1,5 @@
 #pragma once
+#include "NoticeFormParts.h"
 #include "ResourceNames.h"
 
 #include <QDialog>
@@ -28,31 +29,13 @@ public:
         dialog->setWindowTitle(QStringLiteral("Dialog"));
         dialog->setFixedSize(528, 264);
 
-        rootLayout = new QVBoxLayout(dialog);
-        rootLayout->setObjectName(QStringLiteral("rootLayout"));
-        rootLayout->setSpacing(0);
-        rootLayout->setContentsMargins(0, 15, 15, 0);
-
-        titleLayout = new QHBoxLayout();
-        titleLayout->setObjectName(QStringLiteral("titleLayout"));
-        titleLayout->setContentsMargins(22, 18, 0, 0);
-        titleLayout->setSpacing(6);
-        widget1 = new QWidget(dialog);
-        widget1->setObjectName(QStringLiteral("widget1"));
-        widget1->setFixedSize(24, 24);
-        widget1->setStyleSheet(QStringLiteral("border-image: url(%1);").arg(MessageBoxBroadcast));
-        label_3 = new QLabel(QStringLiteral("Notice"), dialog);
-        label_3->setObjectName(QStringLiteral("label_3"));
-        label_3->setFixedHeight(28);
-        label_3->setStyleSheet(QStringLiteral("font:20px; font-weight:600;  color:#596876;"));
-        label_4 = new QLabel(QStringLiteral("提示"), dialog);
-        label_4->setObjectName(QStringLiteral("label_4"));
-        label_4->setStyleSheet(QStringLiteral("font:bold 14px; color:#8c596876;"));
-        titleLayout->addWidget(widget1);
-        titleLayout->addWidget(label_3);
-        titleLayout->addWidget(label_4);
-        titleLayout->addStretch();
-        rootLayout->addLayout(titleLayout);
+        rootLayout = addNoticeRootLayout(dialog);
+        const NoticeTitleRow title = addNoticeTitleRow(dialog, rootLayout, MessageBoxBroadcast,
+            QStringLiteral("Notice"), "label_3", QStringLiteral("提示"), "label_4");
+        titleLayout = title.layout;
+        widget1 = title.icon;
+        label_3 = title.title;
+        label_4 = title.subtitle;
 
         verticalLayout = new QVBoxLayout();
         verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
