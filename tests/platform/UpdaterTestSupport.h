@@ -111,14 +111,15 @@ struct ZipEntry
 };
 
 // A zip archive of the entries with Unix modes, as the update server ships it.
-inline std::string zipBytes(const std::vector<ZipEntry>& entries, const std::string& scratchPath)
+inline std::string zipBytes(
+    const std::vector<ZipEntry>& entries, const std::string& scratchPath, int level = Z_DEFAULT_COMPRESSION)
 {
     zipFile zip = zipOpen64(scratchPath.c_str(), APPEND_STATUS_CREATE);
     for (const ZipEntry& e : entries) {
         zip_fileinfo info {};
         info.external_fa = static_cast<uLong>(e.mode) << 16;
-        zipOpenNewFileInZip4_64(zip, e.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-            Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, (3 << 8) | 20, 0, 0);
+        zipOpenNewFileInZip4_64(zip, e.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, level, 0,
+            -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, (3 << 8) | 20, 0, 0);
         zipWriteInFileInZip(zip, e.data.data(), static_cast<unsigned>(e.data.size()));
         zipCloseFileInZip(zip);
     }
