@@ -50,6 +50,11 @@ std::string SystemFolders::library()
 
 std::string SystemFolders::executablePath()
 {
+    // Inside a web process the renderer code stands in for the helper program, whose path the engine names here.
+    if (const char* renderer = std::getenv("LUMO_RENDERER_EXECUTABLE")) {
+        if (*renderer == '/')
+            return renderer;
+    }
     std::vector<char> buffer(4096);
     const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
     if (n <= 0)

@@ -7,6 +7,7 @@
 
 #include <browla/CefSimplehandler.h>
 #include <browla/IInterfaceCallback.h>
+#include <cefhost/WebViewContext.h>
 #include <gtest/gtest.h>
 
 #include <QMutex>
@@ -84,7 +85,30 @@ public:
     bool closed = false;
 };
 
-TEST(BrowlaRoutes, RendererMessagesReachTheApplicationCallbackAndTheView)
+// Run on the script host and on WebKit web views (which need an X11 display; skipped without one).
+class BrowlaRoutes : public ::testing::TestWithParam<const char*>
+{
+protected:
+    void SetUp() override
+    {
+        if (std::string(GetParam()) == "webkit" && !cefhost::WebViewContext::initialize())
+            GTEST_SKIP() << "no X11 display for WebKit";
+        CefSimplehandler::SetBrowserEngine(GetParam());
+        CefSimplehandler::SetRendererExtensionDirectory(LUMO_TEST_EXTENSION_DIR);
+    }
+    void TearDown() override
+    {
+        CefSimplehandler::SetBrowserEngine(std::string());
+        CefSimplehandler::SetRendererExtensionDirectory(std::string());
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Backends, BrowlaRoutes, ::testing::Values("script", "webkit"),
+    [](const ::testing::TestParamInfo<const char*>& info) {
+        return std::string(info.param) == "webkit" ? std::string("WebKit") : std::string("Script");
+    });
+
+TEST_P(BrowlaRoutes, RendererMessagesReachTheApplicationCallbackAndTheView)
 {
     LocalServer server;
     server.setReply("GET", "/routes", { 200, kPage, { { "Content-Type", "text/html" } } });

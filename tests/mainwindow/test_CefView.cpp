@@ -12,11 +12,15 @@
 #include "../support/LocalServer.h"
 
 #include <browla/CefSimplehandler.h>
+#include <cefhost/WebViewContext.h>
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+#include <QImage>
 #include <QMutex>
 #include <QStackedWidget>
 #include <QTcpServer>
+#include <QTemporaryDir>
 
 #include <csignal>
 #include <sys/types.h>
@@ -37,6 +41,24 @@ NaBridge.LumoVx.CallLumoRegisterCallBack("imageDataCallBack", function (name, bu
     document.title = ["img", name, buffer.byteLength, bytes, w, h, x, y].join(":");
 });
 </script></head><body></body></html>)";
+
+// The same page on a real document: what the mask scripts do to the page's elements goes to the title.
+const char kRealPage[] = R"(<html><head><title>Start</title><style>body { background: white; }</style><script>
+addEventListener("DOMContentLoaded", function () {
+    new MutationObserver(function (records) {
+        records.forEach(function (r) {
+            if (r.removedNodes.length) document.title = "removed";
+            if (r.type === "attributes") document.title = "style:opacity:" + r.target.style.opacity;
+        });
+    }).observe(document.body, { childList: true, subtree: true, attributes: true, attributeFilter: ["style"] });
+});
+NaBridge.LumoVx.CallLumoRegisterCallBack("systemInfoCallBack", function (name, json) {
+    document.title = "sys:" + name + ":" + json;
+});
+NaBridge.LumoVx.CallLumoRegisterCallBack("imageDataCallBack", function (name, buffer, bytes, w, h, x, y) {
+    document.title = ["img", name, buffer.byteLength, bytes, w, h, x, y].join(":");
+});
+</script></head><body><h1>Page</h1></body></html>)";
 
 // A widget that owns views, counting how often it connects one.
 class Owner : public QWidget, public CefTopLevelWidgetBase
@@ -76,14 +98,20 @@ struct Events
     }
 };
 
-class CefViewTest : public ::testing::Test
+// Run on the script host and on WebKit web views (which need an X11 display; skipped without one).
+class CefViewTest : public ::testing::TestWithParam<const char*>
 {
 protected:
+    bool webkit() const { return std::string(GetParam()) == "webkit"; }
+
     void SetUp() override
     {
+        if (webkit() && !cefhost::WebViewContext::initialize())
+            GTEST_SKIP() << "no X11 display for WebKit";
+        CefSimplehandler::SetBrowserEngine(GetParam());
         CefSimplehandler::SetRendererProgram(LUMO_HELPER_PROGRAM);
         CefSimplehandler::SetCloseTimeout(2000);
-        server.setReply("GET", "/page", { 200, kPage, { { "Content-Type", "text/html" } } });
+        server.setReply("GET", "/page", { 200, webkit() ? kRealPage : kPage, { { "Content-Type", "text/html" } } });
         ASSERT_TRUE(server.start());
         // The page server's pages get the bridge.
         bridgeConfig = std::make_unique<BridgeOriginConfig>(server.baseUrl());
@@ -96,6 +124,7 @@ protected:
         owner.CloseAllCefView();
         Util_SetMainWindow(nullptr);
         CefSimplehandler::SetRendererProgram(std::string());
+        CefSimplehandler::SetBrowserEngine(std::string());
         bridgeConfig.reset();
     }
 
@@ -147,7 +176,7 @@ protected:
     Events events;
 };
 
-TEST_F(CefViewTest, PageLoadsOnTheHelperAndReportsFromFrameworkThreads)
+TEST_P(CefViewTest, PageLoadsOnTheHelperAndReportsFromFrameworkThreads)
 {
     CefView* view = open(pageUrl());
     ASSERT_TRUE(waitUntil([this] { return events.lastTitle() == "Start"; }));
@@ -180,7 +209,8 @@ TEST_F(CefViewTest, PageLoadsOnTheHelperAndReportsFromFrameworkThreads)
     EXPECT_TRUE(waitUntil([this] { return events.lastTitle().endsWith("opacity:0.15"); }))
         << events.lastTitle().toStdString();
     view->showBrowserOpacityAlphaLayoutMask(1);
-    EXPECT_TRUE(waitUntil([this] { return events.lastTitle().endsWith("opacity:0.5"); }));
+    EXPECT_TRUE(waitUntil([this] { return events.lastTitle().endsWith("opacity:0.5"); }))
+        << events.lastTitle().toStdString();
     view->showBrowserOpacityAlphaLayoutMask(0.0000005);
     EXPECT_TRUE(waitUntil([this] { return events.lastTitle() == "removed"; })) << events.lastTitle().toStdString();
 
@@ -189,7 +219,7 @@ TEST_F(CefViewTest, PageLoadsOnTheHelperAndReportsFromFrameworkThreads)
         << "nothing reaches a closing view";
 }
 
-TEST_F(CefViewTest, FailedLoadShowsTheErrorPageWithTheUrl)
+TEST_P(CefViewTest, FailedLoadShowsTheErrorPageWithTheUrl)
 {
     QTcpServer closed;
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
@@ -204,7 +234,7 @@ TEST_F(CefViewTest, FailedLoadShowsTheErrorPageWithTheUrl)
     closeAndDelete(view);
 }
 
-TEST_F(CefViewTest, KilledRendererShowsTheCrashPageWhoseReloadOpensTheUrlAgain)
+TEST_P(CefViewTest, KilledRendererShowsTheCrashPageWhoseReloadOpensTheUrlAgain)
 {
     CefView* view = open(pageUrl());
     ASSERT_TRUE(waitUntil([this] { return events.lastTitle() == "Start"; }));
@@ -223,7 +253,7 @@ TEST_F(CefViewTest, KilledRendererShowsTheCrashPageWhoseReloadOpensTheUrlAgain)
     closeAndDelete(view);
 }
 
-TEST_F(CefViewTest, HungRendererNeitherBlocksNorKeepsTheViewFromClosing)
+TEST_P(CefViewTest, HungRendererNeitherBlocksNorKeepsTheViewFromClosing)
 {
     CefSimplehandler::SetCloseTimeout(100);
     CefView* view = open(pageUrl());
@@ -241,7 +271,7 @@ TEST_F(CefViewTest, HungRendererNeitherBlocksNorKeepsTheViewFromClosing)
     EXPECT_TRUE(owner.delCefView(view));
 }
 
-TEST_F(CefViewTest, CloseAllTwiceIsHarmlessAndAddingTwiceConnectsOnce)
+TEST_P(CefViewTest, CloseAllTwiceIsHarmlessAndAddingTwiceConnectsOnce)
 {
     CefView* view = open(pageUrl());
     owner.addCefView(view);
@@ -259,7 +289,7 @@ TEST_F(CefViewTest, CloseAllTwiceIsHarmlessAndAddingTwiceConnectsOnce)
     EXPECT_TRUE(owner.isAllBrowserClosed());
 }
 
-TEST_F(CefViewTest, ViewWithoutBrowserClosesAtOnce)
+TEST_P(CefViewTest, ViewWithoutBrowserClosesAtOnce)
 {
     CefSimplehandler::SetRendererProgram("/nonexistent/renderer");
     CefView* view = open(pageUrl());
@@ -272,6 +302,50 @@ TEST_F(CefViewTest, ViewWithoutBrowserClosesAtOnce)
     EXPECT_TRUE(owner.isAllBrowserClosed());
     EXPECT_TRUE(owner.isAllBrowserClosing());
 }
+
+// Mean brightness of a picture, 0 to 255.
+double brightness(const QImage& image)
+{
+    double sum = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            sum += qGray(image.pixel(x, y));
+    return image.isNull() ? 0 : sum / (image.width() * image.height());
+}
+
+TEST_P(CefViewTest, DarkMaskDarkensTheDrawnPage)
+{
+    if (!webkit())
+        GTEST_SKIP() << "the script host draws no page";
+    CefView* view = open(pageUrl());
+    ASSERT_TRUE(waitUntil([this] { return events.lastTitle() == "Start"; }));
+    QTemporaryDir shots;
+    const QString folder
+        = std::getenv("LUMO_SHOTS_DIR") ? QString::fromLocal8Bit(std::getenv("LUMO_SHOTS_DIR")) : shots.path();
+    const auto snapshot = [&](const QString& name) {
+        const QString file = folder + "/" + name + ".png";
+        QFile::remove(file);
+        view->implementation()->handler()->WritePageSnapshot(file.toStdString());
+        EXPECT_TRUE(waitUntil([&] { return QFileInfo(file).size() > 0; })) << name.toStdString();
+        return QImage(file);
+    };
+    const QImage before = snapshot("page-without-mask");
+    view->showBrowserAlphaLayoutMask(true);
+    ASSERT_TRUE(waitUntil([this] { return events.lastTitle() == "style:opacity:0.7"; }))
+        << events.lastTitle().toStdString();
+    const QImage after = snapshot("page-with-dark-mask");
+    ASSERT_FALSE(before.isNull());
+    ASSERT_FALSE(after.isNull());
+    // A white page under black at 0.7: about 0.3 of its brightness is left.
+    EXPECT_GT(brightness(before), 200);
+    EXPECT_LT(brightness(after), brightness(before) * 0.45);
+    closeAndDelete(view);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, CefViewTest, ::testing::Values("script", "webkit"),
+    [](const ::testing::TestParamInfo<const char*>& info) {
+        return std::string(info.param) == "webkit" ? std::string("WebKit") : std::string("Script");
+    });
 
 TEST(CefWindowTest, SizeSpansTheGeometryEdgesIncluded)
 {

@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -18,4 +19,8 @@ QByteArray readFile(const QString& path);
 // Every main-program log file in the folder, concatenated.
 QString logText(const QString& logFolder);
 
+// Children of a process, as /proc names their parents.
+QList<qint64> childrenOf(qint64 parent);
+// Running and not a zombie.
+bool alive(qint64 pid);
 } // namespace processtest

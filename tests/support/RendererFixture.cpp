@@ -49,6 +49,7 @@ bool RendererFixture::start(CefRefPtr<CefListValue> extraInfo, const QStringList
             return false;
         cefhost::WebViewOptions options;
         options.extensionDirectory = extensionDirectory();
+        options.program = rendererProgram();
         options.dataDirectory = dir_.filePath(QStringLiteral("web"));
         options.arguments = extraArguments;
         options.extraInfo = extraInfo;

@@ -8,7 +8,10 @@
 #include "browla/IInterfaceCallback.h"
 
 #include <cefhost/RendererChannel.h>
+#include <cefhost/WebViewChannel.h>
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QTimer>
 
 namespace browla {
@@ -23,13 +26,15 @@ CefRefPtr<CefListValue> rendererExtraInfo()
     return info;
 }
 
-BrowserHost::BrowserHost(
-    std::shared_ptr<BrowserShared> shared, QString program, int browserId, QString url, int closeTimeoutMs)
+BrowserHost::BrowserHost(std::shared_ptr<BrowserShared> shared, QString program, int browserId, QString url,
+    int closeTimeoutMs, std::shared_ptr<cefhost::WebViewContext> web, bool embed)
     : shared_(std::move(shared))
     , program_(std::move(program))
     , pendingId_(browserId)
     , startUrl_(std::move(url))
     , closeTimeoutMs_(closeTimeoutMs)
+    , web_(std::move(web))
+    , embed_(embed)
 { }
 
 BrowserHost::~BrowserHost()
@@ -42,60 +47,40 @@ void BrowserHost::start()
 {
     if (closeRequested_ || channel_)
         return;
-    channel_ = new cefhost::RendererChannel(this);
-    channel_->setProgram(program_);
-    channel_->setExtraInfo(rendererExtraInfo());
-    connect(channel_, &cefhost::RendererChannel::browserCreated, this, &BrowserHost::onCreated);
-    connect(channel_, &cefhost::RendererChannel::browserDestroyed, this, [this](int) {
-        if (closeRequested_)
-            finishClose();
-    });
-    connect(channel_, &cefhost::RendererChannel::loadStart, this, [this](int, qint64, bool isMain, const QString& url) {
-        if (!isMain)
-            return;
-        shared_->setUrl(url.toStdString());
-        showState(QStringLiteral("Loading %1").arg(url));
-    });
-    connect(channel_, &cefhost::RendererChannel::loadEnd, this,
-        [this](int, qint64, bool isMain, const QString& url, int status) {
-            if (!isMain)
-                return;
-            const std::string u = url.toStdString();
-            shared_->setUrl(u);
-            showState(QStringLiteral("Loaded (HTTP %1)").arg(status));
-            shared_->callDelegate([&](CefBrowserDelegate* d) { d->OnBrowserLoadEnd(u.c_str()); });
-        });
-    connect(channel_, &cefhost::RendererChannel::loadError, this,
-        [this](int, qint64, bool isMain, int code, const QString& text, const QString& failedUrl) {
-            if (!isMain)
-                return;
-            const std::string u = failedUrl.toStdString();
-            shared_->setUrl(u);
-            showState(QStringLiteral("Failed to load: %1 (%2)").arg(text).arg(code));
-            shared_->callDelegate([&](CefBrowserDelegate* d) { d->OnBrowserLoadError(code, u.c_str()); });
-        });
-    connect(channel_, &cefhost::RendererChannel::titleChange, this, [this](int id, const QString& title) {
-        const QByteArray t = title.toUtf8();
+    if (web_) {
+        auto* view = new cefhost::WebViewChannel(std::move(web_));
+        view->setEmbeddable(embed_);
+        view->moveToThread(QCoreApplication::instance()->thread());
+        channel_ = view;
+        onGui_ = true;
+    } else {
+        auto* script = new cefhost::RendererChannel(this);
+        script->setProgram(program_);
+        script->setExtraInfo(rendererExtraInfo());
+        channel_ = script;
+    }
+    connectChannel();
+    if (onGui_) {
+        const int id = pendingId_;
+        const QString url = startUrl_;
         auto shared = shared_;
-        FrameworkThread::postToGui([shared, title] {
-            if (shared->surface)
-                shared->surface->setTitle(title);
+        const bool embed = embed_;
+        onChannel([id, url, shared, embed](cefhost::PageChannel* channel) {
+            auto* view = static_cast<cefhost::WebViewChannel*>(channel);
+            view->start();
+            view->createBrowser(id, url);
+            const quint64 window = embed ? view->nativeWindow(id) : 0;
+            if (window && shared->surface) {
+                QPointer<cefhost::WebViewChannel> weak(view);
+                shared->surface->embed(window, [weak, id](int w, int h) {
+                    if (weak)
+                        weak->resizeBrowser(id, w, h);
+                });
+            }
         });
-        shared_->callDelegate([&](CefBrowserDelegate* d) { d->OnBrowserTitleChange(id, t.constData()); });
-    });
-    connect(channel_, &cefhost::RendererChannel::processMessageReceived, this,
-        [this](int id, CefRefPtr<CefProcessMessage> message) {
-            RouteTarget target;
-            target.browserId = id;
-            target.url = shared_->currentUrl();
-            target.callback = GetCallback();
-            target.delegate = [this](std::function<void(CefBrowserDelegate*)> fn) { shared_->callDelegate(fn); };
-            routeMessage(target, message);
-        });
-    connect(channel_, &cefhost::RendererChannel::disconnected, this, &BrowserHost::onEnded);
-    connect(channel_, &cefhost::RendererChannel::processFinished, this,
-        [this](int code, QProcess::ExitStatus) { onEnded(QStringLiteral("renderer ended (%1)").arg(code)); });
-
+        showState(QStringLiteral("Starting %1").arg(startUrl_));
+        return;
+    }
     if (!channel_->start()) {
         ended_ = true;
         showState(QStringLiteral("The renderer could not be started"));
@@ -106,11 +91,82 @@ void BrowserHost::start()
     showState(QStringLiteral("Starting %1").arg(startUrl_));
 }
 
+void BrowserHost::onChannel(std::function<void(cefhost::PageChannel*)> fn)
+{
+    if (!channel_)
+        return;
+    if (!onGui_) {
+        fn(channel_);
+        return;
+    }
+    QPointer<cefhost::PageChannel> channel(channel_);
+    FrameworkThread::postToGui([channel, fn] {
+        if (channel)
+            fn(channel.data());
+    });
+}
+
+void BrowserHost::connectChannel()
+{
+    connect(channel_, &cefhost::PageChannel::browserCreated, this, &BrowserHost::onCreated);
+    connect(channel_, &cefhost::PageChannel::browserDestroyed, this, [this](int) {
+        if (closeRequested_)
+            finishClose();
+    });
+    connect(channel_, &cefhost::PageChannel::loadStart, this, [this](int, qint64, bool isMain, const QString& url) {
+        if (!isMain)
+            return;
+        shared_->setUrl(url.toStdString());
+        showState(QStringLiteral("Loading %1").arg(url));
+    });
+    connect(channel_, &cefhost::PageChannel::loadEnd, this,
+        [this](int, qint64, bool isMain, const QString& url, int status) {
+            if (!isMain)
+                return;
+            const std::string u = url.toStdString();
+            shared_->setUrl(u);
+            showState(QStringLiteral("Loaded (HTTP %1)").arg(status));
+            shared_->callDelegate([&](CefBrowserDelegate* d) { d->OnBrowserLoadEnd(u.c_str()); });
+        });
+    connect(channel_, &cefhost::PageChannel::loadError, this,
+        [this](int, qint64, bool isMain, int code, const QString& text, const QString& failedUrl) {
+            if (!isMain)
+                return;
+            const std::string u = failedUrl.toStdString();
+            shared_->setUrl(u);
+            showState(QStringLiteral("Failed to load: %1 (%2)").arg(text).arg(code));
+            shared_->callDelegate([&](CefBrowserDelegate* d) { d->OnBrowserLoadError(code, u.c_str()); });
+        });
+    connect(channel_, &cefhost::PageChannel::titleChange, this, [this](int id, const QString& title) {
+        const QByteArray t = title.toUtf8();
+        auto shared = shared_;
+        FrameworkThread::postToGui([shared, title] {
+            if (shared->surface)
+                shared->surface->setTitle(title);
+        });
+        shared_->callDelegate([&](CefBrowserDelegate* d) { d->OnBrowserTitleChange(id, t.constData()); });
+    });
+    connect(channel_, &cefhost::PageChannel::processMessageReceived, this,
+        [this](int id, CefRefPtr<CefProcessMessage> message) {
+            RouteTarget target;
+            target.browserId = id;
+            target.url = shared_->currentUrl();
+            target.callback = GetCallback();
+            target.delegate = [this](std::function<void(CefBrowserDelegate*)> fn) { shared_->callDelegate(fn); };
+            routeMessage(target, message);
+        });
+    connect(channel_, &cefhost::PageChannel::disconnected, this, &BrowserHost::onEnded);
+    connect(channel_, &cefhost::PageChannel::processFinished, this,
+        [this](int code, QProcess::ExitStatus) { onEnded(QStringLiteral("renderer ended (%1)").arg(code)); });
+}
+
 void BrowserHost::onCreated(int browserId)
 {
     if (browserId != pendingId_ || closed_)
         return;
     shared_->browserId.store(browserId);
+    if (onGui_)
+        shared_->pid.store(channel_->processId());
     shared_->callDelegate([](CefBrowserDelegate* d) { d->OnBrowserCreated(); });
 }
 
@@ -131,26 +187,40 @@ void BrowserHost::onEnded(const QString& reason)
 
 void BrowserHost::loadUrl(const QString& url)
 {
-    if (channel_ && !ended_ && shared_->browserId.load() != -1)
-        channel_->loadUrl(pendingId_, url);
+    const int id = pendingId_;
+    if (!ended_ && shared_->browserId.load() != -1)
+        onChannel([id, url](cefhost::PageChannel* channel) { channel->loadUrl(id, url); });
 }
 
 void BrowserHost::reload()
 {
-    if (channel_ && !ended_ && shared_->browserId.load() != -1)
-        channel_->reload(pendingId_);
+    const int id = pendingId_;
+    if (!ended_ && shared_->browserId.load() != -1)
+        onChannel([id](cefhost::PageChannel* channel) { channel->reload(id); });
 }
 
 void BrowserHost::executeJavaScript(const QString& code)
 {
-    if (channel_ && !ended_)
-        channel_->executeJavaScript(pendingId_, code, QString::fromStdString(shared_->currentUrl()));
+    const int id = pendingId_;
+    const QString url = QString::fromStdString(shared_->currentUrl());
+    if (!ended_)
+        onChannel([id, code, url](cefhost::PageChannel* channel) { channel->executeJavaScript(id, code, url); });
 }
 
 void BrowserHost::sendMessage(CefRefPtr<CefProcessMessage> message)
 {
-    if (channel_ && !ended_)
-        channel_->sendProcessMessage(pendingId_, message);
+    const int id = pendingId_;
+    if (!ended_)
+        onChannel([id, message](cefhost::PageChannel* channel) { channel->sendProcessMessage(id, message); });
+}
+
+void BrowserHost::snapshot(const QString& pngFile)
+{
+    const int id = pendingId_;
+    if (onGui_ && !ended_)
+        onChannel([id, pngFile](cefhost::PageChannel* channel) {
+            static_cast<cefhost::WebViewChannel*>(channel)->snapshot(id, pngFile, [](bool) {});
+        });
 }
 
 void BrowserHost::close()
@@ -164,7 +234,19 @@ void BrowserHost::close()
         finishClose();
         return;
     }
-    if (ended_ || !channel_ || !channel_->closeBrowser(pendingId_)) {
+    if (ended_ || !channel_) {
+        finishClose();
+        return;
+    }
+    if (onGui_) {
+        const int id = pendingId_;
+        auto shared = shared_;
+        onChannel([id, shared](cefhost::PageChannel* channel) {
+            if (shared->surface)
+                shared->surface->unembed();
+            channel->closeBrowser(id);
+        });
+    } else if (!channel_->closeBrowser(pendingId_)) {
         finishClose();
         return;
     }
@@ -188,14 +270,24 @@ void BrowserHost::shutdown()
 {
     if (!channel_)
         return;
-    cefhost::RendererChannel* channel = channel_;
+    cefhost::PageChannel* channel = channel_;
     channel_ = nullptr;
     channel->disconnect(this);
-    channel->stop(closeTimeoutMs_);
-    // This may run inside the channel's own read handler (the renderer's "BrowserDestroyed" ends the close), which
-    // goes on using the channel after the signal: it is deleted once control is back in the event loop.
-    channel->deleteLater();
     shared_->pid.store(0);
+    if (!onGui_) {
+        channel->stop(closeTimeoutMs_);
+        // This may run inside the channel's own read handler (the renderer's "BrowserDestroyed" ends the close),
+        // which goes on using the channel after the signal: it is deleted once control is back in the event loop.
+        channel->deleteLater();
+        return;
+    }
+    // The view goes on the GUI thread, after the surface gave its window up.
+    auto shared = shared_;
+    FrameworkThread::postToGui([channel, shared] {
+        if (shared->surface)
+            shared->surface->unembed();
+        delete channel;
+    });
 }
 
 void BrowserHost::showState(const QString& state)

@@ -5,6 +5,8 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -14,8 +16,9 @@ class CefBrowserDelegate;
 class QTimer;
 
 namespace cefhost {
-class RendererChannel;
-}
+class PageChannel;
+class WebViewContext;
+} // namespace cefhost
 
 namespace browla {
 
@@ -54,13 +57,16 @@ struct BrowserShared
 // The list a new renderer gets first: elements 0 to 2 empty, 3 the student id, 4 the face-sticker switch.
 CefRefPtr<CefListValue> rendererExtraInfo();
 
-// One browser on the framework thread: its renderer process and channel, the delegate calls in order, and the
-// routing of the renderer's messages. Created on the GUI thread, moved to the framework thread, used only there.
+// One browser on the framework thread: its renderer (the script host's process, or a WebKit web view) and channel,
+// the delegate calls in order, and the routing of the renderer's messages. Created on the GUI thread, moved to the
+// framework thread, used only there. A web view's channel lives on the GUI thread: calls to it are posted there and
+// its signals arrive here queued, in their order.
 class BrowserHost : public QObject
 {
     Q_OBJECT
 public:
-    BrowserHost(std::shared_ptr<BrowserShared> shared, QString program, int browserId, QString url, int closeTimeoutMs);
+    BrowserHost(std::shared_ptr<BrowserShared> shared, QString program, int browserId, QString url, int closeTimeoutMs,
+        std::shared_ptr<cefhost::WebViewContext> web = nullptr, bool embed = false);
     ~BrowserHost() override;
 
     void start();
@@ -68,6 +74,8 @@ public:
     void reload();
     void executeJavaScript(const QString& code);
     void sendMessage(CefRefPtr<CefProcessMessage> message);
+    // Writes the web view's picture to a PNG file (WebKit only).
+    void snapshot(const QString& pngFile);
     void close();
     // Ends the renderer without reporting anything (the handler is going away).
     void shutdown();
@@ -77,13 +85,19 @@ private:
     void onEnded(const QString& reason);
     void finishClose();
     void showState(const QString& state);
+    void connectChannel();
+    // Runs fn with the channel on the channel's thread.
+    void onChannel(std::function<void(cefhost::PageChannel*)> fn);
 
     std::shared_ptr<BrowserShared> shared_;
     QString program_;
     int pendingId_;
     QString startUrl_;
     int closeTimeoutMs_;
-    cefhost::RendererChannel* channel_ = nullptr;
+    std::shared_ptr<cefhost::WebViewContext> web_;
+    bool embed_ = false;
+    cefhost::PageChannel* channel_ = nullptr;
+    bool onGui_ = false;
     QTimer* closeTimer_ = nullptr;
     bool ended_ = false;
     bool closeRequested_ = false;

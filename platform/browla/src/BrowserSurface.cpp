@@ -30,6 +30,42 @@ void BrowserSurface::setState(const QString& state)
     update();
 }
 
+void BrowserSurface::embed(quint64 nativeWindow, std::function<void(int, int)> resize)
+{
+    unembed();
+    embedded_ = QWindow::fromWinId(static_cast<WId>(nativeWindow));
+    if (!embedded_)
+        return;
+    resize_ = std::move(resize);
+    embedded_->setParent(this);
+    embedded_->setGeometry(0, 0, width(), height());
+    if (resize_)
+        resize_(width(), height());
+    embedded_->show();
+}
+
+void BrowserSurface::unembed()
+{
+    if (!embedded_)
+        return;
+    QWindow* window = embedded_;
+    embedded_ = nullptr;
+    resize_ = nullptr;
+    window->hide();
+    window->setParent(nullptr);
+    delete window;
+}
+
+void BrowserSurface::resizeEvent(QResizeEvent* event)
+{
+    QRasterWindow::resizeEvent(event);
+    if (!embedded_)
+        return;
+    embedded_->setGeometry(0, 0, width(), height());
+    if (resize_)
+        resize_(width(), height());
+}
+
 QWindow* BrowserSurface::findWindow(void* windowId)
 {
     const auto id = static_cast<WId>(reinterpret_cast<quintptr>(windowId));

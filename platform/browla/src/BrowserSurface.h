@@ -2,10 +2,12 @@
 #include <QRasterWindow>
 #include <QString>
 
+#include <functional>
+
 namespace browla {
 
-// What a browser draws into its native window: the page's title, address and load state (the page host has no
-// layout engine). GUI thread only.
+// What a browser draws into its native window: the page's title, address and load state, under the page itself
+// when a web view is embedded in it. GUI thread only.
 class BrowserSurface : public QRasterWindow
 {
 public:
@@ -15,16 +17,25 @@ public:
     void setAddress(const QString& url);
     void setState(const QString& state);
 
+    // Takes the native window of a web view as its child, filling it; resize is told every new size.
+    void embed(quint64 nativeWindow, std::function<void(int, int)> resize);
+    // Gives the embedded window up (before it is destroyed).
+    void unembed();
+    bool hasEmbedded() const { return embedded_ != nullptr; }
+
     // The native window with this id among the program's own windows, or null.
     static QWindow* findWindow(void* windowId);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QString title_;
     QString address_;
     QString state_;
+    QWindow* embedded_ = nullptr;
+    std::function<void(int, int)> resize_;
 };
 
 } // namespace browla

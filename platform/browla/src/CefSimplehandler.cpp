@@ -3,6 +3,7 @@
 #include "BrowserHost.h"
 #include "BrowserSurface.h"
 #include "FrameworkThread.h"
+#include "WebEngine.h"
 #include "browla/CefBrowserDelegate.h"
 
 #include "SpecialFolders.h"
@@ -86,6 +87,16 @@ void CefSimplehandler::SetRendererProgram(const std::string& path)
     g_rendererProgram = path;
 }
 
+void CefSimplehandler::SetBrowserEngine(const std::string& engine)
+{
+    browla::WebEngine::setChoice(engine);
+}
+
+void CefSimplehandler::SetRendererExtensionDirectory(const std::string& path)
+{
+    browla::WebEngine::setExtensionDirectory(path);
+}
+
 void CefSimplehandler::SetCloseTimeout(int ms)
 {
     std::lock_guard<std::mutex> lock(g_settingsMutex);
@@ -95,6 +106,12 @@ void CefSimplehandler::SetCloseTimeout(int ms)
 long long CefSimplehandler::RendererProcessId() const
 {
     return d->shared->pid.load();
+}
+
+void CefSimplehandler::WritePageSnapshot(const std::string& pngFile)
+{
+    const QString file = QString::fromStdString(pngFile);
+    d->onHost([file](browla::BrowserHost* host) { host->snapshot(file); });
 }
 
 bool CefSimplehandler::CreateBrowser(void* parentWindowId, int x, int y, int w, int h, const char* url)
@@ -114,8 +131,10 @@ bool CefSimplehandler::CreateBrowser(void* parentWindowId, int x, int y, int w, 
     d->shared->setUrl(address.toStdString());
     d->history = QStringList { address };
     d->historyIndex = 0;
-    d->host
-        = new browla::BrowserHost(d->shared, rendererProgram(), g_nextBrowserId.fetch_add(1), address, closeTimeout());
+    const QString program = rendererProgram();
+    std::shared_ptr<cefhost::WebViewContext> web = browla::WebEngine::contextFor(program);
+    d->host = new browla::BrowserHost(d->shared, program, g_nextBrowserId.fetch_add(1), address, closeTimeout(), web,
+        web && browla::WebEngine::embeds());
     d->host->moveToThread(browla::FrameworkThread::context()->thread());
     // The renderer starts once the caller is back in its event loop, so that whoever connects to the delegate
     // right after this call sees every event.

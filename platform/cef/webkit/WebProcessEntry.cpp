@@ -1,5 +1,6 @@
 // The web process's entry into the renderer code: WebKit loads the extension library, hands it the command line
 // and the extra-info list as initialization data, and the program's own entry code runs as in the helper program.
+#include <cstdlib>
 #include <string>
 #include <vector>
 #include <webkit2/webkit-web-extension.h>
@@ -36,6 +37,9 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
     for (std::string& a : arguments)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    // The renderer code finds its files from its program's path: the helper program this library stands in for.
+    if (!arguments.front().empty() && arguments.front()[0] == '/')
+        setenv("LUMO_RENDERER_EXECUTABLE", arguments.front().c_str(), 1);
     cefwebkit::WebRuntime::begin(extension, extraInfo);
     lumo_web_process_main(static_cast<int>(arguments.size()), argv.data());
 }

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVector>
+#include <atomic>
 
 #include "GVariantCodec.h"
 #include "cefhost/WebViewChannel.h"
@@ -96,6 +97,8 @@ struct WebViewChannel::Private
     bool embeddable = false;
     bool started = false;
     QMap<int, View*> views;
+    // The latest web process of a browser, read from any thread.
+    std::atomic<qint64> pid { 0 };
 
     static void loadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data);
     static gboolean loadFailed(WebKitWebView* view, WebKitLoadEvent, gchar* uri, GError* error, gpointer data);
@@ -204,6 +207,7 @@ gboolean WebViewChannel::Private::userMessage(WebKitWebView*, WebKitUserMessage*
         const bool first = !v->created;
         v->created = true;
         v->pid = pid;
+        v->channel->d->pid.store(pid);
         flush(v);
         if (first)
             Q_EMIT v->channel->browserCreated(v->id);
@@ -216,6 +220,7 @@ void WebViewChannel::Private::processTerminated(WebKitWebView*, WebKitWebProcess
 {
     auto* v = static_cast<View*>(data);
     v->pid = 0;
+    v->channel->d->pid.store(0);
     const QString text = reason == WEBKIT_WEB_PROCESS_CRASHED ? QStringLiteral("web process crashed")
         : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT  ? QStringLiteral("web process exceeded its memory limit")
                                                               : QStringLiteral("web process ended");
@@ -257,6 +262,7 @@ void WebViewChannel::stop(int)
 {
     const auto views = d->views;
     d->views.clear();
+    d->pid.store(0);
     for (View* v : views)
         Private::destroy(v);
 }
@@ -272,7 +278,7 @@ bool WebViewChannel::isConnected() const
 
 qint64 WebViewChannel::processId() const
 {
-    return d->views.isEmpty() ? 0 : d->views.first()->pid;
+    return d->pid.load();
 }
 
 quint64 WebViewChannel::nativeWindow(int browserId) const

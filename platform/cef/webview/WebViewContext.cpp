@@ -36,7 +36,9 @@ struct WebViewContext::Private
         auto* self = static_cast<Private*>(data);
         GVariantBuilder args;
         g_variant_builder_init(&args, G_VARIANT_TYPE_STRING_ARRAY);
-        g_variant_builder_add(&args, "s", "LumoVenxo Helper");
+        const QByteArray program = self->options.program.isEmpty() ? QByteArrayLiteral("renderer")
+                                                                   : QFile::encodeName(self->options.program);
+        g_variant_builder_add(&args, "s", program.constData());
         g_variant_builder_add(&args, "s", "--type=renderer");
         for (const QString& a : self->options.arguments)
             g_variant_builder_add(&args, "s", a.toUtf8().constData());
@@ -85,6 +87,11 @@ WebViewContext::~WebViewContext()
 const WebViewOptions& WebViewContext::options() const
 {
     return d->options;
+}
+
+void WebViewContext::setExtraInfo(CefRefPtr<CefListValue> extraInfo)
+{
+    d->options.extraInfo = extraInfo;
 }
 
 void* WebViewContext::handle() const

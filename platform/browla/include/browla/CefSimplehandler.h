@@ -52,10 +52,17 @@ public:
 
     // The renderer program started for each browser; empty means the helper program of the application folder.
     static void SetRendererProgram(const std::string& path);
+    // Which engine serves new browsers: "" (WebKit web views with an X11 display, else the script host's renderer
+    // processes), "script" or "webkit"; LUMO_BROWSER_ENGINE wins over it. GUI thread.
+    static void SetBrowserEngine(const std::string& engine);
+    // Folder of the renderer's web-process extension library; empty means the renderer program's folder.
+    static void SetRendererExtensionDirectory(const std::string& path);
     // How long a closing browser's renderer gets to end before it is killed.
     static void SetCloseTimeout(int ms);
     // Process id of this browser's renderer, 0 when none runs (diagnostics and tests).
     long long RendererProcessId() const;
+    // Writes what the page shows to a PNG file, soon; WebKit views only (diagnostics and tests).
+    void WritePageSnapshot(const std::string& pngFile);
 
 private:
     struct Private;

@@ -11,7 +11,8 @@ class WebViewContext;
 
 // Browser side of pages in WebKit web views of one web context. Each browser is a web view in its own native
 // window: offscreen by default, or a top-level window that a caller embeds (embeddable). The page's renderer code
-// runs in the web process's extension and talks to this side in user messages. GUI thread only.
+// runs in the web process's extension and talks to this side in user messages. GUI thread only, but processId()
+// may be read from any thread.
 class WebViewChannel : public PageChannel
 {
     Q_OBJECT

@@ -14,6 +14,8 @@ struct WebViewOptions
     QString extensionDirectory;
     // The web context's data and cache folders go below it (made owner-only).
     QString dataDirectory;
+    // The renderer program the extension stands in for (its path is the renderer's argv[0]).
+    QString program;
     // The renderer's command line as its entry code gets it ("--type=renderer" is added first).
     QStringList arguments;
     CefRefPtr<CefListValue> extraInfo;
@@ -33,6 +35,8 @@ public:
     WebViewContext& operator=(const WebViewContext&) = delete;
 
     const WebViewOptions& options() const;
+    // The list the web processes started from now on get.
+    void setExtraInfo(CefRefPtr<CefListValue> extraInfo);
     // The WebKitWebContext.
     void* handle() const;
 
