@@ -10,11 +10,18 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
+#include <QJsonParseError>
+#include <QTemporaryFile>
 #include <QThread>
 #include <QTimer>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -33,23 +40,76 @@ QString cacheFolder()
 
 } // namespace
 
+namespace {
+
+constexpr qint64 kMaxSettingsBytes = 4 * 1024 * 1024;
+
+void logLine(const QString& text)
+{
+    CLocalLog::ShareInstance()->log(text);
+}
+
+// Moves an unusable settings file aside as "config.json.corrupt-<time>", so that nothing it held is lost to the
+// next write; one line says so.
+void keepCorrupt(const QString& path, const QString& reason)
+{
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss_zzz"));
+    QString kept = QStringLiteral("%1.corrupt-%2").arg(path, stamp);
+    for (int n = 2; QFileInfo::exists(kept) || QFileInfo(kept).isSymLink(); ++n)
+        kept = QStringLiteral("%1.corrupt-%2-%3").arg(path, stamp).arg(n);
+    if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(kept).constData()) == 0)
+        logLine(QStringLiteral("config: the settings file is unusable (%1), kept as %2").arg(reason, kept));
+    else
+        logLine(QStringLiteral("config: the settings file is unusable (%1) and could not be kept: %2")
+                    .arg(reason, QString::fromLocal8Bit(std::strerror(errno))));
+}
+
+} // namespace
+
 bool readConfigFromFile(QMap<QString, QVariant>& map, const QString& path, bool* secretsInFile)
 {
     if (secretsInFile)
         *secretsInFile = false;
-    if (path.isEmpty() || !QFile::exists(path))
+    if (path.isEmpty())
         return false;
+    // Our own folder: a link planted as the file is never followed (the next write replaces the link itself).
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ELOOP)
+            logLine(QStringLiteral("config: refusing the link at %1").arg(path));
+        else if (errno != ENOENT)
+            keepCorrupt(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
     map.clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QString unusable;
+    QByteArray text;
+    if (file.size() > kMaxSettingsBytes) {
+        unusable = QStringLiteral("%1 bytes, more than %2").arg(file.size()).arg(kMaxSettingsBytes);
+    } else {
+        text = file.read(kMaxSettingsBytes + 1);
+        if (text.size() > kMaxSettingsBytes)
+            unusable = QStringLiteral("more than %1 bytes").arg(kMaxSettingsBytes);
+    }
+    file.close();
+    QJsonDocument doc;
+    if (unusable.isEmpty()) {
+        QJsonParseError error {};
+        doc = QJsonDocument::fromJson(text, &error);
+        if (text.isEmpty())
+            unusable = QStringLiteral("empty");
+        else if (error.error != QJsonParseError::NoError)
+            unusable = error.errorString();
+    }
+    if (!unusable.isEmpty()) {
+        keepCorrupt(path, unusable);
         return false;
-    const QByteArray text = file.readAll();
-    if (text.isEmpty())
-        return false;
-    QJsonParseError error {};
-    const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
-    if (error.error != QJsonParseError::NoError)
-        return false;
+    }
     if (doc.isObject())
         map = doc.object().toVariantMap();
     const bool inFile = CLoginSecrets::complete(map);
@@ -67,19 +127,26 @@ bool writeConfigToFile(const QMap<QString, QVariant>& map, const QString& path, 
     }
     QJsonObject root = QJsonObject::fromVariantMap(map);
     CLoginSecrets::split(root);
-    // Written beside the old file and renamed over it: a crash never leaves a torn file behind.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Written beside the old file and renamed over it: a crash never leaves a torn file behind, and a link in the
+    // file's place is replaced, never followed.
+    QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
+    if (!file.open()) {
         if (error)
             *error = file.errorString();
         return false;
     }
-    file.write(QJsonDocument(root).toJson(QJsonDocument::Compact));
-    if (!file.commit()) {
+    const QByteArray text = QJsonDocument(root).toJson(QJsonDocument::Compact);
+    if (file.write(text) != text.size() || !file.flush() || ::fsync(file.handle()) != 0) {
         if (error)
             *error = file.errorString();
         return false;
     }
+    if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
+        if (error)
+            *error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    file.setAutoRemove(false);
     return true;
 }
 

@@ -11,15 +11,17 @@ class QSimpleEvent;
 class QThread;
 class QTimer;
 
-// Reads the settings file into map. An empty path or a missing file answers false and leaves map alone;
-// otherwise map is emptied first and filled from the file's top-level object (a top-level array counts as an
-// empty object); unreadable or malformed text answers false. The remembered sign-ins are completed from the
-// keychain; secretsInFile (when given) tells whether the file still carried any of their secrets.
+// Reads the settings file into map. An empty path, a missing file or a link in its place (never followed) answers
+// false and leaves map alone; otherwise map is emptied first and filled from the file's top-level object (a
+// top-level array counts as an empty object). A file that cannot be read, is empty, malformed or larger than
+// 4 MiB answers false and is moved aside as "config.json.corrupt-<time>", with one log line. The remembered
+// sign-ins are completed from the keychain; secretsInFile (when given) tells whether the file still carried any of
+// their secrets.
 bool readConfigFromFile(QMap<QString, QVariant>& map, const QString& path, bool* secretsInFile = nullptr);
 
-// Replaces the settings file by the compact JSON of map, atomically; the secrets of the remembered sign-ins go
-// to the keychain instead. Answers false for an empty path or a file that could not be written; error (when
-// given) then says why.
+// Replaces the settings file (or a link in its place) by the compact JSON of map, atomically, readable by the user
+// only; the secrets of the remembered sign-ins go to the keychain instead. Answers false for an empty path or a file
+// that could not be written; error (when given) then says why.
 bool writeConfigToFile(const QMap<QString, QVariant>& map, const QString& path, QString* error = nullptr);
 
 // The user settings: a map of keys to values kept in "config.json" in the browser cache folder. Reads and writes

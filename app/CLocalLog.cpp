@@ -3,6 +3,7 @@
 #include "LocalTimeStamp.h"
 #include "QSimpleEvent.h"
 #include "SpecialFolders.h"
+#include "SystemLog.h"
 
 #include <QAbstractEventDispatcher>
 #include <QDateTime>
@@ -17,6 +18,10 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -75,11 +80,17 @@ int CLocalLog::flushIntervalMs()
 CLocalLog::CLocalLog()
 {
     const QString folder = logFolder();
-    CreateMutilDirImpl(folder);
-    m_filePath = QString("%1%2log_%3.txt")
-                     .arg(folder, QString(QDir::separator()),
-                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss_zzz")));
-    sweepOldFiles(folder);
+    if (CreateMutilDirImpl(folder)) {
+        m_filePath = QString("%1%2log_%3.txt")
+                         .arg(folder, QString(QDir::separator()),
+                             QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss_zzz")));
+        sweepOldFiles(folder);
+    } else {
+        // The log's own folder is a link (or cannot be made): nothing is written or swept through it this run.
+        const std::string line = "log: refusing the log folder " + folder.toStdString() + " (a link or no folder)";
+        std::fprintf(stderr, "%s\n", line.c_str());
+        macos::systemLog(line);
+    }
 
     m_timer = new QTimer();
     connect(
@@ -178,6 +189,15 @@ bool CLocalLog::CreateMutilDirImpl(const QString& path)
     QString p = path;
     p.replace('\\', '/');
     QDir().mkpath(p);
+    // The folder holds page addresses and student ids: the user's own, never a link to somewhere else.
+    const QByteArray native = QFile::encodeName(p);
+    struct stat st
+    {
+    };
+    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    if ((st.st_mode & 07777) != 0700)
+        ::chmod(native.constData(), 0700);
     return true;
 }
 
@@ -185,9 +205,15 @@ bool CLocalLog::writeLogToFile(const QQueue<QString>& lines, const QString& path
 {
     if (path.isEmpty())
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    const int fd
+        = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
         return false;
+    QFile file;
+    if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
     QByteArray data;
     for (const QString& line : lines) {
         data += line.toUtf8();

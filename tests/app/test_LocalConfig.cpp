@@ -18,6 +18,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -270,17 +271,61 @@ TEST_F(LocalConfigTest, StoredValuesReadBack)
 
 TEST_F(LocalConfigTest, UnusableFileGivesAnEmptyStoreAndTheNextWriteAnObject)
 {
-    for (const QByteArray& text : { QByteArray("[{\"enableAR\":false}]"), QByteArray("not json"),
-             QByteArray("{\"enableAR\":false"), QByteArray("") }) {
-        writeFile(settingsPath(), text);
-        CLocalConfig* c = reopen();
-        EXPECT_TRUE(c->enableAR()) << text.toStdString();
-        EXPECT_FALSE(c->loadKeyQVariant("enableAR").isValid()) << text.toStdString();
-        c->saveKeyValue("firstUseApp", "1");
-        c->flush();
-        EXPECT_EQ(readFile(settingsPath()), R"({"firstUseApp":"1"})") << text.toStdString();
+    QDir folder = QFileInfo(settingsPath()).dir();
+    const auto corruptCopies = [&] { return folder.entryList({ "config.json.corrupt-*" }, QDir::Files); };
+    const struct
+    {
+        QByteArray text;
+        bool kept; // moved aside as a corrupt copy
+    } cases[] = {
+        { "[{\"enableAR\":false}]", false }, // valid JSON: a top-level array reads as an empty object
+        { "not json", true }, { "{\"enableAR\":false", true }, { "", true },
+        { "{\"pad\":\"" + QByteArray(4 * 1024 * 1024, 'x') + "\"}", true }, // above the size cap
+    };
+    int unusableLines = 0;
+    for (const auto& c : cases) {
+        const std::string name = c.text.left(24).toStdString();
+        for (const QString& copy : corruptCopies())
+            folder.remove(copy);
+        writeFile(settingsPath(), c.text);
+        CLocalConfig* c2 = reopen();
+        EXPECT_TRUE(c2->enableAR()) << name;
+        EXPECT_FALSE(c2->loadKeyQVariant("enableAR").isValid()) << name;
+        const QStringList copies = corruptCopies();
+        ASSERT_EQ(copies.size(), c.kept ? 1 : 0) << name;
+        if (c.kept) {
+            EXPECT_EQ(readFile(folder.filePath(copies.first())), c.text) << name;
+            EXPECT_TRUE(
+                QRegularExpression(R"(^config\.json\.corrupt-\d{8}_\d{6}_\d{3}$)").match(copies.first()).hasMatch())
+                << copies.first().toStdString();
+            EXPECT_EQ(logText().count("config: the settings file is unusable"), ++unusableLines) << name;
+            EXPECT_TRUE(logText().contains(copies.first())) << name;
+        }
+        c2->saveKeyValue("firstUseApp", "1");
+        c2->flush();
+        EXPECT_EQ(readFile(settingsPath()), R"({"firstUseApp":"1"})") << name;
+        EXPECT_EQ(corruptCopies(), copies) << "the write leaves the copy alone";
         CLocalConfig::PureInstance();
     }
+}
+
+TEST_F(LocalConfigTest, ALinkAsTheSettingsFileIsNeitherReadNorWrittenThrough)
+{
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.path() + "/other.json";
+    writeFile(target, R"({"enableAR":false})");
+    QDir().mkpath(QFileInfo(settingsPath()).path());
+    ASSERT_TRUE(QFile::link(target, settingsPath()));
+
+    CLocalConfig* c = config();
+    EXPECT_TRUE(c->enableAR()); // the target was not read
+    EXPECT_TRUE(logText().contains("config: refusing the link at " + settingsPath())) << logText().toStdString();
+    c->saveKeyValue("firstUseApp", "1");
+    c->flush();
+    EXPECT_EQ(readFile(target), R"({"enableAR":false})");
+    EXPECT_FALSE(QFileInfo(settingsPath()).isSymLink());
+    EXPECT_EQ(readFile(settingsPath()), R"({"firstUseApp":"1"})");
+    EXPECT_EQ(QFile::permissions(settingsPath()) & 0x0077, 0); // the user's only
 }
 
 TEST_F(LocalConfigTest, ChangedFlagFollowsRealChanges)

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -184,6 +185,47 @@ TEST_F(LocalLogTest, FormattedTextIsCutTo1023Bytes)
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0], QString(1023, 'a'));
     EXPECT_EQ(lines[1], "short|7%");
+}
+
+TEST_F(LocalLogTest, FolderAndFileAreTheUsersOnly)
+{
+    // A folder an older version made for everybody to read is narrowed too.
+    QDir().mkpath(home.logFolder());
+    QFile::setPermissions(home.logFolder(),
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther
+            | QFileDevice::ExeOther);
+    CLocalLog::ShareInstance()->log("one line");
+    const QString path = CLocalLog::ShareInstance()->logPathFileName();
+    struct stat folder
+    {
+    };
+    struct stat file
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(home.logFolder()).constData(), &folder), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &file), 0);
+    EXPECT_EQ(folder.st_mode & 07777, 0700u);
+    EXPECT_EQ(file.st_mode & 07777, 0600u);
+}
+
+TEST_F(LocalLogTest, ALinkAsTheFolderIsRefusedAndItsTargetUntouched)
+{
+    // The link points at a folder of someone else's files, one of them old enough for the sweep.
+    QTemporaryDir elsewhere;
+    const QString old = elsewhere.path() + "/notes.txt";
+    touch(old);
+    setModified(old, QDateTime::currentDateTime().addDays(-30));
+    QDir().mkpath(QFileInfo(home.logFolder()).path());
+    ASSERT_TRUE(QFile::link(elsewhere.path(), home.logFolder()));
+
+    testing::internal::CaptureStderr();
+    CLocalLog* log = CLocalLog::ShareInstance();
+    log->log("goes nowhere");
+    log->flush();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("log: refusing the log folder"), std::string::npos) << err;
+    EXPECT_TRUE(QFile::exists(old));
+    EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files), QStringList { "notes.txt" });
 }
 
 TEST_F(LocalLogTest, StartSweepsTxtFilesOlderThanSevenCalendarDays)

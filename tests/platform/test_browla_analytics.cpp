@@ -4,8 +4,11 @@
 #include <browla/BrowlaApi.h>
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +57,29 @@ TEST(BrowlaAnalytics, QosAndMapLinesParseBack)
     EXPECT_TRUE(raw.contains(R"("fields":{"zeta":"1","alpha":"two","event":"app_map"},"count":3})")) << raw.constData();
     EXPECT_TRUE(raw.startsWith(R"({"time":)")) << raw.constData();
     EXPECT_EQ(QFile::permissions(analyticsOutboxPath()) & 0x0077, 0); // owner only
+}
+
+TEST(BrowlaAnalytics, ALinkAsTheOutboxIsRefusedAndItsTargetUntouched)
+{
+    TempHome home;
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.path() + "/kept.txt";
+    {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("kept");
+    }
+    QDir().mkpath(QFileInfo(analyticsOutboxPath()).path());
+    ASSERT_TRUE(QFile::link(target, analyticsOutboxPath()));
+    testing::internal::CaptureStderr();
+    Browla_SC("app_init", "1");
+    Browla_SC("app_init", "2");
+    const std::string err = testing::internal::GetCapturedStderr();
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "kept");
+    EXPECT_TRUE(QFileInfo(analyticsOutboxPath()).isSymLink());
+    EXPECT_NE(err.find("analytics: refusing the link at"), std::string::npos) << err;
 }
 
 TEST(BrowlaAnalytics, TextsNeedingEscapesSurviveAsOneLine)

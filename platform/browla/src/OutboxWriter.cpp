@@ -2,7 +2,9 @@
 
 #include "BundlePaths.h"
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -22,9 +24,14 @@ bool OutboxWriter::append(const std::string& line)
 
 bool OutboxWriter::appendTo(const std::string& path, const std::string& line)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
+    // The outbox lies in our own folder: a link in its place is refused, never followed (one line per run).
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        static std::atomic<bool> reported { false };
+        if (errno == ELOOP && !reported.exchange(true))
+            std::fprintf(stderr, "analytics: refusing the link at %s\n", path.c_str());
         return false;
+    }
     int rc;
     do {
         rc = ::flock(fd, LOCK_EX);
