@@ -141,22 +141,22 @@ void WindowHandler::pollTopEdge()
     }
 }
 
-// The caption is out of the layout in full screen; revealed, it lies over the top of the content.
+// The caption is out of the layout in full screen; revealed, it takes its place at the top again (the content
+// may hold native windows, a browser's, which nothing can lie over).
 void WindowHandler::revealCaption(bool reveal)
 {
     m_edgePolls = 0;
     m_captionRevealed = reveal;
     QWidget* captionBar = m_captionLayout ? m_captionLayout->parentWidget() : nullptr;
-    if (!captionBar)
+    if (!captionBar || !m_rootLayout)
         return;
-    if (reveal) {
-        const int height = qMax(captionBar->height(), captionBar->sizeHint().height());
-        captionBar->setGeometry(0, 0, m_widget->width(), height);
-        // The content may hold native windows (a browser's); only a native caption can lie over them.
-        captionBar->setAttribute(Qt::WA_NativeWindow);
-        captionBar->raise();
+    const bool captionFirst = m_rootLayout->count() > 0 && m_rootLayout->itemAt(0)->widget() == captionBar;
+    if (reveal && !captionFirst) {
+        m_rootLayout->insertWidget(0, captionBar);
         captionBar->show();
-    } else {
+        m_rootLayout->activate();
+    } else if (!reveal && captionFirst) {
+        m_rootLayout->removeWidget(captionBar);
         captionBar->hide();
     }
 }

@@ -72,7 +72,7 @@ public:
     QString groupId() const;
 
     // Full screen of a main window: Esc leaves it, back to the state before; while the pointer rests at the top
-    // edge the caption shows over the content, until the pointer leaves it. The pointer is looked at every
+    // edge the caption shows at the top again, until the pointer leaves it. The pointer is looked at every
     // pollMs while full screen; it must rest restMs at the edge. Tests set the timing and the pointer's source.
     void setTopEdgeTiming(int pollMs, int restMs);
     void setPointerSource(std::function<QPoint()> source) { m_pointerSource = std::move(source); }

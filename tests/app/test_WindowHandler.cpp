@@ -279,7 +279,8 @@ TEST(WindowHandler, FullScreenEscAndTopEdge)
     for (int i = 0; i < 3; ++i)
         form.handler->pollTopEdge();
     ASSERT_TRUE(form.captionBar->isVisible());
-    EXPECT_EQ(form.captionBar->geometry(), QRect(0, 0, form.window.width(), 40)) << "over the top of the content";
+    EXPECT_EQ(form.captionBar->geometry(), QRect(0, 0, form.window.width(), 40)) << "at the top again";
+    EXPECT_EQ(form.root->itemAt(0)->widget(), form.captionBar);
 
     QApplication::setActiveWindow(&form.window);
     QTest::keyClick(&form.window, Qt::Key_Escape);
