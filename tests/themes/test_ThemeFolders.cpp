@@ -184,3 +184,19 @@ TEST(ThemeFileNames, ADownloadKeepsAnExistingFinalFileWhenItCannotMoveOntoIt)
     EXPECT_FALSE(ThemeFiles::keepDownloaded(tmp, dir.path() + "/missing/a"));
     EXPECT_FALSE(QFileInfo::exists(tmp));
 }
+
+TEST(ThemeCacheRoot, TheFirstInstanceTakesTheFrameworksCacheFolderWithForwardSlashes)
+{
+    if (ThemeManager::m_instance)
+        GTEST_SKIP() << "the service was created by an earlier test of this process";
+    QTemporaryDir dir;
+    const QByteArray saved = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", (dir.path() + "/data\\home").toUtf8());
+    cachePath.clear();
+    ThemeManager* first = ThemeManager::getInstance();
+    const QString root = cachePath;
+    qputenv("XDG_DATA_HOME", saved);
+
+    EXPECT_EQ(root, dir.path() + "/data/home/LuMoVenxo/Partitions/brenzo");
+    EXPECT_EQ(ThemeManager::getInstance(), first);
+}
