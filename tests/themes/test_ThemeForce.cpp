@@ -1,9 +1,11 @@
 // The skin a class starts with: forced once by the school, else the remembered one.
+#include "AnalyticsOutbox.h"
 #include "ThemeTestEnv.h"
 
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <optional>
 
 using namespace themetest;
@@ -13,6 +15,19 @@ namespace {
 class ThemeForce : public ThemeTest
 {
 protected:
+    // The skins asked for since outbox event number from, in the order the service sent the requests.
+    static std::vector<int> issuedSkins(int from)
+    {
+        std::vector<int> ids;
+        const QList<OutboxEvent> events = readAnalyticsOutbox();
+        for (int i = from; i < events.size(); ++i) {
+            const OutboxEvent& e = events.at(i);
+            if (e.event == "app_theme_themeManager_slot_themeInfoListRequest" && e.message.startsWith("themeId: "))
+                ids.push_back(e.message.mid(9).section(',', 0, 0).toInt());
+        }
+        return ids;
+    }
+
     // The skins requested, in order, from the paths the server saw.
     std::vector<int> requestedSkins(size_t from) const
     {
@@ -80,6 +95,7 @@ TEST_F(ThemeForce, TheSkinAClassStartsWith)
         m_cacheDir = std::make_unique<QTemporaryDir>();
         cachePath = m_cacheDir->path();
         const size_t from = m_server.requests().size();
+        const int outboxFrom = readAnalyticsOutbox().size();
         const QString forcedPath = cache() + "/forceThemeId.txt";
         place(forcedPath, c.forcedFile);
         place(cache() + "/historyThemeId.txt", c.historyFile);
@@ -102,7 +118,11 @@ TEST_F(ThemeForce, TheSkinAClassStartsWith)
         QObject::disconnect(counting);
 
         EXPECT_EQ(thirties, c.thirties);
-        EXPECT_EQ(requestedSkins(from), c.requested);
+        // Each request runs on a thread of its own, so the server may see them in either order.
+        std::vector<int> seen = requestedSkins(from);
+        std::sort(seen.begin(), seen.end());
+        EXPECT_EQ(seen, c.requested);
+        EXPECT_EQ(issuedSkins(outboxFrom), c.requested);
         if (!c.forcedAfter)
             EXPECT_FALSE(QFileInfo::exists(forcedPath));
         else if (*c.forcedAfter == kDir)
