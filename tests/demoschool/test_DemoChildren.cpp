@@ -1,0 +1,24 @@
+#include "DemoChildren.h"
+
+#include <gtest/gtest.h>
+
+TEST(DemoChildren, EachStartMakesAFreshSignInThatOnlyItsOwnChildPasses)
+{
+    const DemoChildren first;
+    const DemoChildren second;
+    const DemoChildren::Child& child = first.first();
+    EXPECT_EQ(child.studentId, second.first().studentId) << "ids and names are fixed";
+    EXPECT_EQ(child.userName, second.first().userName);
+    EXPECT_NE(child.authorization, second.first().authorization) << "made afresh";
+    EXPECT_NE(child.userToken, second.first().userToken);
+    EXPECT_EQ(child.authorization.size(), 32u);
+
+    EXPECT_EQ(first.byAuthorization(child.authorization), &child);
+    EXPECT_EQ(first.byAuthorization("\"" + child.authorization + "\""), &child) << "as the cookie holds it";
+    EXPECT_EQ(first.byAuthorization("Bearer " + child.authorization), &child);
+    for (const std::string& other : { std::string(), std::string("\"\""), second.first().authorization,
+             child.authorization.substr(1), child.authorization + "x", child.userToken })
+        EXPECT_EQ(first.byAuthorization(other), nullptr) << other;
+    EXPECT_EQ(first.byStudentId(child.studentId), &child);
+    EXPECT_EQ(first.byStudentId("1"), nullptr);
+}
