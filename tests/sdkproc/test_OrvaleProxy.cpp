@@ -279,6 +279,8 @@ TEST_F(OrvaleProxyTest, UntrustedSizeAndGeometryOfRecords)
     const Case cases[] = {
         { R"({"teacherJoinMs": 10, "frameIntervalMs": 15, "frameSize": 460800})", true },
         { R"({"teacherJoinMs": 10, "frameIntervalMs": 15, "frameSize": 1000})", false },
+        // A size no integer holds is left out of the scenario: frames come with their own size.
+        { R"({"teacherJoinMs": 10, "frameIntervalMs": 15, "frameSize": 1e300})", true },
         { R"({"teacherJoinMs": 10, "frameIntervalMs": 15, "frameWidth": 640, "frameHeight": 480})", false },
     };
     int coreId = 130;

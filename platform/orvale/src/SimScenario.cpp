@@ -2,6 +2,7 @@
 
 #include <cjson/cJSON.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -95,7 +96,9 @@ SimScenario SimScenario::fromText(const std::string& text)
     s.frameWidth = intOf(root, "frameWidth", s.frameWidth);
     s.frameHeight = intOf(root, "frameHeight", s.frameHeight);
     const cJSON* size = cJSON_GetObjectItemCaseSensitive(root, "frameSize");
-    if (cJSON_IsNumber(size))
+    // Any number may stand in the file: one outside the range of a long (or not finite) keeps the default.
+    if (cJSON_IsNumber(size) && std::isfinite(size->valuedouble) && size->valuedouble >= -9.2e18
+        && size->valuedouble <= 9.2e18)
         s.frameSize = static_cast<long>(size->valuedouble);
     s.stampFrames = boolOf(root, "stampFrames", s.stampFrames);
     s.staticPicture = boolOf(root, "staticPicture", s.staticPicture);
