@@ -1,15 +1,29 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstring>
+#include <memory>
 
 #include "BenchRendererApp.h"
+#include "RawEngines.h"
 #include "cefhost/RendererChannel.h"
+#include "cefhost/WebViewChannel.h"
+#include "cefhost/WebViewContext.h"
 
 namespace {
 
-cefhost::RendererChannel* g_channel = nullptr;
+// The two backends' channels, each with one page; the WebKit one only with an X11 display.
+cefhost::PageChannel* g_channels[2] = { nullptr, nullptr };
+cefhost::PageChannel* g_channel = nullptr;
 CefRefPtr<CefProcessMessage> g_reply;
+
+bool use(int backend)
+{
+    g_channel = g_channels[backend];
+    return g_channel != nullptr;
+}
 
 CefRefPtr<CefProcessMessage> request(const char* name, int count)
 {
@@ -27,6 +41,10 @@ CefRefPtr<CefProcessMessage> request(const char* name, int count)
 // Each iteration is one batch timed inside the renderer; "ns_per_op" is the cost of one operation.
 void timedBatch(benchmark::State& state, const char* name, int batch)
 {
+    if (!use(static_cast<int>(state.range(0)))) {
+        state.SkipWithError("no X11 display for WebKit");
+        return;
+    }
     double totalNs = 0;
     long long ops = 0;
     for (auto _ : state) {
@@ -58,6 +76,10 @@ void BM_ArrayBufferToPage(benchmark::State& state)
 // A process message to the renderer and its answer.
 void BM_ProcessMessageRoundTrip(benchmark::State& state)
 {
+    if (!use(static_cast<int>(state.range(0)))) {
+        state.SkipWithError("no X11 display for WebKit");
+        return;
+    }
     for (auto _ : state) {
         if (!request("ping", 0)) {
             state.SkipWithError("renderer did not answer");
@@ -66,11 +88,67 @@ void BM_ProcessMessageRoundTrip(benchmark::State& state)
     }
 }
 
+// The raw costs on the same backend: a bare native function of the engine (QJSEngine / JavaScriptCore), and a
+// bare copy of the 115,200 bytes.
+void BM_RawNativeCall(benchmark::State& state)
+{
+    double total = 0;
+    long long runs = 0;
+    for (auto _ : state) {
+        const double ns = state.range(0) == 0 ? RawEngines::qjsNativeCallNs(1000) : RawEngines::jscNativeCallNs(1000);
+        state.SetIterationTime(ns * 1000 * 1e-9);
+        total += ns;
+        ++runs;
+    }
+    state.counters["ns_per_op"] = runs ? total / static_cast<double>(runs) : 0.0;
+}
+
+void BM_RawMemcpy115200(benchmark::State& state)
+{
+    double total = 0;
+    long long runs = 0;
+    for (auto _ : state) {
+        const double ns = RawEngines::memcpyNs(115200, 20);
+        state.SetIterationTime(ns * 20 * 1e-9);
+        total += ns;
+        ++runs;
+    }
+    state.counters["ns_per_op"] = runs ? total / static_cast<double>(runs) : 0.0;
+}
+
+bool waitLoaded(cefhost::PageChannel* channel)
+{
+    bool loaded = false;
+    QMetaObject::Connection c = QObject::connect(channel, &cefhost::PageChannel::loadEnd,
+        [&](int, qint64, bool main, const QString&, int) { loaded = loaded || main; });
+    QElapsedTimer timer;
+    timer.start();
+    while (!loaded && timer.elapsed() < 15000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    QObject::disconnect(c);
+    return loaded;
+}
+
+void prepare(cefhost::PageChannel* channel)
+{
+    QObject::connect(channel, &cefhost::PageChannel::processMessageReceived,
+        [](int, CefRefPtr<CefProcessMessage> m) { g_reply = m; });
+    channel->createBrowser(1, "about:blank");
+    waitLoaded(channel);
+    channel->executeJavaScript(1, "function take(ab) { return ab.byteLength; }");
+    // The script reaches the page before the first request (both go the same way, in order).
+    g_channel = channel;
+    request("ping", 0);
+}
+
 } // namespace
 
-BENCHMARK(BM_PageToNativeCall)->UseManualTime();
-BENCHMARK(BM_ArrayBufferToPage)->UseManualTime();
-BENCHMARK(BM_ProcessMessageRoundTrip);
+// Argument 0: the script host, 1: WebKit.
+BENCHMARK(BM_PageToNativeCall)->UseManualTime()->Arg(0)->Arg(1);
+BENCHMARK(BM_RawNativeCall)->UseManualTime()->Arg(0)->Arg(1);
+BENCHMARK(BM_ArrayBufferToPage)->UseManualTime()->Arg(0)->Arg(1);
+BENCHMARK(BM_RawMemcpy115200)->UseManualTime();
+BENCHMARK(BM_ProcessMessageRoundTrip)->Arg(0)->Arg(1);
 
 int main(int argc, char** argv)
 {
@@ -81,24 +159,30 @@ int main(int argc, char** argv)
         }
     }
     QCoreApplication app(argc, argv);
-    cefhost::RendererChannel channel;
-    g_channel = &channel;
-    QObject::connect(&channel, &cefhost::RendererChannel::processMessageReceived,
-        [](int, CefRefPtr<CefProcessMessage> m) { g_reply = m; });
-    bool loaded = false;
-    QObject::connect(&channel, &cefhost::RendererChannel::loadEnd,
-        [&](int, qint64, bool main, const QString&, int) { loaded = loaded || main; });
-    channel.setProgram(QCoreApplication::applicationFilePath());
-    if (!channel.start())
+    cefhost::RendererChannel script;
+    script.setProgram(QCoreApplication::applicationFilePath());
+    if (!script.start())
         return 1;
-    channel.createBrowser(1, "about:blank");
-    QElapsedTimer timer;
-    timer.start();
-    while (!loaded && timer.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    channel.executeJavaScript(1, "function take(ab) { return ab.byteLength; }");
+    g_channels[0] = &script;
+    prepare(&script);
+
+    QTemporaryDir data;
+    std::unique_ptr<cefhost::WebViewChannel> web;
+    if (cefhost::WebViewContext::initialize()) {
+        cefhost::WebViewOptions options;
+        options.extensionDirectory = QCoreApplication::applicationDirPath() + "/bench-cef-extension";
+        options.dataDirectory = data.path();
+        auto context = std::make_shared<cefhost::WebViewContext>(options);
+        web.reset(new cefhost::WebViewChannel(context));
+        if (web->start()) {
+            g_channels[1] = web.get();
+            prepare(web.get());
+        }
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    channel.stop();
+    if (web)
+        web->stop();
+    script.stop();
     return 0;
 }

@@ -1,0 +1,133 @@
+// The main program from its start to the first drawn page, and the memory of all its processes then, on both
+// backends: against the demo school, on the X server DISPLAY names (WebKit needs one; the script host runs there
+// too, so that both draw on the same kind of screen).
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QThread>
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+namespace {
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Resident memory of pid and every process below it, in KiB.
+long long treeRssKiB(qint64 pid)
+{
+    long long total = 0;
+    const QByteArray status = readFile(QString("/proc/%1/status").arg(pid));
+    const int at = status.indexOf("VmRSS:");
+    if (at >= 0)
+        total += status.mid(at + 6, status.indexOf('\n', at) - at - 6).trimmed().split(' ').first().toLongLong();
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+        const QByteArray stat = readFile("/proc/" + entry + "/stat");
+        const int close = stat.lastIndexOf(')');
+        if (close < 0)
+            continue;
+        const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+        if (fields.size() > 1 && fields.at(1).toLongLong() == pid)
+            total += treeRssKiB(entry.toLongLong());
+    }
+    return total;
+}
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost) ? probe.serverPort() : 0;
+}
+
+void BM_StartToFirstDrawnPage(benchmark::State& state)
+{
+    const bool webkit = state.range(0) == 1;
+    if (!std::getenv("DISPLAY")) {
+        state.SkipWithError("no X11 display");
+        return;
+    }
+    const QString build = QStringLiteral(LUMO_BUILD_DIR);
+    const quint16 port = freePort();
+    QProcess school;
+    school.start(build + "/bin/demo-school", { QString::number(port) });
+    school.waitForReadyRead(5000);
+    const QString url = QStringLiteral("http://127.0.0.1:%1/").arg(port);
+    QTemporaryDir home;
+    QDir().mkpath(home.path() + "/Resources");
+    QJsonObject config
+        = QJsonDocument::fromJson(readFile(QStringLiteral(LUMO_SOURCE_DIR) + "/resources/config.json")).object();
+    config["url"] = url;
+    config["UpdateHost"] = url.chopped(1);
+    QFile out(home.path() + "/Resources/config.json");
+    out.open(QIODevice::WriteOnly);
+    out.write(QJsonDocument(config).toJson());
+    out.close();
+    double totalMs = 0;
+    long long totalKiB = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        const QString h = home.path() + QStringLiteral("/run%1").arg(runs);
+        for (const char* d : { "/.local/share", "/.local/state", "/.config", "/.cache", "/.run" })
+            QDir().mkpath(h + d);
+        env.insert("HOME", h);
+        env.insert("XDG_DATA_HOME", h + "/.local/share");
+        env.insert("XDG_STATE_HOME", h + "/.local/state");
+        env.insert("XDG_CONFIG_HOME", h + "/.config");
+        env.insert("XDG_CACHE_HOME", h + "/.cache");
+        env.insert("XDG_RUNTIME_DIR", h + "/.run");
+        env.insert("LUMO_KEYCHAIN", "memory");
+        env.insert("LUMO_RESOURCES_DIR", home.path() + "/Resources");
+        env.insert("LUMO_START_URL", url);
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("LUMO_BROWSER_ENGINE", webkit ? "webkit" : "script");
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        QByteArray output;
+        const QByteArray drawn = "--- \"" + url.toUtf8() + "\"";
+        QElapsedTimer timer;
+        timer.start();
+        program.start(build + "/LumoVenxo.app/Contents/MacOS/LumoVenxo", QStringList());
+        while (!output.contains(drawn) && timer.elapsed() < 60000) {
+            program.waitForReadyRead(20);
+            output += program.readAll();
+        }
+        const double ms = timer.nsecsElapsed() / 1e6;
+        state.SetIterationTime(ms / 1000);
+        // Memory once the page settled.
+        QThread::msleep(1500);
+        totalKiB += treeRssKiB(program.processId());
+        totalMs += ms;
+        ++runs;
+        program.terminate();
+        program.waitForFinished(15000);
+    }
+    state.counters["start_to_page_ms"] = runs ? totalMs / runs : 0;
+    state.counters["memory_MiB"] = runs ? totalKiB / 1024.0 / runs : 0;
+    school.terminate();
+    school.waitForFinished(5000);
+}
+
+} // namespace
+
+// Argument 0: the script host, 1: WebKit.
+BENCHMARK(BM_StartToFirstDrawnPage)->Arg(0)->Arg(1)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
