@@ -68,6 +68,10 @@ void DialogUpdate::setSystemPackageMessage(QString version)
 {
     setUpdateMessage(version, QString());
     ui->btnUpdate->hide();
+    // The one button stands centred: the gap between the two buttons goes too.
+    if (QLayoutItem* gap = ui->horizontalLayout_2->itemAt(2); gap && gap->spacerItem())
+        gap->spacerItem()->changeSize(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+    ui->horizontalLayout_2->invalidate();
     ui->btnLater->setText(QStringLiteral("知道了"));
     ui->lblVersion->setText(QStringLiteral("发现最新版本V %1版本，请通过系统的").arg(version));
     ui->lblVersion2->setText(QStringLiteral("软件包管理器（如 apt）更新。"));

@@ -36,6 +36,11 @@ TEST(UpdateScreenshots, EachUpdateDialog)
         shootDialog(dialog, "DialogUpdate-force");
     }
     {
+        DialogUpdate dialog;
+        dialog.setSystemPackageMessage("2.4.0");
+        shootDialog(dialog, "DialogUpdate-system");
+    }
+    {
         qint64 ms = QDateTime::currentMSecsSinceEpoch();
         DialogUpdating::setClockForTests([&ms] { return QDateTime::fromMSecsSinceEpoch(ms); });
         DialogUpdating dialog;
