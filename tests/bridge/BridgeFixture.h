@@ -5,6 +5,7 @@
 #include "RendererFixture.h"
 #include "TempHome.h"
 
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QString>
 
@@ -17,6 +18,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
     QString rendererProgram() const override { return QStringLiteral(LUMO_HELPER_PROGRAM); }
+    // WebKit loads the helper's renderer code from beside the program.
+    QString extensionDirectory() const override { return QFileInfo(rendererProgram()).absolutePath(); }
 
     // The configuration written before the start; tests change it and call writeConfig() again.
     void writeConfig();
@@ -40,4 +43,11 @@ protected:
     QJsonObject config_;
     QString resources_;
     QByteArray savedResources_;
+};
+
+// The same, once per backend.
+class BridgeBackendFixture : public BridgeFixture, public ::testing::WithParamInterface<Backend>
+{
+protected:
+    Backend backend() const override { return GetParam(); }
 };

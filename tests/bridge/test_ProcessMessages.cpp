@@ -35,7 +35,7 @@ NaBridge.LumoVx.CallLumoNative('openUrl', 'ready');
 
 } // namespace
 
-class ProcessMessages : public BridgeFixture
+class ProcessMessages : public BridgeBackendFixture
 {
 protected:
     void open(const std::string& html = kCallbacks)
@@ -45,8 +45,9 @@ protected:
         ASSERT_EQ(report(), "ready");
     }
 };
+LUMO_BOTH_BACKENDS(ProcessMessages);
 
-TEST_F(ProcessMessages, ExecuteRunsABridgeFunctionInTheNewestContextAndLeavesOutOtherValueTypes)
+TEST_P(ProcessMessages, ExecuteRunsABridgeFunctionInTheNewestContextAndLeavesOutOtherValueTypes)
 {
     open("<script>NaBridge.LumoVx.CallLumoNative('openUrl', 'ready');</script>");
     CefRefPtr<CefListValue> args = CefListValue::Create();
@@ -62,7 +63,7 @@ TEST_F(ProcessMessages, ExecuteRunsABridgeFunctionInTheNewestContextAndLeavesOut
     EXPECT_EQ(events("bridge_onMsgExecuteV8Handler", ""), 1);
 }
 
-TEST_F(ProcessMessages, ExecuteAfterTheNewestBridgedContextWentSendsOnlyTheAnalytics)
+TEST_P(ProcessMessages, ExecuteAfterTheNewestBridgedContextWentSendsOnlyTheAnalytics)
 {
     open("<script>NaBridge.LumoVx.CallLumoNative('openUrl', 'ready');</script>");
     channel_->loadUrl(1, otherPage("/plain", "<title>plain</title>"));
@@ -83,7 +84,7 @@ TEST_F(ProcessMessages, ExecuteAfterTheNewestBridgedContextWentSendsOnlyTheAnaly
     EXPECT_TRUE(channel_->isConnected());
 }
 
-TEST_F(ProcessMessages, UpdateResultAsksForTheInstallWithAFreshIdWhenItSucceeded)
+TEST_P(ProcessMessages, UpdateResultAsksForTheInstallWithAFreshIdWhenItSucceeded)
 {
     open();
     CefRefPtr<CefListValue> failed = CefListValue::Create();
@@ -100,7 +101,7 @@ TEST_F(ProcessMessages, UpdateResultAsksForTheInstallWithAFreshIdWhenItSucceeded
     EXPECT_FALSE(take("msg_update_install", 300)) << "only the successful result asks";
 }
 
-TEST_F(ProcessMessages, StudentIdFromTheExtraInfoReachesAnalyticsUntilTheBrowserClearsIt)
+TEST_P(ProcessMessages, StudentIdFromTheExtraInfoReachesAnalyticsUntilTheBrowserClearsIt)
 {
     CefRefPtr<CefListValue> extra = list({ "", "", "", "12345" });
     extra->SetBool(4, false);
@@ -132,7 +133,7 @@ TEST_F(ProcessMessages, StudentIdFromTheExtraInfoReachesAnalyticsUntilTheBrowser
     EXPECT_TRUE(waitFor(cleared));
 }
 
-TEST_F(ProcessMessages, SystemInfoReachesTheRegisteredFunctionOnceAfterTheMessage)
+TEST_P(ProcessMessages, SystemInfoReachesTheRegisteredFunctionOnceAfterTheMessage)
 {
     open();
     CefRefPtr<CefListValue> args = CefListValue::Create();
@@ -149,7 +150,7 @@ TEST_F(ProcessMessages, SystemInfoReachesTheRegisteredFunctionOnceAfterTheMessag
     EXPECT_EQ(events("RunJsCallBack", "2"), 0);
 }
 
-TEST_F(ProcessMessages, ImageDataGivesTheFileBytesZeroFilledToTheCountAndNeverMore)
+TEST_P(ProcessMessages, ImageDataGivesTheFileBytesZeroFilledToTheCountAndNeverMore)
 {
     open();
     QFile file(dir_.filePath("marker.raw"));
@@ -188,7 +189,7 @@ TEST_F(ProcessMessages, ImageDataGivesTheFileBytesZeroFilledToTheCountAndNeverMo
     }
 }
 
-TEST_F(ProcessMessages, ReloadedConfigurationDecidesWhichPagesGetTheBridge)
+TEST_P(ProcessMessages, ReloadedConfigurationDecidesWhichPagesGetTheBridge)
 {
     config_.remove("bridgeOrigins");
     writeConfig();

@@ -46,11 +46,12 @@ const QStringList kNaBridge = { "setCookie", "getCookie", "clearCookie", "getVer
 
 } // namespace
 
-class WindowObjects : public BridgeFixture
+class WindowObjects : public BridgeBackendFixture
 {
 };
+LUMO_BOTH_BACKENDS(WindowObjects);
 
-TEST_F(WindowObjects, TrustedPagesAndTheirSameOriginFramesGetTheBridgeOthersNothing)
+TEST_P(WindowObjects, TrustedPagesAndTheirSameOriginFramesGetTheBridgeOthersNothing)
 {
     const QString foreignFrame = otherPage("/leak", R"(<script>
 if (typeof NaBridge !== 'undefined' || typeof Orvale !== 'undefined' || typeof __bridge !== 'undefined')
@@ -92,7 +93,13 @@ if (typeof NaBridge !== 'undefined' || typeof Orvale !== 'undefined' || typeof _
         = QSet<QString>(bridged.begin(), bridged.end()) - QSet<QString>(plain.begin(), plain.end());
     const QSet<QString> expected = { "NaBridge", "Orvale", "dcwNativeInterface", "ipcRenderer", "bzdcwNativeInterface",
         "__bridge", "bridgeAPI", "HomeWorkManager", "homework_listeners" };
-    EXPECT_EQ(added, expected);
+    if (webkit()) {
+        // WebKit makes many of the window's built-in names only when a script first reaches them, so a page that
+        // looked around more lists more: the bridge's names are all there, and none below NaBridge.
+        EXPECT_TRUE(added.contains(expected)) << QStringList(expected.begin(), expected.end()).join(',').toStdString();
+    } else {
+        EXPECT_EQ(added, expected);
+    }
     for (const char* below : { "Quenta", "classApi", "Marnix", "LumoVx", "Corvel" })
         EXPECT_FALSE(bridged.contains(below)) << below;
 
@@ -104,7 +111,7 @@ if (typeof NaBridge !== 'undefined' || typeof Orvale !== 'undefined' || typeof _
     EXPECT_EQ(events("bridge_OnContextCreated"), 2);
 }
 
-TEST_F(WindowObjects, DispatchFallsThroughTheSubHandlersAndThePreloadDefinesTheHomeworkClass)
+TEST_P(WindowObjects, DispatchFallsThroughTheSubHandlersAndThePreloadDefinesTheHomeworkClass)
 {
     ASSERT_TRUE(startHelper());
     channel_->createBrowser(1, trustedPage("/p", R"(<script>

@@ -133,7 +133,9 @@ void WebViewChannel::Private::loadChanged(WebKitWebView* view, WebKitLoadEvent e
     if (event == WEBKIT_LOAD_STARTED) {
         v->failed = false;
     } else if (event == WEBKIT_LOAD_COMMITTED) {
+        // A new document: its title is told even when it is the old one's.
         v->url = url;
+        v->title.clear();
         Q_EMIT v->channel->loadStart(v->id, 0, true, url);
     } else if (event == WEBKIT_LOAD_FINISHED && !v->failed) {
         int status = 0;
