@@ -113,6 +113,9 @@ void ForceExitProcessBySelf()
 
 int runApp(int argc, char** argv)
 {
+    // The embedded pages need an X11 window to draw into: under Wayland the program asks for XWayland.
+    if (std::getenv("WAYLAND_DISPLAY") && std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
     auto* app = new QApplication(argc, argv);
     QStringList kept;
     for (int i = 1; i < argc; ++i)

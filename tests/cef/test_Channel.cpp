@@ -1,9 +1,12 @@
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
 
 #include "../../platform/cef/src/ChannelCodec.h"
+#include "LocalServer.h"
 #include "RendererFixture.h"
 #include "cefhost/RendererChannel.h"
 
@@ -173,4 +176,35 @@ TEST_F(CefChannel, RendererEndsCleanlyOnBadFrames)
         EXPECT_EQ(renderer.exitStatus(), QProcess::NormalExit) << c.what;
         EXPECT_EQ(renderer.exitCode(), 2) << c.what;
     }
+}
+
+// The pages' cookies, local storage and cache stay in the web context's folders, which only their owner may enter.
+TEST_P(CefMessages, PageDataStaysInOwnerOnlyFolders)
+{
+    if (!webkit())
+        GTEST_SKIP() << "the script host keeps no page data";
+    LocalServer server;
+    LocalServer::Reply page;
+    page.headers["Content-Type"] = "text/html";
+    page.headers["Set-Cookie"] = "lesson=1; Max-Age=3600";
+    page.body = "<script>localStorage.setItem('k', 'v'); native.report('stored', localStorage.getItem('k'));</script>";
+    server.setReply("GET", "/store", page);
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(start());
+    channel_->createBrowser(1, QString::fromStdString(server.baseUrl() + "/store"));
+    auto stored = take("stored");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->GetArgumentList()->GetString(0).ToString(), "v");
+    channel_->stop(3000);
+    const QString base = dir_.filePath("web");
+    int folders = 0;
+    for (const QString& folder : QStringList { base, base + "/data", base + "/cache" }) {
+        ++folders;
+        EXPECT_EQ(
+            QFileInfo(folder).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeGroup | QFile::ExeOther),
+            QFile::Permissions())
+            << folder.toStdString();
+    }
+    EXPECT_EQ(folders, 3);
+    EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(base + "/data/cookies.sqlite"); }, 5000));
 }
