@@ -174,6 +174,11 @@ public:
         CefRefPtr<CefV8Value>& retval, CefString& exception);
 
 private:
+    // Sends "msg_on_enter_class" with the text of argument 0 (openClass, switchLine).
+    void _callOpenClass(const CefV8ValueList& arguments);
+    // Sends "msg_DBContainterToOrvale" with the command text.
+    void SendCMDToOrvale(const std::string& text);
+
     struct SendBuffer
     {
         void* data = nullptr;

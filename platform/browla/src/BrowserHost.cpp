@@ -1,6 +1,7 @@
 #include "BrowserHost.h"
 
 #include "BrowserSurface.h"
+#include "CookieStore.h"
 #include "FrameworkThread.h"
 #include "MessageRoutes.h"
 #include "browla/BrowlaState.h"
@@ -16,12 +17,15 @@
 
 namespace browla {
 
-CefRefPtr<CefListValue> rendererExtraInfo()
+CefRefPtr<CefListValue> rendererExtraInfo(const std::string& startUrl)
 {
-    // Elements 0 to 2 are unused; 3 is the student id (none yet), 4 the face-sticker switch.
+    // Elements 0 to 2 are unused; 3 is the start page's "studentId" cookie, 4 the face-sticker switch.
     CefRefPtr<CefListValue> info = CefListValue::Create();
-    for (size_t i = 0; i < 4; ++i)
+    for (size_t i = 0; i < 3; ++i)
         info->SetString(i, std::string());
+    std::string studentId;
+    CookieStore::shared().value(startUrl, "studentId", studentId);
+    info->SetString(3, studentId);
     info->SetBool(4, ARenabled());
     return info;
 }
@@ -56,7 +60,7 @@ void BrowserHost::start()
     } else {
         auto* script = new cefhost::RendererChannel(this);
         script->setProgram(program_);
-        script->setExtraInfo(rendererExtraInfo());
+        script->setExtraInfo(rendererExtraInfo(startUrl_.toStdString()));
         channel_ = script;
     }
     connectChannel();
@@ -153,6 +157,7 @@ void BrowserHost::connectChannel()
             target.url = shared_->currentUrl();
             target.callback = GetCallback();
             target.delegate = [this](std::function<void(CefBrowserDelegate*)> fn) { shared_->callDelegate(fn); };
+            target.reply = [this](CefRefPtr<CefProcessMessage> answer) { sendMessage(answer); };
             routeMessage(target, message);
         });
     connect(channel_, &cefhost::PageChannel::disconnected, this, &BrowserHost::onEnded);

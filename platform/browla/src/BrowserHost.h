@@ -54,8 +54,8 @@ struct BrowserShared
     }
 };
 
-// The list a new renderer gets first: elements 0 to 2 empty, 3 the student id, 4 the face-sticker switch.
-CefRefPtr<CefListValue> rendererExtraInfo();
+// The list every renderer of a browser starting at startUrl gets first.
+CefRefPtr<CefListValue> rendererExtraInfo(const std::string& startUrl);
 
 // One browser on the framework thread: its renderer (the script host's process, or a WebKit web view) and channel,
 // the delegate calls in order, and the routing of the renderer's messages. Created on the GUI thread, moved to the

@@ -132,7 +132,7 @@ bool CefSimplehandler::CreateBrowser(void* parentWindowId, int x, int y, int w, 
     d->history = QStringList { address };
     d->historyIndex = 0;
     const QString program = rendererProgram();
-    std::shared_ptr<cefhost::WebViewContext> web = browla::WebEngine::contextFor(program);
+    std::shared_ptr<cefhost::WebViewContext> web = browla::WebEngine::contextFor(program, address);
     d->host = new browla::BrowserHost(d->shared, program, g_nextBrowserId.fetch_add(1), address, closeTimeout(), web,
         web && browla::WebEngine::embeds());
     d->host->moveToThread(browla::FrameworkThread::context()->thread());

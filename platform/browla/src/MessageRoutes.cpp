@@ -1,7 +1,11 @@
 #include "MessageRoutes.h"
 
 #include "browla/CefBrowserDelegate.h"
+#include "CookieStore.h"
 #include "browla/IInterfaceCallback.h"
+#include "browla/UpdateCallBack.h"
+
+#include <cstdio>
 
 namespace browla {
 namespace {
@@ -12,6 +16,44 @@ std::string text(CefRefPtr<CefListValue> args, size_t i)
     if (!args || i >= args->GetSize() || args->GetType(i) != VTYPE_STRING)
         return std::string();
     return args->GetString(i).ToString();
+}
+
+int intAt(CefRefPtr<CefListValue> args, size_t i)
+{
+    return args && i < args->GetSize() && args->GetType(i) == VTYPE_INT ? args->GetInt(i) : 0;
+}
+
+void reply(RouteTarget& target, CefRefPtr<CefProcessMessage> message)
+{
+    if (target.reply)
+        target.reply(message);
+}
+
+CefRefPtr<CefProcessMessage> withId(const char* name, int id)
+{
+    CefRefPtr<CefProcessMessage> message = CefProcessMessage::Create(name);
+    message->GetArgumentList()->SetInt(0, id);
+    return message;
+}
+
+void sendStudentId(RouteTarget& target, const std::string& id)
+{
+    CefRefPtr<CefProcessMessage> message = CefProcessMessage::Create("msg_set_student_id");
+    message->GetArgumentList()->SetString(0, id);
+    reply(target, message);
+}
+
+std::string cookie(const std::string& url, const char* name)
+{
+    std::string value;
+    CookieStore::shared().value(url, name, value);
+    return value;
+}
+
+// Messages the main program has no operation for: one debug line, never their texts.
+MessageRoute noOperation(const char* name)
+{
+    return [name](RouteTarget&, CefRefPtr<CefListValue>) { std::fprintf(stderr, "browla: %s: no operation\n", name); };
 }
 
 MessageRoute toDelegate(std::function<void(CefBrowserDelegate*, RouteTarget&, CefRefPtr<CefListValue>)> fn)
@@ -39,16 +81,59 @@ std::map<std::string, MessageRoute> buildRoutes()
             return;
         const std::string type = text(a, 0);
         const std::string classId = text(a, 1);
-        t.callback->EnterNAClass(type.c_str(), classId.c_str(), "", "", "", "");
+        const std::string studentId = cookie(t.url, "studentId");
+        std::string authorization = cookie(t.url, "Authorization");
+        if (!authorization.empty() && authorization.front() == '"')
+            authorization.erase(0, 1);
+        if (!authorization.empty() && authorization.back() == '"')
+            authorization.pop_back();
+        const std::string parentId = cookie(t.url, "parentId");
+        const std::string token = cookie(t.url, "userToken");
+        t.callback->EnterNAClass(type.c_str(), classId.c_str(), studentId.c_str(), authorization.c_str(),
+            parentId.c_str(), token.c_str());
     };
     routes["msg_new_tab"] = [](RouteTarget& t, CefRefPtr<CefListValue> a) {
         if (t.callback)
             t.callback->OpenNewTab(text(a, 0).c_str());
     };
     routes["msg_js_call"] = [](RouteTarget& t, CefRefPtr<CefListValue> a) {
-        if (t.callback && text(a, 0) == "exitClassRoom")
+        const std::string function = text(a, 0);
+        if (function != "exitClassRoom") {
+            std::fprintf(stderr, "browla: msg_js_call %s: no operation\n", function.c_str());
+            return;
+        }
+        if (t.callback)
             t.callback->ExitClass();
     };
+    // Cookies of the page's host, the student id and updates.
+    routes["msg_set_cookie"] = [](RouteTarget& t, CefRefPtr<CefListValue> a) {
+        const int id = intAt(a, 0);
+        const std::string name = text(a, 1);
+        const std::string value = text(a, 2);
+        CookieStore::shared().set(t.url, name, value, intAt(a, 3));
+        reply(t, withId("msg_set_cookie", id));
+        t.delegate([&](CefBrowserDelegate* d) { d->OnWebSetCookie(name.c_str(), value.c_str(), t.url.c_str()); });
+        if (name == "studentId")
+            sendStudentId(t, value);
+    };
+    routes["msg_get_cookie"] = [](RouteTarget& t, CefRefPtr<CefListValue> a) {
+        CefRefPtr<CefDictionaryValue> cookies = CefDictionaryValue::Create();
+        for (const CookieStore::Cookie& c : CookieStore::shared().forUrl(t.url)) {
+            if (!cookies->HasKey(c.name)) // the longest path's cookie of a name wins
+                cookies->SetString(c.name, c.value);
+        }
+        CefRefPtr<CefProcessMessage> message = withId("msg_get_cookie", intAt(a, 0));
+        message->GetArgumentList()->SetDictionary(1, cookies);
+        reply(t, message);
+    };
+    routes["msg_clear_cookie"] = [](RouteTarget& t, CefRefPtr<CefListValue>) { CookieStore::shared().clear(t.url); };
+    routes["msg_logout"] = [](RouteTarget& t, CefRefPtr<CefListValue>) { sendStudentId(t, std::string()); };
+    routes["msg_update_check"] = [](RouteTarget&, CefRefPtr<CefListValue> a) {
+        Browla_UpdateCheckNewVersion(a && a->GetSize() > 1 && a->GetType(1) == VTYPE_BOOL && a->GetBool(1));
+    };
+    routes["msg_set_win_size"] = noOperation("msg_set_win_size");
+    routes["msg_on_enter_class"] = noOperation("msg_on_enter_class");
+    routes["msg_update_install"] = noOperation("msg_update_install");
     routes["msg_log_to_file"] = [](RouteTarget& t, CefRefPtr<CefListValue> a) {
         if (t.callback)
             t.callback->WriteLog(text(a, 0).c_str());

@@ -18,6 +18,7 @@ struct RouteTarget
     std::string url; // the browser's current address
     std::function<void(std::function<void(CefBrowserDelegate*)>)> delegate; // runs only while a delegate is set
     IInterfaceCallback* callback = nullptr; // null when none is registered
+    std::function<void(CefRefPtr<CefProcessMessage>)> reply; // sends to the browser's renderer; may be empty
 };
 
 using MessageRoute = std::function<void(RouteTarget&, CefRefPtr<CefListValue>)>;

@@ -40,7 +40,7 @@ bool WebEngine::embeds()
     return QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
-std::shared_ptr<cefhost::WebViewContext> WebEngine::contextFor(const QString& program)
+std::shared_ptr<cefhost::WebViewContext> WebEngine::contextFor(const QString& program, const QString& url)
 {
     const QString wanted = choice();
     if (wanted == QLatin1String("script") || (wanted != QLatin1String("webkit") && !embeds()))
@@ -66,7 +66,7 @@ std::shared_ptr<cefhost::WebViewContext> WebEngine::contextFor(const QString& pr
         options.program = program;
         context = std::make_shared<cefhost::WebViewContext>(options);
     }
-    context->setExtraInfo(rendererExtraInfo());
+    context->setExtraInfo(rendererExtraInfo(url.toStdString()));
     return context;
 }
 

@@ -22,8 +22,9 @@ public:
     // Folder of the renderer's extension library; empty means the renderer program's folder.
     static void setExtensionDirectory(const std::string& path);
 
-    // The web context for a new browser whose renderer program is program; null when the script host serves.
-    static std::shared_ptr<cefhost::WebViewContext> contextFor(const QString& program);
+    // The web context for a new browser at url whose renderer program is program; null when the script host
+    // serves.
+    static std::shared_ptr<cefhost::WebViewContext> contextFor(const QString& program, const QString& url);
     // Whether the views are embedded in the browsers' native windows (X11 only).
     static bool embeds();
 };

@@ -83,5 +83,37 @@ inline std::string DictToString(const CefRefPtr<CefDictionaryValue>& dict)
     return CefWriteJSON(value, JSON_WRITER_DEFAULT).ToString();
 }
 
+// Writes U+2028 and U+2029 as escapes, so that a JSON text can stand inside a script.
+inline std::string EscapeLineSeparators(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (static_cast<unsigned char>(text[i]) == 0xE2 && i + 2 < text.size()
+            && static_cast<unsigned char>(text[i + 1]) == 0x80
+            && (static_cast<unsigned char>(text[i + 2]) == 0xA8 || static_cast<unsigned char>(text[i + 2]) == 0xA9)) {
+            out += static_cast<unsigned char>(text[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
+            i += 2;
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    return out;
+}
+
+// A JSON value's text written again by the engine's writer, ready to stand as an expression in a script; false
+// when text is not one JSON value.
+inline bool Reserialize(const std::string& text, std::string& out)
+{
+    CefRefPtr<CefValue> value = CefParseJSON(text, JSON_PARSER_ALLOW_TRAILING_COMMAS);
+    if (!IsValid(value))
+        return false;
+    const CefString written = CefWriteJSON(value, JSON_WRITER_DEFAULT);
+    if (written.empty())
+        return false;
+    out = EscapeLineSeparators(written.ToString());
+    return true;
+}
+
 } // namespace json
 } // namespace util
