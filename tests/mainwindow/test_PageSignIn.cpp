@@ -1,0 +1,118 @@
+// A school page on the real helper signs in, enters classes and leaves them through the real main window.
+#include "BridgeOriginConfig.h"
+#include "CInterfaceCallbackImpl.h"
+#include "MainWindowFixture.h"
+#include "Util.h"
+
+#include "../support/LocalServer.h"
+
+#include <CookieStore.h>
+#include <Keychain.h>
+#include <MemoryKeychain.h>
+#include <browla/IInterfaceCallback.h>
+
+#include <QStackedWidget>
+#include <QStringList>
+
+namespace {
+
+const char kSignIn[] = R"(<html><head><title>Sign in</title><script>
+NaBridge.setCookie("studentId", "700001");
+NaBridge.setCookie("userName", "Ming");
+NaBridge.setCookie("Authorization", '"auth-123"', 7);
+NaBridge.setCookie("parentId", "800001");
+NaBridge.setCookie("userToken", "token-9", 7);
+NaBridge.getCookie(function (c) {
+  document.title = "cookies " + Object.keys(c).length;
+  NaBridge.openClassV2("1v1", "88", "{}");
+  NaBridge.exitClassRoom();
+});
+</script></head><body></body></html>)";
+
+const char kWebClass[] = R"(<html><head><title>Home</title><script>
+NaBridge.cmd("enterWebClass", "URL/webclass?classId=5", "web", "5", "700001", "auth", "800001", "tok");
+</script></head><body></body></html>)";
+
+} // namespace
+
+class PageSignInTest : public MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        m_previousKeychain = macos::Keychain::setShared(m_keychain);
+        ASSERT_TRUE(server.start());
+        bridge = std::make_unique<BridgeOriginConfig>(server.baseUrl());
+        browla::SetCallback(&callback);
+    }
+    void open(const char* path, const std::string& html)
+    {
+        std::string page = html;
+        const std::string marker = "URL";
+        if (const size_t at = page.find(marker); at != std::string::npos)
+            page.replace(at, marker.size(), server.baseUrl());
+        server.setReply("GET", path, { 200, page, { { "Content-Type", "text/html" } } });
+        qputenv("LUMO_START_URL", QByteArray::fromStdString(server.baseUrl() + path));
+        MainWindowFixture::SetUp();
+        Util_SetMainWindow(window.get());
+    }
+    void TearDown() override
+    {
+        MainWindowFixture::TearDown();
+        Util_SetMainWindow(nullptr);
+        browla::SetCallback(nullptr);
+        qunsetenv("LUMO_START_URL");
+        bridge.reset();
+        macos::Keychain::setShared(m_previousKeychain);
+    }
+
+    LocalServer server;
+    std::unique_ptr<BridgeOriginConfig> bridge;
+    CInterfaceCallbackImpl callback;
+    std::shared_ptr<macos::MemoryKeychain> m_keychain = std::make_shared<macos::MemoryKeychain>();
+    std::shared_ptr<macos::Keychain> m_previousKeychain;
+};
+
+TEST_F(PageSignInTest, TheCookiesOfThePageCarryItsNativeClassAndOnlyLastingOnesOutliveTheProgram)
+{
+    open("/start", kSignIn);
+    CefView* view = window->mainCefView();
+    ASSERT_NE(view, nullptr);
+    QStringList cookieSignals;
+    QObject::connect(view, &CefView::signal_WebSetCookie, window.get(),
+        [&](QString url, int delay) { cookieSignals << QStringLiteral("%1|%2").arg(url).arg(delay); });
+    QStringList classes;
+    int exits = 0;
+    QObject::connect(window.get(), &MainWindow::signal_ShowNAClassUI, window.get(),
+        [&](QString type, QString classId, QString student, QString auth, QString parent, QString token) {
+            classes << QStringList { type, classId, student, auth, parent, token }.join('|');
+        });
+    QObject::connect(window.get(), &MainWindow::signal_exitClass, window.get(), [&] { ++exits; });
+
+    ASSERT_TRUE(waitUntil([&] { return classes.size() == 1 && exits == 1; }, 15000))
+        << classes.join(", ").toStdString();
+    EXPECT_EQ(classes.front(), "1v1|88|700001|auth-123|800001|token-9");
+    const QString url = QString::fromStdString(server.baseUrl() + "/start");
+    EXPECT_EQ(cookieSignals, QStringList({ url + "|2", url + "|2", url + "|2", url + "|2", url + "|2" }));
+
+    // What a restarted program reads back from its jar.
+    browla::CookieStore restarted(home.appSupport().toStdString() + "/LuMoVenxo/Partitions/brenzo/Cookies.json");
+    std::string names;
+    for (const auto& c : restarted.forUrl(url.toStdString()))
+        names += c.name + "=" + c.value + ";";
+    EXPECT_EQ(names, "Authorization=\"auth-123\";userToken=token-9;");
+}
+
+TEST_F(PageSignInTest, EnterWebClassOpensTheWebClassInTheMainView)
+{
+    open("/home", kWebClass);
+    CefView* before = window->mainCefView();
+    QStringList webClasses;
+    QObject::connect(window.get(), &MainWindow::signal_ShowWebClassUI, window.get(),
+        [&](QString url, QString type, QString classId, QString, QString, QString, QString) {
+            webClasses << QStringList { url, type, classId }.join('|');
+        });
+    ASSERT_TRUE(waitUntil([&] { return window->mainCefView() && window->mainCefView() != before; }, 15000));
+    EXPECT_EQ(webClasses, QStringList({ QString::fromStdString(server.baseUrl()) + "/webclass?classId=5|web|5" }));
+    EXPECT_EQ(window->subViewStack()->currentWidget(), window->mainCefView());
+}
