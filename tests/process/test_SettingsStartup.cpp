@@ -18,6 +18,7 @@
 
 #include <algorithm>
 
+#include <csignal>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -125,32 +126,73 @@ TEST_F(SettingsStartup, KilledRunIsReportedAtTheNextStartAndANormalEndIsNot)
     endRunNormally();
 }
 
-TEST_F(SettingsStartup, QuitWithABrowserViewOpenRunsTheShutDown)
-{
-    // The start page pulls a script once its document is in: by then the renderer has reported its browser.
-    LocalServer server;
-    ASSERT_TRUE(server.start());
-    LocalServer::Reply page;
-    page.body = "<html><head><title>start</title><script src=\"/late.js\"></script></head><body></body></html>";
-    page.headers["Content-Type"] = "text/html";
-    server.setReply("GET", "/", page);
-    server.setReply("GET", "/late.js", LocalServer::Reply { 200, "var seen = 1;", {}, 0, false });
-    startAndWaitForInit({ { "LUMO_START_URL", QString::fromStdString(server.baseUrl() + "/") } });
-    ASSERT_TRUE(waitFor(
-        [&] {
-            for (const LocalServer::Request& r : server.requests())
-                if (r.path == "/late.js")
-                    return true;
-            return false;
-        },
-        15000));
+namespace {
 
-    // The close of the browser ends inside the renderer channel's read handler; the shut-down still runs to its
-    // end and removes the start stamp.
+// The renderer processes the program started.
+QList<qint64> renderersOf(qint64 parent)
+{
+    QList<qint64> found;
+    for (qint64 pid : childrenOf(parent))
+        if (readFile(QString("/proc/%1/cmdline").arg(pid)).contains("--type=renderer"))
+            found << pid;
+    return found;
+}
+
+// The start page pulls a script once its document is in: by then the renderer has reported its browser.
+class BrowserStartup : public SettingsStartup
+{
+protected:
+    void startWithAPage()
+    {
+        ASSERT_TRUE(m_server.start());
+        LocalServer::Reply page;
+        page.body = "<html><head><title>start</title><script src=\"/late.js\"></script></head><body></body></html>";
+        page.headers["Content-Type"] = "text/html";
+        m_server.setReply("GET", "/", page);
+        m_server.setReply("GET", "/late.js", LocalServer::Reply { 200, "var seen = 1;", {}, 0, false });
+        startAndWaitForInit({ { "LUMO_START_URL", QString::fromStdString(m_server.baseUrl() + "/") } });
+        ASSERT_TRUE(waitFor(
+            [&] {
+                for (const LocalServer::Request& r : m_server.requests())
+                    if (r.path == "/late.js")
+                        return true;
+                return false;
+            },
+            15000));
+    }
+
+    // The shut-down ran to its end: the start stamp is gone and the browser was closed.
+    void expectFullShutDown()
+    {
+        const QJsonObject ended = QJsonDocument::fromJson(readFile(settingsPath())).object();
+        EXPECT_EQ(ended.value("General").toObject(), QJsonObject());
+        EXPECT_TRUE(logText(m_home.logFolder()).contains("browser_destroyed_"));
+    }
+
+    LocalServer m_server;
+};
+
+} // namespace
+
+TEST_F(BrowserStartup, QuitWithABrowserViewOpenRunsTheShutDown)
+{
+    ASSERT_NO_FATAL_FAILURE(startWithAPage());
+    // The close of the browser ends inside the renderer channel's read handler.
     endRunNormally();
-    const QJsonObject ended = QJsonDocument::fromJson(readFile(settingsPath())).object();
-    EXPECT_EQ(ended.value("General").toObject(), QJsonObject());
-    EXPECT_TRUE(logText(m_home.logFolder()).contains("browser_destroyed_"));
+    expectFullShutDown();
+}
+
+TEST_F(BrowserStartup, QuitTogetherWithTheRendererRunsTheShutDown)
+{
+    // As a session's end does: the program and its renderer get the quit request at once, and the renderer's
+    // disconnection ends the browser inside the channel socket's own signal.
+    ASSERT_NO_FATAL_FAILURE(startWithAPage());
+    const QList<qint64> renderers = renderersOf(m_proc.processId());
+    ASSERT_FALSE(renderers.isEmpty());
+    for (qint64 pid : renderers)
+        ::kill(static_cast<pid_t>(pid), SIGTERM);
+    endRunNormally();
+    expectFullShutDown();
 }
 
 TEST_F(SettingsStartup, SessionBusThatNeverAnswersDelaysNeitherStartNorQuit)

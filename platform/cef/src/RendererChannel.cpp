@@ -81,8 +81,11 @@ void RendererChannel::stop(int waitMs)
 {
     closePeer(QStringLiteral("closed by the browser"));
     if (server_) {
+        // This may run inside a signal of the server or of its socket (the renderer's last frame or its
+        // disconnection ends the browser): the server goes once control is back in the event loop.
+        server_->disconnect(this);
         server_->close();
-        delete server_;
+        server_->deleteLater();
         server_ = nullptr;
     }
     if (process_ && process_->state() != QProcess::NotRunning) {
@@ -186,6 +189,9 @@ void RendererChannel::closePeer(const QString& reason)
     buffer_.clear();
     peer->disconnect(this);
     peer->abort();
+    // Not a child of the server any more: the server may go before the event loop deletes the socket, which may
+    // still be inside its own signal here.
+    peer->setParent(nullptr);
     peer->deleteLater();
     emit disconnected(reason);
 }
