@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 
 namespace {
@@ -382,4 +383,34 @@ TEST_F(BrowlaUpdater, NewVersionThatDoesNotStartIsPutBack)
     EXPECT_EQ(callback.waitFor("error").detail, "the update to 1.1.0 did not start and was put back");
     restarted.unset("LUMO_UPDATE_ROLLED_BACK");
     browla::UpdateInstaller::takeStartedChannel();
+}
+
+// A program that ends without running the install (an X error handler ends it through _exit) still gets its
+// update: the watcher child forked at the install runs it once the program is gone.
+TEST_F(BrowlaUpdater, ProgramEndingThroughExitLeavesTheInstallToItsWatcher)
+{
+    const QString out = home.path() + "/started.txt";
+    env.set("LUMO_TEST_OUT", out.toStdString());
+    const std::string archive = (home.path() + "/package.zip").toStdString();
+    {
+        const std::string bytes = packageOf(folderEntries("1.1.0", mainProgramScript(true)));
+        QFile f(QString::fromStdString(archive));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    }
+    std::string prepared, error;
+    ASSERT_TRUE(browla::UpdateInstaller::prepare(archive, appFolder.toStdString(), "1.1.0", prepared, error)) << error;
+    const pid_t program = ::fork();
+    if (program == 0) {
+        browla::UpdateInstaller::schedule(prepared, appFolder.toStdString(), "1.1.0", true);
+        ::_exit(0);
+    }
+    ASSERT_GT(program, 0);
+    ::waitpid(program, nullptr, 0);
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(out); }, 10000)) << "the new version was started";
+    ASSERT_TRUE(waitUntil([&] { return preparedFolders().isEmpty(); }, 5000)) << "the old folder goes";
+    EXPECT_EQ(installedVersion(), "1.1.0");
+    std::vector<std::string> expected = ownArguments();
+    expected.push_back("rolled back: ");
+    EXPECT_EQ(lines(readAll(out)), expected);
 }

@@ -38,6 +38,7 @@ constexpr int kDefaultStartTimeoutMs = 60000;
 
 struct Scheduled
 {
+    int watcher = -1; // write end of the pipe to the watcher child
     bool due = false;
     bool restart = false;
     std::string prepared, appFolder, version, program;
@@ -49,10 +50,14 @@ Scheduled g_scheduled;
 int g_startedFd = -1;
 std::string g_rolledBack;
 
+bool g_inWatcher = false; // this process is the watcher child (after fork: system calls only, no Qt)
+
 void report(const char* event, const std::string& message)
 {
-    std::fprintf(stderr, "browla: %s %s\n", event, message.c_str());
-    Browla_SC(event, message.c_str());
+    const std::string line = std::string("browla: ") + event + " " + message + "\n";
+    (void)!::write(STDERR_FILENO, line.data(), line.size());
+    if (!g_inWatcher)
+        Browla_SC(event, message.c_str());
 }
 
 std::string parentOf(const std::string& path)
@@ -171,9 +176,81 @@ void stop(pid_t pid)
     ::waitpid(pid, nullptr, 0);
 }
 
+void runScheduled(const Scheduled& s);
+
 void finishAtExit()
 {
     UpdateInstaller::finish();
+}
+
+// The programs are still there as files (the folder was checked in full before it was scheduled).
+bool programsPresent(const std::string& folder)
+{
+    for (const char* program : UpdatePackage::kPrograms) {
+        struct stat st
+        {
+        };
+        if (::lstat((folder + "/" + program).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            return false;
+    }
+    return true;
+}
+
+bool writeText(const std::string& path, const std::string& text)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    return ::close(fd) == 0 && ok;
+}
+
+// A child that stands by while the program runs: when the program ends without running the install itself (it
+// was killed or ended through _exit, as an X error handler does), the child runs it once the program is gone.
+// It holds no descriptor of the program but the pipe, so the program's windows and sockets go with it.
+int startWatcher(const Scheduled& s)
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return -1;
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid != 0) {
+        ::close(fds[0]);
+        if (pid < 0) {
+            ::close(fds[1]);
+            return -1;
+        }
+        return fds[1];
+    }
+    g_inWatcher = true;
+    for (int sig : { SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGCHLD })
+        ::signal(sig, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    const long limit = ::sysconf(_SC_OPEN_MAX);
+    for (int fd = 3; fd < (limit > 0 && limit < 65536 ? limit : 65536); ++fd)
+        if (fd != fds[0])
+            ::close(fd);
+    char byte = 0;
+    ssize_t n;
+    while ((n = ::read(fds[0], &byte, 1)) < 0 && errno == EINTR) { }
+    if (n != 0)
+        ::_exit(0); // the program runs the install itself, or scheduled another
+    while (::getppid() == parent)
+        ::usleep(20000);
+    runScheduled(s); // g_lock may have been held at the fork: it is not taken here
+    ::_exit(0);
+}
+
+void releaseWatcher(int& fd)
+{
+    if (fd < 0)
+        return;
+    (void)!::write(fd, "x", 1);
+    ::close(fd);
+    fd = -1;
 }
 
 } // namespace
@@ -233,6 +310,7 @@ void UpdateInstaller::schedule(
     static const bool registered = std::atexit(finishAtExit) == 0;
     (void)registered;
     std::lock_guard<std::mutex> lock(g_lock);
+    releaseWatcher(g_scheduled.watcher);
     if (g_scheduled.due && g_scheduled.prepared != prepared)
         macos::removeItem(g_scheduled.prepared);
     const std::string exe = macos::executablePath();
@@ -243,6 +321,9 @@ void UpdateInstaller::schedule(
     g_scheduled.version = version;
     g_scheduled.program = exe.rfind(appFolder + "/", 0) == 0 ? exe : appFolder + "/" + UpdatePackage::kPrograms[0];
     g_scheduled.arguments = ownArguments();
+    const char* watch = std::getenv("LUMO_UPDATE_WATCHER");
+    if (!watch || std::strcmp(watch, "0") != 0)
+        g_scheduled.watcher = startWatcher(g_scheduled);
 }
 
 void UpdateInstaller::finish()
@@ -253,10 +334,20 @@ void UpdateInstaller::finish()
         s = g_scheduled;
         g_scheduled = Scheduled();
     }
+    releaseWatcher(s.watcher); // this process runs it
+    runScheduled(s);
+}
+
+namespace {
+
+void runScheduled(const Scheduled& s)
+{
     if (!s.due)
         return;
     std::string reason;
-    if (!UpdatePackage::verifyFolder(s.prepared, s.version, reason) || !swapFolders(s.prepared, s.appFolder)) {
+    if (!programsPresent(s.prepared))
+        reason = "the prepared folder " + s.prepared + " lost a program";
+    if (!reason.empty() || !swapFolders(s.prepared, s.appFolder)) {
         if (reason.empty())
             reason = std::string("cannot exchange the folders: ") + std::strerror(errno);
         macos::removeItem(s.prepared);
@@ -265,12 +356,17 @@ void UpdateInstaller::finish()
     }
     // s.prepared now holds the old version.
     if (!s.restart) {
-        QJsonObject marker;
-        marker.insert(QLatin1String("previous"), QString::fromStdString(s.prepared));
-        marker.insert(QLatin1String("version"), QString::fromStdString(s.version));
-        QFile f(QString::fromStdString(previousMarker()));
-        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            f.write(QJsonDocument(marker).toJson(QJsonDocument::Compact));
+        // Written without Qt: the watcher child runs this too.
+        auto quoted = [](const std::string& text) {
+            std::string out = "\"";
+            for (char c : text) {
+                if (c == '"' || c == '\\')
+                    out += '\\';
+                out += c;
+            }
+            return out + "\"";
+        };
+        writeText(previousMarker(), "{\"previous\":" + quoted(s.prepared) + ",\"version\":" + quoted(s.version) + "}");
         report("browla_update_installed", s.version + " (starts next time)");
         return;
     }
@@ -297,6 +393,8 @@ void UpdateInstaller::finish()
         s.version + (back ? " did not start; the old version is back" : " did not start; cannot put the old back"));
     spawn(s.program, s.arguments, { std::string(kRolledBack) + "=" + s.version }, -1);
 }
+
+} // namespace
 
 void UpdateInstaller::takeStartedChannel()
 {

@@ -10,7 +10,9 @@ namespace browla {
 // LUMO_UPDATE_STARTED_FD, that its loop runs; then the old folder is removed. When it does not report within the
 // start time-out (LUMO_UPDATE_START_TIMEOUT_MS, 60000) the folders change back and the old version is started
 // again, with LUMO_UPDATE_ROLLED_BACK naming the version that failed. Without a restart the old folder stays
-// until the new version's first start removes it.
+// until the new version's first start removes it. A program that ends without running the install (killed, or
+// ended through _exit) leaves it to a watcher child forked when the install was scheduled, which runs it once
+// the program is gone (LUMO_UPDATE_WATCHER=0 forks none).
 class UpdateInstaller
 {
 public:
