@@ -84,19 +84,22 @@ WebContext::~WebContext()
 {
     for (Function* f : functions_)
         f->owner = nullptr;
-    JSCValue* values[] = { isDate_, same_, apply_, arrayBufferCtor_, tags_ };
-    JSCContext* js = js_;
-    auto drop = [js, values] {
-        for (JSCValue* v : values) {
-            if (v)
-                g_object_unref(v);
-        }
-        g_object_unref(js);
-    };
-    if (WebRuntime::onRendererThread())
-        drop();
-    else
-        WebRuntime::post(drop, 0);
+    for (JSCValue* v : { isDate_, same_, apply_, arrayBufferCtor_, tags_ }) {
+        if (v)
+            g_object_unref(v);
+    }
+    g_object_unref(js_);
+}
+
+bool WebContext::Release() const
+{
+    if (!refCount_.Release())
+        return false;
+    const WebContext* self = this;
+    // When the renderer has ended, the process is going away and nothing runs in the page any more.
+    if (WebRuntime::onRendererThread() || !WebRuntime::post([self] { delete self; }, 0))
+        delete self;
+    return true;
 }
 
 void WebContext::release()

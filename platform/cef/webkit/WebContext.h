@@ -70,7 +70,17 @@ private:
     JSCValue* tags_ = nullptr;
     int lastFunctionId_ = 0;
     std::vector<Function*> functions_;
-    IMPLEMENT_REFCOUNTING(WebContext);
+
+public:
+    // Counted like every engine object, but the last reference released on another thread hands the context to
+    // the renderer thread to go there: its functions may be running in the page meanwhile.
+    void AddRef() const override { refCount_.AddRef(); }
+    bool Release() const override;
+    bool HasOneRef() const override { return refCount_.HasOneRef(); }
+    bool HasAtLeastOneRef() const override { return refCount_.HasAtLeastOneRef(); }
+
+private:
+    CefRefCount refCount_;
 };
 
 } // namespace cefwebkit
