@@ -138,6 +138,9 @@ void WebViewChannel::Private::loadChanged(WebKitWebView* view, WebKitLoadEvent e
         v->title.clear();
         Q_EMIT v->channel->loadStart(v->id, 0, true, url);
     } else if (event == WEBKIT_LOAD_FINISHED && !v->failed) {
+        // The document's title is told by its load end at the latest (WebKit may tell it later, or not at all
+        // when it equals the previous document's).
+        titleChanged(G_OBJECT(view), nullptr, v);
         int status = 0;
         if (WebKitWebResource* main = webkit_web_view_get_main_resource(view)) {
             if (WebKitURIResponse* response = webkit_web_resource_get_response(main))
