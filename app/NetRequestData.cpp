@@ -1,6 +1,7 @@
 #include "NetRequestData.h"
 
 #include "CConfigJson.h"
+#include "Util.h"
 
 #include <browla/BrowlaApi.h>
 
@@ -28,14 +29,6 @@ PublicState& publicState()
     return *state;
 }
 
-QString frameworkText(void (*query)(char*, int))
-{
-    char buf[1024] = {};
-    query(buf, int(sizeof(buf)));
-    buf[sizeof(buf) - 1] = '\0';
-    return QString::fromUtf8(buf);
-}
-
 // Percent-encodes everything but the unreserved characters, so "+", "&", "=", "#", spaces and non-ASCII text
 // reach the server as they were.
 QString encodeQueryPart(const QString& text)
@@ -49,7 +42,7 @@ NetRequestData::NetRequestData(QString url, QObject* parent)
     : QObject(parent)
     , m_url(std::move(url))
 {
-    m_knownHeaders.insert(QNetworkRequest::UserAgentHeader, frameworkText(Browla_GetBrowserUA));
+    m_knownHeaders.insert(QNetworkRequest::UserAgentHeader, Util_FrameworkText(Browla_GetBrowserUA));
 }
 
 NetRequestData::NetRequestData(QString url, const QMap<QString, QString>& query, QObject* parent)
@@ -125,14 +118,14 @@ QMap<QString, QString> NetRequestData::defaultPublicParams()
     cache.insert(QStringLiteral("tn"), QStringLiteral("10000i"));
     cache.insert(QStringLiteral("vn"), version);
     cache.insert(QStringLiteral("vc"), computeVc(version));
-    const bool mac = frameworkText(Browla_GetOS).compare(QLatin1String("mac"), Qt::CaseInsensitive) == 0;
+    const bool mac = Util_FrameworkText(Browla_GetOS).compare(QLatin1String("mac"), Qt::CaseInsensitive) == 0;
     cache.insert(QStringLiteral("os"), mac ? QStringLiteral("mac") : QStringLiteral("win"));
-    cache.insert(QStringLiteral("ovn"), frameworkText(Browla_GetSysVersion));
+    cache.insert(QStringLiteral("ovn"), Util_FrameworkText(Browla_GetSysVersion));
     if (!state.classId.isEmpty())
         cache.insert(QStringLiteral("classId"), state.classId);
     if (!state.studentId.isEmpty())
         cache.insert(QStringLiteral("studentId"), state.studentId);
-    cache.insert(QStringLiteral("ovc"), frameworkText(Browla_GetSysVersion));
+    cache.insert(QStringLiteral("ovc"), Util_FrameworkText(Browla_GetSysVersion));
     cache.insert(QStringLiteral("mod"), QStringLiteral("unknown"));
     cache.insert(QStringLiteral("man"), QStringLiteral("unknown"));
     return cache;

@@ -311,3 +311,11 @@ CMeasureTimeDuration::~CMeasureTimeDuration()
     qDebug() << "";
     qDebug().noquote() << QStringLiteral("-+-+-%1耗时-+-+-: %2 ms").arg(m_label).arg(ms);
 }
+
+QString Util_FrameworkText(void (*query)(char*, int))
+{
+    char buf[1024] = {};
+    query(buf, int(sizeof(buf)));
+    buf[sizeof(buf) - 1] = '\0';
+    return QString::fromUtf8(buf);
+}

@@ -31,6 +31,9 @@ bool Util_IsFileExist(QString const& path);
 qint64 Util_GetFileSize(QString const& path);
 bool Util_IsEqual(double a, double b);
 
+// The text a browser-framework query writes into a 1024-byte buffer, read as UTF-8 up to its terminating zero.
+QString Util_FrameworkText(void (*query)(char*, int));
+
 // Deletes the folder and its content. Links found inside are removed, never followed.
 bool Util_DelDir(QString const& path);
 

@@ -17,7 +17,13 @@ std::string GetTimeStamp()
 std::string ParseUrlParam(const std::string& url, const std::string& key)
 {
     const std::size_t keyLength = std::strlen(key.c_str());
-    const std::size_t keyPos = keyLength == 0 ? 0 : url.find(key.c_str(), 0, keyLength);
+    std::size_t keyPos = 0;
+    if (keyLength != 0) {
+        // Whole names only: the key starts the text or follows "?" or "&".
+        keyPos = url.find(key.c_str(), 0, keyLength);
+        while (keyPos != std::string::npos && keyPos != 0 && url[keyPos - 1] != '?' && url[keyPos - 1] != '&')
+            keyPos = url.find(key.c_str(), keyPos + 1, keyLength);
+    }
     if (keyPos == std::string::npos)
         return std::string();
     const std::size_t begin = keyPos + keyLength + 1;

@@ -10,6 +10,7 @@
 #include "OrvaleWrapper.h"
 #include "ProjectDemoPopWidget.h"
 #include "RemoteCameraMaskWidget.h"
+#include "RoomAuthWorker.h"
 #include "SwitchWidget.h"
 #include "ThemeWidget.h"
 #include "Ui_ClassRoom.h"
@@ -107,7 +108,13 @@ ClassRoom::ClassRoom(QWidget* parent)
 
 ClassRoom::~ClassRoom()
 {
-    // The exit's teardown (core, slide cache, photos, leave) arrives here with the ways out.
+    // A room authorization still outstanding is released by its worker, whose thread then ends.
+    if (m_roomAuthWorker)
+        m_roomAuthWorker->screenGone();
+    OrvaleWrapper::DestroyCore();
+    // The slide cache is removed here with the slides (only when a slide download manager exists).
+    deleteStudentAndTeacherPhoto();
+    slot_leaveClassResult();
     delete ui;
 }
 

@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <memory>
 #include <string>
 
 class CCameraMaskWidget;
@@ -36,6 +37,7 @@ class PPTDownloadManager;
 class ProjectDemoPopWidget;
 class QNetworkReply;
 class RemoteCameraMaskWidget;
+class RoomAuthWorker;
 class Skinning;
 class SwitchWidget;
 class ThemeWidget;
@@ -59,6 +61,8 @@ public:
     void InitOrvale(const QString& options);
     void notifyEnterRoomResult(EnterNaRoomErrorCode code, QString message);
     static QString _classRoomInterfaceURLDomain();
+    // Forgets the cached classroom service address (tests of several services in one process).
+    static void resetInterfaceDomainForTests();
     void OnInitCoreSuc();
     void stopClassRoomTemp();
 
@@ -122,6 +126,20 @@ public:
     void setLineType(NaClassType line) { m_lineType = line; }
     void setVideoStatus(DeviceStatus status) { m_videoStatus = status; }
     bool isStopping() const { return m_stopping; }
+    void setStopping(bool stopping) { m_stopping = stopping; }
+    int enterStep() const { return type; }
+    bool isInClass() const { return m_inClass; }
+    bool initTimerRunning() const { return m_initTimerId != 0; }
+    QString startRoomOptions() const { return m_startRoomOptions; }
+    NaClassType lineType() const { return m_lineType; }
+    DeviceStatus micStatus() const { return m_micStatus; }
+    void setLeaveReasonsForTests(const QString& lineCode, bool refresh, bool sdkCrash, bool switchFlash)
+    {
+        m_switchLineCode = lineCode;
+        m_leaveForRefresh = refresh;
+        m_leaveForSdkCrash = sdkCrash;
+        m_leaveForSwitchFlash = switchFlash;
+    }
     ChatBox* chatBox() const { return m_chatBox; }
     CCameraMaskWidget* cameraMask() const { return m_cameraMaskWidget; }
     RemoteCameraMaskWidget* remoteCameraMask() const { return m_remoteCameraMaskWidget; }
@@ -206,6 +224,10 @@ private:
     void setStyle();
     void showHelpOrNotice();
 
+    // The initialisation timer: started once per entry, killed by core messages, the partial stop and itself.
+    void startInitTimer();
+    void killInitTimer();
+
     // Event handlers: enter progress (ClassRoomEntry.cpp).
     void OnSignalEnterRoomSucEvent(QEvent* event);
     void OnAppCoreCommonCBEvent(QEvent* event);
@@ -246,7 +268,7 @@ private:
     QString m_userId;
     QString m_classId;
     QString m_authorization;
-    NaClassType m_lineType = NA_CLASS_TYPE_DBY;
+    NaClassType m_lineType = NA_CLASS_TYPE_OWN; // until an entry chooses it
     int type = 0; // enter step, 0 to 5
     bool m_inClass = false;
     bool m_stopping = false;
@@ -255,6 +277,7 @@ private:
     ClassInfo m_classInfo;
     qint64 m_serverTimeOffset = 0;
     int m_enterCount = 0;
+    std::shared_ptr<RoomAuthWorker> m_roomAuthWorker;
 
     // Ways out.
     QString m_switchLineCode;

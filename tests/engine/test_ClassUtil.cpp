@@ -21,7 +21,10 @@ TEST(ClassUtil, ParseUrlParam)
     } cases[] = {
         { "a=1&uid=42&b=2", "uid", "42" },
         { "a=1&uid=42", "uid", "42" },
-        { "xuid=7&uid=9", "uid", "7" },
+        { "xuid=7&uid=9", "uid", "9" },
+        { "xuid=7", "uid", "" },
+        { "https://h/r?uid=5&roomId=8", "uid", "5" },
+        { "https://h/r?nickname=a&roomId=8", "roomId", "8" },
         { "a=1&uid", "uid", "" },
         { "a=1&uid=", "uid", "" },
         { "a=1", "uid", "" },

@@ -29,14 +29,14 @@ bool frameShows(QWidget* frame, const QString& text)
 class MainWindowSubViewsTest : public MainWindowFixture
 {
 protected:
-    // A native entry that the placeholder classroom has answered with its failure.
+    // A native entry on the own line that fails: no room-authorization service is configured (201).
     void enterAndFail(const QString& classId = "c1")
     {
         window->showNAClassUI("1v1", classId, "s1", "auth");
-        ASSERT_TRUE(waitUntil([this] { return frameShows(window->enteringClassView(), "错误码: 102"); }, 3000));
+        ASSERT_TRUE(waitUntil([this] { return frameShows(window->enteringClassView(), "错误码: 201"); }, 3000));
     }
 
-    // The classroom reports success (scripted on the placeholder).
+    // The classroom reports success (scripted).
     void succeed()
     {
         emit window->classRoom()->signal_enterClassResult("c1", true, 0, QString());
@@ -94,12 +94,13 @@ TEST_F(MainWindowSubViewsTest, FailedEntryShowsTheCodeAndBackReturnsToTheStartPa
     EXPECT_TRUE(window->classRoom()->isHidden());
     EXPECT_EQ(window->subViewStack()->currentWidget(), window->enteringClassView());
 
-    // A second entry puts the frame back into waiting before the new classroom starts.
-    window->showNAClassUI("1v1", "c2", "s1", "auth");
+    // A second entry puts the frame back into waiting before the new classroom starts; without a sign-in it
+    // fails with missing data (200).
+    window->showNAClassUI("1v1", "c2", "s1", "");
     EXPECT_FALSE(frameShows(window->enteringClassView(), "错误码"));
     EXPECT_EQ(window->classRoom()->classId(), "c2");
     EXPECT_EQ(uiLogs().count("create enterIng"), 1);
-    ASSERT_TRUE(waitUntil([this] { return frameShows(window->enteringClassView(), "错误码: 102"); }, 3000));
+    ASSERT_TRUE(waitUntil([this] { return frameShows(window->enteringClassView(), "错误码: 200"); }, 3000));
 
     emit window->enteringClassView()->signal_exitNARoom();
     ASSERT_TRUE(waitUntil([this] { return window->classRoom() == nullptr && window->mainCefView(); }));

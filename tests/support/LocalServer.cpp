@@ -89,6 +89,7 @@ struct LocalServer::Impl
         Request out;
         out.method = in.method;
         out.path = in.path;
+        out.target = in.target;
         const auto mark = in.target.find('?');
         if (mark != std::string::npos)
             out.query = in.target.substr(mark + 1);

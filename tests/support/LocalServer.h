@@ -16,6 +16,7 @@ public:
     struct Request
     {
         std::string method, path, query; // path decoded, query as sent (still encoded)
+        std::string target; // path and query as sent (still encoded)
         std::multimap<std::string, std::string> params, headers; // decoded query (and form) fields; headers
         std::string body;
     };

@@ -1,4 +1,6 @@
 // The demo school: local services for a demo run of the client, on 127.0.0.1 only.
+#include "ClassroomService.h"
+#include "DemoChildren.h"
 #include "SignallingEndpoint.h"
 #include "SilentDetectionService.h"
 #include "SkinService.h"
@@ -136,6 +138,13 @@ int main(int argc, char** argv)
     updates.registerOn(server);
     SkinService skins(SkinService::settingsFromEnvironment());
     skins.registerOn(server);
+    // The own-line class enters the signalling endpoint below (started after the school has its port).
+    SignallingEndpoint signalling;
+    ClassroomService classrooms(DemoChildren::shared(),
+        [&signalling](const std::string& roomId, const std::string& studentId, const std::string& nickname) {
+            return signalling.roomAddress(roomId, studentId, nickname);
+        });
+    classrooms.registerOn(server);
 
     if (port == 0) {
         port = server.bind_to_any_port("127.0.0.1");
@@ -146,7 +155,6 @@ int main(int argc, char** argv)
     std::cout << "demo-school listening on http://127.0.0.1:" << port << "/" << std::endl;
 
     // Second argument: the signalling endpoint's port (0: any free port); it plays a short lesson in every room.
-    SignallingEndpoint signalling;
     if (argc > 2) {
         if (!signalling.start(static_cast<unsigned short>(std::atoi(argv[2])))) {
             std::cerr << "demo-school: cannot listen for signalling on 127.0.0.1:" << argv[2] << std::endl;
