@@ -2,6 +2,7 @@
 
 #include "ClassRoom.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -17,6 +18,11 @@ RoomAuthWorker::RoomAuthWorker(ClassRoom* room)
 std::shared_ptr<RoomAuthWorker> RoomAuthWorker::start(ClassRoom* room, std::shared_ptr<QNetworkRequest> request)
 {
     auto worker = std::make_shared<RoomAuthWorker>(room);
+    static const bool waitsAtExit = [] {
+        qAddPostRoutine(&RoomAuthWorker::waitAtExit);
+        return true;
+    }();
+    Q_UNUSED(waitsAtExit);
     ++s_running;
     // A Qt thread, so that the network manager's own objects are cleaned up with the thread's event data.
     QThread* thread = QThread::create([worker, request] {
@@ -26,6 +32,13 @@ std::shared_ptr<RoomAuthWorker> RoomAuthWorker::start(ClassRoom* room, std::shar
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     thread->start();
     return worker;
+}
+
+void RoomAuthWorker::waitAtExit()
+{
+    // Workers whose screen has gone end within a pass of their loop; the application waits a little for them.
+    for (int i = 0; i < 200 && s_running.load() > 0; ++i)
+        QThread::msleep(10);
 }
 
 int RoomAuthWorker::running()

@@ -30,6 +30,7 @@ public:
 
 private:
     void run(const std::shared_ptr<QNetworkRequest>& request);
+    static void waitAtExit();
     void forward(QNetworkReply* reply);
 
     std::mutex m_lock; // guards the members below

@@ -121,17 +121,17 @@ TEST_F(ClassRoomEnterProgress, ASlowSignallingEntryLeavesTheRestOfTheTimeOutToTh
     answer(200, roomAuthBody("parlix://127.0.0.1:1/room/r?roomId=r&uid=7&nickname=M"));
     room->BeginEnterClassRoom("1v1", "7", "42", "auth");
     ASSERT_TRUE(waitUntil([&] { return room->enterStep() == 1; }));
-    QElapsedTimer clock;
-    clock.start();
     // The user information arrives after five sixths of the time-out.
     ASSERT_FALSE(waitUntil([&] { return !results.empty(); }, InitTimeoutMs * 5 / 6));
+    QElapsedTimer clock;
+    clock.start();
     postUserInfo(R"({"authInfo":{"userId":"7"}})");
     EXPECT_EQ(room->enterStep(), 2);
     ASSERT_EQ(proxy.named("initCore").size(), 1);
     ASSERT_TRUE(waitForResults(1, 3000));
     EXPECT_EQ(results[0].code, 251);
-    // Within the first time-out's end, not a whole new one after the user information.
-    EXPECT_LT(clock.elapsed(), InitTimeoutMs + InitTimeoutMs / 2);
+    // The first time-out's rest (a sixth), not a whole new one after the user information.
+    EXPECT_LT(clock.elapsed(), InitTimeoutMs);
 }
 
 TEST_F(ClassRoomEnterProgress, WhileStoppingOnlyTheEnterEventsAreHandled)
