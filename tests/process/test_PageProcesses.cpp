@@ -1,5 +1,5 @@
-// The main program on an X11 display serves its pages with WebKit: its web and network processes end with it,
-// however it ends.
+// The main program's page processes end with it, however it ends: WebKit's web and network processes (on an X11
+// display), and the script host's helper.
 #include "LocalServer.h"
 #include "ProcessTestUtil.h"
 #include "TempHome.h"
@@ -15,13 +15,14 @@ namespace {
 
 using namespace processtest;
 
-// WebKit's processes among the children of pid.
-QList<qint64> webProcessesOf(qint64 pid)
+// The page processes among the children of pid: WebKit's, or the helper program.
+QList<qint64> pageProcessesOf(qint64 pid)
 {
     QList<qint64> found;
     for (qint64 child : childrenOf(pid)) {
         const QString exe = QFile::symLinkTarget(QString("/proc/%1/exe").arg(child));
-        if (exe.contains("WebKitWebProcess") || exe.contains("WebKitNetworkProcess"))
+        if (exe.contains("WebKitWebProcess") || exe.contains("WebKitNetworkProcess")
+            || exe.endsWith("/LumoVenxo Helper"))
             found << child;
     }
     return found;
@@ -29,7 +30,7 @@ QList<qint64> webProcessesOf(qint64 pid)
 
 } // namespace
 
-TEST(WebProcesses, EndWithTheMainProgramOnQuitTerminateAndKill)
+TEST(PageProcesses, EndWithTheMainProgramOnQuitTerminateAndKill)
 {
     const char* display = std::getenv("LUMO_TEST_DISPLAY");
     if (!display || !*display)
@@ -40,15 +41,18 @@ TEST(WebProcesses, EndWithTheMainProgramOnQuitTerminateAndKill)
     const struct
     {
         const char* how;
+        const char* engine;
         int signal;
-    } cases[] = { { "quit request", SIGINT }, { "terminate", SIGTERM }, { "kill", SIGKILL } };
+        int processes;
+    } cases[] = { { "quit request", "webkit", SIGINT, 2 }, { "terminate", "webkit", SIGTERM, 2 },
+        { "kill", "webkit", SIGKILL, 2 }, { "script host, kill", "script", SIGKILL, 1 } };
     for (const auto& c : cases) {
         TempHome home;
         QProcess program;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "xcb");
         env.insert("DISPLAY", display);
-        env.remove("LUMO_BROWSER_ENGINE");
+        env.insert("LUMO_BROWSER_ENGINE", c.engine);
         env.insert("LUMO_START_URL", QString::fromStdString(server.baseUrl() + "/"));
         program.setProcessEnvironment(env);
         program.setStandardOutputFile(QProcess::nullDevice());
@@ -58,11 +62,11 @@ TEST(WebProcesses, EndWithTheMainProgramOnQuitTerminateAndKill)
         QList<qint64> web;
         ASSERT_TRUE(waitFor(
             [&] {
-                web = webProcessesOf(program.processId());
-                return web.size() >= 2;
+                web = pageProcessesOf(program.processId());
+                return web.size() >= c.processes;
             },
             30000))
-            << c.how << ": no web and network process";
+            << c.how << ": no page process";
         ::kill(static_cast<pid_t>(program.processId()), c.signal);
         ASSERT_TRUE(program.waitForFinished(20000)) << c.how;
         for (qint64 pid : web)
