@@ -45,6 +45,7 @@ constexpr char DlgBtnConfirm[] = ":/new/icon/image/dlg_btn_confirm.png";
 constexpr char DlgBtnConfirmPressed[] = ":/new/icon/image/dlg_btn_confirm_s.png";
 constexpr char HelpButton[] = ":/new/icon/image/help/button_help.png";
 constexpr char HelpButtonHover[] = ":/new/icon/image/help/button_help_s.png";
+constexpr char HelpButtonDisabled[] = ":/new/icon/image/help/button_disable.png";
 
 // Full resource paths of the native classroom's frames.
 constexpr char WaitingAnimation[] = ":/new/icon/image/waiting.gif";
@@ -90,6 +91,11 @@ constexpr char SpeakerTriangle[] = ":/new/icon/image/Triangle.png";
 constexpr char SpeakerRectangle[] = ":/new/icon/image/Rectangle.png";
 constexpr char IconTip[] = ":/new/icon/image/icon_tip.png";
 
+// Full resource paths of the classroom's help popups and help banner (the tick is shared with the device pages).
+constexpr char HelpIssueMark[] = ":/new/icon/image/helpIcon.png";
+constexpr char TickMark[] = ":/new/icon/image/right.png";
+constexpr char HelpAlarm[] = ":/new/icon/image/helpAlarm.png";
+
 inline QStringList imageNames()
 {
     using namespace Img;
@@ -102,7 +108,7 @@ inline QStringList imageNames()
 inline QStringList appResourcePaths()
 {
     return { AppIcon, ThemeTipIcon, MessageBoxQuestion, DlgBtnCancel, DlgBtnCancelPressed, DlgBtnConfirm,
-        DlgBtnConfirmPressed, HelpButton, HelpButtonHover };
+        DlgBtnConfirmPressed, HelpButton, HelpButtonHover, HelpButtonDisabled };
 }
 
 inline QStringList classroomResourcePaths()
@@ -117,6 +123,11 @@ inline QStringList classroomChatResourcePaths()
 {
     return { ChatSendActive, ChatSendIdle, ChatEmpty, ChatBoy, ChatGirl, ChatTeacher, ChatFireman, MessageBoxBroadcast,
         KickOffPicture, StarBig, Blackboard, CloseProjectDemo };
+}
+
+inline QStringList classroomHelpResourcePaths()
+{
+    return { HelpIssueMark, TickMark, HelpAlarm };
 }
 
 } // namespace ResourceNames

@@ -8,6 +8,7 @@ static void initClassroomImages()
 {
     Q_INIT_RESOURCE(classroom_ui);
     Q_INIT_RESOURCE(classroom_chat);
+    Q_INIT_RESOURCE(classroom_help);
 }
 
 void ClassroomUiResources::init()

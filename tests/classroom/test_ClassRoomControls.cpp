@@ -2,6 +2,7 @@
 #include "ChatBox.h"
 #include "ClassHelpManager.h"
 #include "ClassRoomFixture.h"
+#include "DialogClassHelp.h"
 #include "DialogMessageBox.h"
 #include "DialogStartEffects.h"
 #include "DialogThemeMessageBox.h"
@@ -127,22 +128,21 @@ TEST_F(ClassRoomFixture, HelpOpensFromTwoMinutesBeforeToThreeMinutesAfterTheClas
         { -120001, 180001, QStringLiteral("上课时间已过，|宝贝不能发送帮助请求了...") },
     };
     DialogMessageBox* notice = nullptr;
+    DialogClassHelp* issues = room->helpManager()->issueList();
     for (const auto& c : cases) {
         room->classInfo().startTime = QDateTime::fromMSecsSinceEpoch(now - c.toStart);
         room->classInfo().endTime = QDateTime::fromMSecsSinceEpoch(now - c.toEnd);
-        const int shown = room->helpManager()->shownCount();
         form()->pushButtonHelp->click();
-        EXPECT_EQ(room->helpManager()->shownCount(), shown) << "the check runs after the click";
+        EXPECT_FALSE(issues->isVisible()) << "the check runs after the click";
         signallingtest::deliverPosted();
-        ASSERT_TRUE(waitUntil([&] {
-            return room->helpManager()->shownCount() > shown
-                || (room->helpTimeNotice() && room->helpTimeNotice()->isVisible());
-        }));
+        ASSERT_TRUE(waitUntil(
+            [&] { return issues->isVisible() || (room->helpTimeNotice() && room->helpTimeNotice()->isVisible()); }));
         if (c.notice.isEmpty()) {
-            EXPECT_EQ(room->helpManager()->shownCount(), shown + 1);
+            EXPECT_TRUE(issues->isVisible());
+            issues->close();
             continue;
         }
-        EXPECT_EQ(room->helpManager()->shownCount(), shown);
+        EXPECT_FALSE(issues->isVisible());
         ASSERT_NE(room->helpTimeNotice(), nullptr);
         EXPECT_EQ(lines(room->helpTimeNotice()), c.notice);
         if (notice) {

@@ -8,7 +8,8 @@
 TEST(ClassroomUiResources, EveryFrameImageResolves)
 {
     ClassroomUiResources::init();
-    for (const QString& path : ResourceNames::classroomResourcePaths() + ResourceNames::classroomChatResourcePaths()) {
+    for (const QString& path : ResourceNames::classroomResourcePaths() + ResourceNames::classroomChatResourcePaths()
+             + ResourceNames::classroomHelpResourcePaths()) {
         QImageReader reader(path);
         EXPECT_TRUE(reader.canRead()) << path.toStdString();
     }

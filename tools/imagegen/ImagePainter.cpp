@@ -1,6 +1,7 @@
 #include "ImagePainter.h"
 #include "ChatImagePainter.h"
 #include "ClassroomImagePainter.h"
+#include "HelpImagePainter.h"
 #include "PeripheryImagePainter.h"
 #include "UpdateImagePainter.h"
 #include "VideoImagePainter.h"
@@ -486,6 +487,7 @@ bool ImagePainter::writeAll()
     ok &= write(image + "dlg_btn_confirm_s.png", dlg, 2, [](P& p, const S& s) { paintButton(p, s, kOrangePressed); });
     ok &= write(image + "help/button_help.png", button, 2, [](P& p, const S& s) { paintButton(p, s, kOrangeButton); });
     ok &= write(image + "help/button_help_s.png", button, 2, [](P& p, const S& s) { paintButton(p, s, kOrangeHover); });
+    ok &= write(image + "help/button_disable.png", button, 2, [](P& p, const S& s) { paintButton(p, s, kGreyButton); });
     ok &= write(image + "classroom-background.png", QSize(1440, 900), 1, paintClassroomBackground);
     ok &= write(image + "reloadpage/crash_rocket.png", QSize(270, 276), 1, paintRocket);
     ok &= write(image + "reloadpage/crash_recovery_normal.png", QSize(104, 41), 2,
@@ -507,6 +509,9 @@ bool ImagePainter::writeAll()
         return write(path, size, scale, paint);
     });
     ok &= ClassroomImagePainter::writeAll([this](const QString& path, QSize size, int scale, const Paint& paint) {
+        return write(path, size, scale, paint);
+    });
+    ok &= HelpImagePainter::writeAll([this](const QString& path, QSize size, int scale, const Paint& paint) {
         return write(path, size, scale, paint);
     });
     ok &= VideoImagePainter::writeAll([this](const QString& path, QSize size, int scale, const Paint& paint) {
