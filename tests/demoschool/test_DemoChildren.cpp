@@ -22,3 +22,23 @@ TEST(DemoChildren, EachStartMakesAFreshSignInThatOnlyItsOwnChildPasses)
     EXPECT_EQ(first.byStudentId(child.studentId), &child);
     EXPECT_EQ(first.byStudentId("1"), nullptr);
 }
+
+#include "StartPage.h"
+
+TEST(DemoStartPageText, CarriesTheFreshSignInAndOnlyAKnownRoad)
+{
+    const DemoChildren children;
+    const std::string html = StartPage(children, "web").startHtml();
+    EXPECT_NE(html.find("\"authorization\":\"" + children.first().authorization + "\""), std::string::npos);
+    EXPECT_NE(html.find("var enterRoad = \"web\";"), std::string::npos);
+    const struct
+    {
+        const char* value;
+        const char* road;
+    } cases[] = { { "web", "web" }, { "native", "native" }, { "\"; alert(1); \"", "" }, { "", "" } };
+    for (const auto& c : cases) {
+        setenv("DEMO_ENTER", c.value, 1);
+        EXPECT_EQ(StartPage::enterRoadFromEnvironment(), c.road) << c.value;
+    }
+    unsetenv("DEMO_ENTER");
+}
