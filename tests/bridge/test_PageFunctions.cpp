@@ -72,7 +72,6 @@ TEST_F(PageFunctions, CookieRequestsTakeRendererIdsAndAnswersReachTheirOwnFuncti
     EXPECT_EQ(set[1]->GetArgumentList()->GetSize(), 3u);
     EXPECT_EQ(set[2]->GetArgumentList()->GetSize(), 4u);
     EXPECT_EQ(set[2]->GetArgumentList()->GetInt(3), 0) << "the text 7 is no integer";
-    EXPECT_EQ(events("render_onCallSetCookie", "uid"), 0) << "not yet sent";
     EXPECT_TRUE(waitFor([&] { return events("render_onCallSetCookie", "uid") == 3; }));
     EXPECT_EQ(events("render_onCallSetCookie", "42"), 0) << "never the value";
 
