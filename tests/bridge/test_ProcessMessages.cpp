@@ -204,7 +204,9 @@ if (typeof NaBridge === 'undefined') document.title = 'plain'; else NaBridge.Lum
     writeConfig();
     channel_->reload(1);
     ASSERT_TRUE(waitForMainLoadEnd(2));
-    EXPECT_EQ(titles_.count("plain"), 2) << "the change counts only after the reload message";
+    // WebKit may tell the reloaded document's title after its load end.
+    EXPECT_TRUE(waitFor([&] { return titles_.count("plain") == 2; }))
+        << "the change counts only after the reload message";
 
     sendToRenderer(message("msg_reload_config", CefListValue::Create()));
     channel_->reload(1);

@@ -84,7 +84,10 @@ if (typeof NaBridge !== 'undefined' || typeof Orvale !== 'undefined' || typeof _
     EXPECT_EQ(frame["na"], main["na"]) << "a same-origin frame finds the same objects";
     EXPECT_EQ(frame["orvale"], main["orvale"]);
 
-    // The same document from another origin: the window names the bridge adds are exactly the difference.
+    // The foreign frame's document has come (frames load on their own), then the same document from another origin:
+    // the window names the bridge adds are exactly the difference.
+    const QString noBridge = "no bridge for " + QString::fromStdString(other_.baseUrl());
+    ASSERT_TRUE(waitFor([&] { return logCount(noBridge) == 1; })) << processLog().toStdString();
     channel_->loadUrl(1, otherPage("/survey", kSurvey));
     ASSERT_TRUE(waitFor([&] { return !titles_.isEmpty() && titles_.last().startsWith('{'); }));
     const QStringList plain = texts(QJsonDocument::fromJson(titles_.last().toUtf8()).object()["names"]);
@@ -103,8 +106,7 @@ if (typeof NaBridge !== 'undefined' || typeof Orvale !== 'undefined' || typeof _
     for (const char* below : { "Quenta", "classApi", "Marnix", "LumoVx", "Corvel" })
         EXPECT_FALSE(bridged.contains(below)) << below;
 
-    EXPECT_TRUE(waitFor([&] { return logCount("no bridge for " + QString::fromStdString(other_.baseUrl())) == 2; }))
-        << processLog().toStdString();
+    EXPECT_TRUE(waitFor([&] { return logCount(noBridge) == 2; })) << processLog().toStdString();
     EXPECT_FALSE(take("openUrl", 200)) << "the foreign frame found no bridge";
     // Only the two bridged contexts left their trace, when they were created and when they went.
     EXPECT_TRUE(waitFor([&] { return events("bridge_OnContextReleased") == 2; }));
