@@ -2,7 +2,10 @@
 #include "../platform/UpdaterTestSupport.h"
 #include "UpdateTestSupport.h"
 
+#include "../support/LocalServer.h"
 #include "CUpdateWndManager.h"
+#include "CefTopLevelWidgetBase.h"
+#include "CefView.h"
 #include "DialogUpdate.h"
 #include "DialogUpdateCanceled.h"
 #include "DialogUpdating.h"
@@ -12,6 +15,10 @@
 #include <Util.h>
 
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <browla/CefSimplehandler.h>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -120,4 +127,49 @@ TEST_F(UpdateFlowTest, DigestMismatchFailsAndStagesNothing)
     EXPECT_FALSE(QFileInfo::exists(downloadFolder() + "/package"));
     EXPECT_TRUE(preparedFolders().isEmpty());
     EXPECT_EQ(installedVersion(), "1.0.0");
+}
+
+namespace {
+
+// A widget that owns one browser view.
+class ViewOwner : public QWidget, public CefTopLevelWidgetBase
+{
+public:
+    void connectCefViewSignals(CefView*) override { }
+    void disconnectCefViewSiganls(CefView*) override { }
+    QWidget* getWidget() override { return this; }
+};
+
+} // namespace
+
+TEST_F(UpdateFlowTest, APagesManualCheckShowsTheUpdateDialog)
+{
+    const std::string package(4 << 10, 'p');
+    serveManifest(manifestJson("1.2.0", "promot", "/update/package", static_cast<long long>(package.size()),
+        sha256Hex(package), "新版本", key.sign("1.2.0", sha256Hex(package))));
+    LocalServer pages;
+    pages.setReply("GET", "/check",
+        { 200, "<html><head><title>Check</title><script>NaBridge.checkUpdateManual();</script></head></html>",
+            { { "Content-Type", "text/html" } } });
+    ASSERT_TRUE(pages.start());
+    // The page server's pages get the bridge: its origin joins the shipped configuration.
+    QFile config(resources + "/config.json");
+    ASSERT_TRUE(config.open(QIODevice::ReadOnly));
+    QJsonObject o = QJsonDocument::fromJson(config.readAll()).object();
+    config.close();
+    o["bridgeOrigins"] = QJsonArray { QString::fromStdString(pages.baseUrl()) };
+    writeFile(resources + "/config.json", QJsonDocument(o).toJson().toStdString());
+
+    CefSimplehandler::SetRendererProgram(LUMO_HELPER_PROGRAM);
+    ViewOwner owner;
+    CefView* view = nullptr;
+    owner.createCefView(&owner, QString::fromStdString(pages.baseUrl() + "/check"), QRect(0, 0, 320, 240), view);
+    EXPECT_TRUE(updateWaitUntil([this] { return openDialogs<DialogUpdate>(window).size() == 1; }, 15000));
+    EXPECT_TRUE(updateEvents(false).contains("qt_onNewVersion"));
+    for (DialogUpdate* dialog : openDialogs<DialogUpdate>(window))
+        dialog->reject();
+    owner.CloseAllCefView();
+    updateWaitUntil([&] { return view->IsBrowserClosed(); }, 5000);
+    owner.delCefView(view);
+    CefSimplehandler::SetRendererProgram(std::string());
 }

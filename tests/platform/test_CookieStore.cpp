@@ -165,3 +165,51 @@ TEST_F(CookieStoreTest, FrameworkCallsReadAndWriteTheProgramsJar)
     ASSERT_TRUE(Util_SetCacheValue(records, 1, "http://jar.example/"));
     EXPECT_FALSE(Util_QueryCacheValue("http://jar.example/", "Authorization", buf, sizeof buf));
 }
+
+#include "BrowserHost.h"
+#include "MessageRoutes.h"
+#include "browla/CefBrowserDelegate.h"
+
+TEST_F(CookieStoreTest, PageMessagesAnswerFromTheJarAndTheStartPagesStudentIdReachesNewRenderers)
+{
+    TempHome home;
+    const std::string url = "http://routes.example/start";
+    std::vector<CefRefPtr<CefProcessMessage>> replies;
+    browla::RouteTarget target;
+    target.url = url;
+    target.delegate = [](std::function<void(CefBrowserDelegate*)>) { };
+    target.reply = [&](CefRefPtr<CefProcessMessage> m) { replies.push_back(m); };
+    auto send = [&](const char* name, std::function<void(CefRefPtr<CefListValue>)> fill) {
+        CefRefPtr<CefProcessMessage> m = CefProcessMessage::Create(name);
+        fill(m->GetArgumentList());
+        EXPECT_TRUE(browla::routeMessage(target, m)) << name;
+    };
+    send("msg_set_cookie", [](CefRefPtr<CefListValue> a) {
+        a->SetInt(0, 4);
+        a->SetString(1, "studentId");
+        a->SetString(2, "700001");
+    });
+    ASSERT_EQ(replies.size(), 2u);
+    EXPECT_EQ(replies[0]->GetName().ToString(), "msg_set_cookie");
+    EXPECT_EQ(replies[0]->GetArgumentList()->GetInt(0), 4);
+    EXPECT_EQ(replies[1]->GetName().ToString(), "msg_set_student_id");
+    EXPECT_EQ(replies[1]->GetArgumentList()->GetString(0).ToString(), "700001");
+    EXPECT_EQ(browla::rendererExtraInfo(url)->GetString(3).ToString(), "700001");
+    EXPECT_EQ(browla::rendererExtraInfo("http://other.example/")->GetString(3).ToString(), "");
+
+    replies.clear();
+    send("msg_get_cookie", [](CefRefPtr<CefListValue> a) { a->SetInt(0, 5); });
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0]->GetArgumentList()->GetInt(0), 5);
+    EXPECT_EQ(replies[0]->GetArgumentList()->GetDictionary(1)->GetString("studentId").ToString(), "700001");
+
+    replies.clear();
+    send("msg_logout", [](CefRefPtr<CefListValue>) { });
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0]->GetName().ToString(), "msg_set_student_id");
+    EXPECT_EQ(replies[0]->GetArgumentList()->GetString(0).ToString(), "");
+    send("msg_clear_cookie", [](CefRefPtr<CefListValue> a) { a->SetInt(0, 6); });
+    EXPECT_EQ(browla::rendererExtraInfo(url)->GetString(3).ToString(), "");
+    for (const char* name : { "msg_set_win_size", "msg_on_enter_class", "msg_update_install", "msg_js_call" })
+        send(name, [](CefRefPtr<CefListValue> a) { a->SetString(0, "switchToNA"); });
+}
