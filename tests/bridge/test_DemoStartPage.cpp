@@ -24,6 +24,16 @@ protected:
         answer->GetArgumentList()->SetDictionary(1, jar);
         sendToRenderer(answer);
     }
+    // The road opens the class natively with that type.
+    void expectClassOpened(const std::string& road, const std::string& type, const std::string& classId)
+    {
+        load(road);
+        CefRefPtr<CefProcessMessage> v2 = take("msg_open_class_v2");
+        ASSERT_TRUE(v2);
+        EXPECT_EQ(text(v2, 0), type);
+        EXPECT_EQ(text(v2, 1), classId);
+        EXPECT_EQ(text(v2, 2), "{}");
+    }
     const DemoChildren::Child& child() const { return children_.first(); }
     static std::string text(CefRefPtr<CefProcessMessage> m, size_t i)
     {
@@ -65,7 +75,8 @@ TEST_F(DemoStartPage, SignsTheChildInGreetsByTheNameReadBackAndEntersTheWebClass
     EXPECT_EQ(text(web, 4), child().authorization);
     EXPECT_TRUE(waitFor([&] {
         for (const QString& t : titles_)
-            if (t.contains(QString::fromStdString(child().userName)) && t.contains("版本 3.1.0") && t.contains("进入 web"))
+            if (t.contains(QString::fromStdString(child().userName)) && t.contains("版本 3.1.0")
+                && t.contains("进入 web"))
                 return true;
         return false;
     })) << titles_.join("\n").toStdString();
@@ -74,20 +85,19 @@ TEST_F(DemoStartPage, SignsTheChildInGreetsByTheNameReadBackAndEntersTheWebClass
 
 TEST_F(DemoStartPage, NativeRoadOpensTheOwnLineClass)
 {
-    load("native");
-    CefRefPtr<CefProcessMessage> v2 = take("msg_open_class_v2");
-    ASSERT_TRUE(v2);
-    EXPECT_EQ(text(v2, 0), "1v1");
-    EXPECT_EQ(text(v2, 1), StartPage::kOwnLineClass);
-    EXPECT_EQ(text(v2, 2), "{}");
+    expectClassOpened("native", "1v1", StartPage::kOwnLineClass);
+}
+
+TEST_F(DemoStartPage, VendorRoadOpensTheVendorLineClassAsDby)
+{
+    expectClassOpened("vendor", "dby", StartPage::kVendorLineClass);
 }
 
 TEST_F(DemoStartPage, WithoutARoadThePageWaitsForAButton)
 {
     load("");
-    EXPECT_TRUE(waitFor([&] {
-        return !titles_.isEmpty() && titles_.last().contains(QString::fromStdString(child().userName));
-    }));
+    EXPECT_TRUE(waitFor(
+        [&] { return !titles_.isEmpty() && titles_.last().contains(QString::fromStdString(child().userName)); }));
     EXPECT_FALSE(take("msg_open_class_v2", 300));
     EXPECT_FALSE(take("msg_enter_web_class", 10));
 }

@@ -46,11 +46,13 @@ protected:
                 return endpoint.roomAddress(r, s, n);
             });
         service->registerOn(school);
+        moreRoutes();
         const int port = school.bind_to_any_port("127.0.0.1");
         ASSERT_GT(port, 0);
         thread = std::thread([this] { school.listen_after_bind(); });
         base = QStringLiteral("http://127.0.0.1:%1").arg(port);
         ::setenv("LUMO_DBY_DOMAIN", base.toUtf8().constData(), 1);
+        beforeWindow();
 
         MainWindowFixture::SetUp();
         const QString config = home.path() + "/config.json";
@@ -64,6 +66,11 @@ protected:
         OrvaleProxy::getInstance()->setProgramPath(nativeclass::kBrenzosdk);
         OrvaleProxy::getInstance()->setWaitTimeout(10000);
     }
+    // More routes of the school (before it listens).
+    virtual void moreRoutes() { }
+    // What a test needs before the main window opens its start page (the school's address is known).
+    virtual void beforeWindow() { }
+
     void TearDown() override
     {
         MainWindowFixture::TearDown();

@@ -84,7 +84,8 @@ function takeRoad(road) {
     NaBridge.cmd("enterWebClass", base + "/webclass?classId=" + classes.web, "web", classes.web, child.studentId,
       child.authorization, child.parentId, child.userToken);
   } else {
-    NaBridge.openClassV2("1v1", road === "vendor" ? classes.vendor : classes.native, "{}");
+    // The vendor's line is the class type "dby"; any other type enters on the own line.
+    NaBridge.openClassV2(road === "vendor" ? "dby" : "1v1", road === "vendor" ? classes.vendor : classes.native, "{}");
   }
 }
 if (document.querySelectorAll) {
@@ -191,7 +192,7 @@ std::string StartPage::enterRoadFromEnvironment()
 {
     const char* road = std::getenv("DEMO_ENTER");
     const std::string text = road ? road : "";
-    return text == "web" || text == "native" ? text : std::string();
+    return text == "web" || text == "native" || text == "vendor" ? text : std::string();
 }
 
 std::string StartPage::startHtml() const

@@ -10,14 +10,15 @@ class Server;
 // The school's start page and its web classroom page. The start page signs the school's demo child in through the
 // client's bridge (its cookies), greets the child by the name read back, shows the client's version, and offers
 // one button per road: the web class ("/webclass", entered through cmd "enterWebClass"), the native class on the
-// own line and the one on the outside vendor's line (openClassV2). enterRoad ("web", "native", or empty) makes
-// the page take that road by itself a few seconds after load (DEMO_ENTER). State shows in the page and its title.
+// own line and the one on the outside vendor's line (openClassV2, type "dby"). enterRoad ("web", "native",
+// "vendor" or empty) makes the page take that road by itself a few seconds after load (DEMO_ENTER). State shows in
+// the page and its title.
 class StartPage
 {
 public:
     StartPage(const DemoChildren& children, std::string enterRoad, int enterDelayMs = 3000);
 
-    // The road of DEMO_ENTER ("web" or "native"; anything else: none).
+    // The road of DEMO_ENTER ("web", "native" or "vendor"; anything else: none).
     static std::string enterRoadFromEnvironment();
 
     void registerOn(httplib::Server& server);
