@@ -11,6 +11,7 @@
 #include <MemoryKeychain.h>
 #include <browla/IInterfaceCallback.h>
 
+#include <QDirIterator>
 #include <QStackedWidget>
 #include <QStringList>
 
@@ -101,6 +102,18 @@ TEST_F(PageSignInTest, TheCookiesOfThePageCarryItsNativeClassAndOnlyLastingOnesO
     for (const auto& c : restarted.forUrl(url.toStdString()))
         names += c.name + "=" + c.value + ";";
     EXPECT_EQ(names, "Authorization=\"auth-123\";userToken=token-9;");
+
+    // The sign-in values reach no event, no log file and no clear file.
+    for (const OutboxEvent& e : readAnalyticsOutbox())
+        EXPECT_FALSE(e.message.contains("auth-123") || e.message.contains("token-9")) << e.event.toStdString();
+    QDirIterator files(home.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile f(files.next());
+        if (f.fileName().contains("/run/") || !f.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray data = f.readAll();
+        EXPECT_FALSE(data.contains("auth-123") || data.contains("token-9")) << f.fileName().toStdString();
+    }
 }
 
 TEST_F(PageSignInTest, EnterWebClassOpensTheWebClassInTheMainView)
