@@ -108,7 +108,9 @@ MainWindow::MainWindow(QWidget* parent)
     connect(ui->btn_setting, &QPushButton::clicked, this, &MainWindow::openSettingPanel);
 
     mSystemInfoTimer = new QTimer(this);
-    mSystemInfoTimer->setInterval(5000);
+    // Every 5000 ms; LUMO_SYSTEM_INFO_MS (milliseconds, > 0) replaces the interval, for tests.
+    const int systemInfoMs = qEnvironmentVariableIntValue("LUMO_SYSTEM_INFO_MS");
+    mSystemInfoTimer->setInterval(systemInfoMs > 0 ? systemInfoMs : 5000);
     connect(mSystemInfoTimer, &QTimer::timeout, this, &MainWindow::onSystemInfoTimer);
     mSystemInfoTimer->start();
 }

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPlatformSurfaceEvent>
 
 namespace browla {
 
@@ -10,6 +11,11 @@ BrowserSurface::BrowserSurface(QWindow* parent)
     : QRasterWindow(parent)
 {
     setFlags(Qt::FramelessWindowHint);
+}
+
+BrowserSurface::~BrowserSurface()
+{
+    unembed();
 }
 
 void BrowserSurface::setTitle(const QString& title)
@@ -38,6 +44,7 @@ void BrowserSurface::embed(quint64 nativeWindow, std::function<void(int, int)> r
         return;
     resize_ = std::move(resize);
     embedded_->setParent(this);
+    embedded_->installEventFilter(this);
     embedded_->setGeometry(0, 0, width(), height());
     if (resize_)
         resize_(width(), height());
@@ -54,6 +61,20 @@ void BrowserSurface::unembed()
     window->hide();
     window->setParent(nullptr);
     delete window;
+}
+
+bool BrowserSurface::eventFilter(QObject* watched, QEvent* event)
+{
+    // When our native window goes (a closed main window takes its whole tree), the X server would destroy the
+    // web view's window with it while the view still draws into it: it leaves for the root window, hidden,
+    // before its wrapper goes.
+    if (watched == embedded_ && event->type() == QEvent::PlatformSurface
+        && static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType()
+            == QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed) {
+        embedded_->hide();
+        embedded_->setParent(nullptr);
+    }
+    return QRasterWindow::eventFilter(watched, event);
 }
 
 void BrowserSurface::resizeEvent(QResizeEvent* event)

@@ -12,6 +12,7 @@ class BrowserSurface : public QRasterWindow
 {
 public:
     explicit BrowserSurface(QWindow* parent);
+    ~BrowserSurface() override;
 
     void setTitle(const QString& title);
     void setAddress(const QString& url);
@@ -29,6 +30,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QString title_;
