@@ -145,6 +145,7 @@ public:
     RemoteCameraMaskWidget* remoteCameraMask() const { return m_remoteCameraMaskWidget; }
     ProjectDemoPopWidget* projectDemoTip() const { return m_projectDemoPopWidget; }
     ClassHelpManager* helpManager() const { return m_classHelpManager; }
+    Tobrin_Help_Impl& studentHelp() { return m_studentHelp; }
     DialogMessageBox* helpTimeNotice() const { return m_helpTimeMessageBox; }
     DialogStartEffects* starEffects() const { return m_starEffects; }
     SwitchWidget* switchWidget() const { return m_switchWidget; }

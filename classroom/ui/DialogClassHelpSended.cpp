@@ -36,6 +36,7 @@ DialogClassHelpSended::DialogClassHelpSended(QWidget* parent, QPushButton* ancho
     delete ui->scrollArea->takeWidget();
     ui->scrollAreaWidgetContents_6 = column;
     ui->scrollArea->setWidget(column);
+    column->setAutoFillBackground(false); // the bubble shows through, as around the list
 
     QScrollArea* area = ui->scrollArea;
     area->setAttribute(Qt::WA_TabletTracking);
@@ -57,8 +58,10 @@ void DialogClassHelpSended::setSendHelpList(const QMap<int, QString>& issues)
 {
     m_issues = issues;
     while (QLayoutItem* item = m_listLayout->takeAt(0)) {
-        if (QWidget* old = item->widget())
+        if (QWidget* old = item->widget()) {
+            old->hide(); // gone from the list at once, freed by the event loop
             old->deleteLater();
+        }
         delete item;
     }
     for (auto it = m_issues.cbegin(); it != m_issues.cend(); ++it) {

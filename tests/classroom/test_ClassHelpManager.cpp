@@ -3,14 +3,18 @@
 #include "CLocalLog.h"
 #include "ClassHelpManager.h"
 #include "ClassRoomClock.h"
+#include "ClassroomService.h"
 #include "ClassroomUiResources.h"
+#include "DemoChildren.h"
 #include "DialogClassHelp.h"
 #include "DialogClassHelpResolved.h"
 #include "DialogClassHelpSended.h"
 #include "DialogMessageBox.h"
 #include "HelpButtonIssue.h"
+#include "HelpService.h"
 #include "LocalServer.h"
 #include "NetRequestData.h"
+#include "ParseJson.h"
 #include "SignallingTestSupport.h"
 #include "TempHome.h"
 #include "Ui_ClassHelp.h"
@@ -23,6 +27,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <thread>
 
 using signallingtest::waitUntil;
 
@@ -382,6 +389,43 @@ TEST_F(HelpManager, ClearInfoForgetsTheClassAndClosesEverything)
     EXPECT_TRUE(manager->catalogue().empty());
     EXPECT_TRUE(manager->classId().isEmpty());
     EXPECT_EQ(help.status, 1) << "the screen's record is not the manager's to change";
+}
+
+TEST_F(HelpManager, TheDemoSchoolRecordsTheRequestAndReportsItResolved)
+{
+    HelpService::Settings settings;
+    settings.resolveAfterMs = -1;
+    HelpService school(DemoChildren::shared(), settings);
+    httplib::Server http;
+    school.registerOn(http);
+    const int port = http.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port, 0);
+    std::thread serving([&] { http.listen_after_bind(); });
+    pointLearningAt("http://127.0.0.1:" + std::to_string(port), "lumo_help_test");
+    const std::string classId = ClassroomService::ownLineClass().classId;
+    manager->setClassRoomInfo(QString::fromStdString(DemoChildren::shared().first().studentId),
+        QString::fromStdString(classId), QString::fromStdString(DemoChildren::shared().first().authorization));
+    std::map<QString, std::vector<ClassHelpIssue>> catalogue;
+    ASSERT_TRUE(ParseJson::parseHelpIssueFromJson(QByteArray::fromStdString(HelpService::catalogueJson()), catalogue));
+    manager->setHelpIssueList(catalogue);
+
+    sendSevenAndThree();
+    EXPECT_TRUE(waitUntil([&] { return help.status == 1; }));
+    EXPECT_EQ(open(), "sent");
+    EXPECT_EQ(school.studentHelp(classId).issues, (std::vector<int> { 3, 7 }));
+
+    // The staff resolve it; what the class-events poll hands over.
+    school.setResolveAfterMs(0);
+    TobrinQueryResult poll;
+    ASSERT_TRUE(ParseJson::parseTobrinQueryFromJson(
+        QByteArray::fromStdString(R"({"help":)" + school.helpJson(classId) + "}"), poll));
+    EXPECT_EQ(poll.studentHelp.status, 0);
+    help = poll.studentHelp;
+    manager->refreshStudentHelpStatus();
+    EXPECT_EQ(open(), "resolved");
+    EXPECT_TRUE(waitUntil([&] { return open() == "issues"; }));
+    http.stop();
+    serving.join();
 }
 
 TEST(HelpManagerParts, IssueMapsRideInAVariantMap)

@@ -1,5 +1,7 @@
 #include "ClassroomService.h"
 
+#include "DemoJson.h"
+
 #include <parlix/ParlixAddress.h>
 
 #include <cjson/cJSON.h>
@@ -10,24 +12,7 @@
 
 namespace {
 
-using JsonPtr = std::unique_ptr<cJSON, decltype(&cJSON_Delete)>;
-
-std::string print(cJSON* root)
-{
-    char* text = cJSON_PrintUnformatted(root);
-    std::string out = text ? text : "";
-    cJSON_free(text);
-    return out;
-}
-
-void reply(httplib::Response& res, int status, const std::string& message)
-{
-    res.status = status;
-    JsonPtr root(cJSON_CreateObject(), cJSON_Delete);
-    cJSON_AddNumberToObject(root.get(), "code", status);
-    cJSON_AddStringToObject(root.get(), "msg", message.c_str());
-    res.set_content(print(root.get()), "application/json");
-}
+using JsonPtr = DemoJson::Ptr;
 
 constexpr int kClassMinutes = 30;
 constexpr long long kStartedMinutesAgo = 2;
@@ -84,7 +69,7 @@ std::string ClassroomService::roomAuthJson(
     cJSON_AddNumberToObject(data, "supplierCode", demoClass.vendorLine ? 2 : 1);
     cJSON_AddNumberToObject(data, "scheduledDateTime", static_cast<double>(now - kStartedMinutesAgo * 60000));
     cJSON_AddNumberToObject(data, "classDuration", kClassMinutes);
-    return print(root.get());
+    return DemoJson::print(root.get());
 }
 
 void ClassroomService::registerOn(httplib::Server& server)
@@ -93,11 +78,11 @@ void ClassroomService::registerOn(httplib::Server& server)
         [this](const httplib::Request& req, httplib::Response& res) {
             const DemoChildren::Child* child = m_children.byAuthorization(req.get_header_value("Authorization"));
             if (!child) {
-                reply(res, 401, "no authorization");
+                DemoJson::reply(res, 401, "no authorization");
                 return;
             }
             if (req.matches[2].str() != child->studentId) {
-                reply(res, 403, "another student");
+                DemoJson::reply(res, 403, "another student");
                 return;
             }
             for (const DemoClass& demoClass : classes()) {
@@ -107,13 +92,13 @@ void ClassroomService::registerOn(httplib::Server& server)
                     return;
                 }
             }
-            reply(res, 404, "no such class");
+            DemoJson::reply(res, 404, "no such class");
         });
     // The outside vendor's room information for the vendor-line class's address.
     server.Get("/api/v4/room/authinfo", [](const httplib::Request& req, httplib::Response& res) {
         const std::string roomId = req.get_param_value("roomId");
         if (roomId != vendorLineClass().roomId || req.get_param_value("uid").empty()) {
-            reply(res, 404, "no such room");
+            DemoJson::reply(res, 404, "no such room");
             return;
         }
         JsonPtr root(cJSON_CreateObject(), cJSON_Delete);
@@ -124,6 +109,6 @@ void ClassroomService::registerOn(httplib::Server& server)
         cJSON_AddStringToObject(data, "nickname", req.get_param_value("nickname").c_str());
         cJSON_AddBoolToObject(data, "roomVideo", true);
         cJSON_AddBoolToObject(data, "chatAvaliable", true);
-        res.set_content(print(root.get()), "application/json");
+        res.set_content(DemoJson::print(root.get()), "application/json");
     });
 }

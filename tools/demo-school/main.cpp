@@ -1,5 +1,6 @@
 // The demo school: local services for a demo run of the client, on 127.0.0.1 only.
 #include "ClassroomService.h"
+#include "HelpService.h"
 #include "DemoChildren.h"
 #include "SignallingEndpoint.h"
 #include "SilentDetectionService.h"
@@ -54,6 +55,8 @@ int main(int argc, char** argv)
             return signalling.roomAddress(roomId, studentId, nickname);
         });
     classrooms.registerOn(server);
+    HelpService help(DemoChildren::shared(), HelpService::settingsFromEnvironment());
+    help.registerOn(server);
 
     if (port == 0) {
         port = server.bind_to_any_port("127.0.0.1");
