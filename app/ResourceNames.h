@@ -96,6 +96,17 @@ constexpr char HelpIssueMark[] = ":/new/icon/image/helpIcon.png";
 constexpr char TickMark[] = ":/new/icon/image/right.png";
 constexpr char HelpAlarm[] = ":/new/icon/image/helpAlarm.png";
 
+// Full resource paths of the skin picker and the skin progress pages.
+constexpr char ThemeClose[] = ":/new/icon/image/themes/close.png";
+constexpr char ThemePrePage[] = ":/new/icon/image/themes/PrePage.png";
+constexpr char ThemeNextPage[] = ":/new/icon/image/themes/NextPage.png";
+constexpr char ThemeSelected[] = ":/new/icon/image/themes/selected.png";
+constexpr char ThemeNew[] = ":/new/icon/image/themes/NEW.png";
+constexpr char ThemeLoadPreview[] = ":/new/icon/image/themes/loadPreTheme.png";
+constexpr char ThemeDefaultPreview[] = ":/new/icon/image/themes/default-theme.png";
+constexpr char ThemeBackground[] = ":/new/icon/image/themes/classroom-background.png";
+constexpr char ThemeDino[] = ":/new/icon/image/themes/themeDino.gif";
+
 inline QStringList imageNames()
 {
     using namespace Img;
@@ -128,6 +139,12 @@ inline QStringList classroomChatResourcePaths()
 inline QStringList classroomHelpResourcePaths()
 {
     return { HelpIssueMark, TickMark, HelpAlarm };
+}
+
+inline QStringList themeResourcePaths()
+{
+    return { ThemeClose, ThemePrePage, ThemeNextPage, ThemeSelected, ThemeNew, ThemeLoadPreview, ThemeDefaultPreview,
+        ThemeBackground, ThemeDino };
 }
 
 } // namespace ResourceNames

@@ -1,8 +1,9 @@
 #include "ForbidTheme.h"
 
-#include <QApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
 #include <QVBoxLayout>
 
 ForbidTheme::ForbidTheme(QWidget* parent)
@@ -10,17 +11,20 @@ ForbidTheme::ForbidTheme(QWidget* parent)
     , m_label(new QLabel(this))
 {
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(260, 40);
-    QFont font = QApplication::font();
-    font.setPixelSize(14);
-    m_label->setFont(font);
-    m_label->setAlignment(Qt::AlignCenter);
-    m_label->setStyleSheet(QStringLiteral("color:#FFFFFF;"));
+    m_label->setStyleSheet(QStringLiteral("font-size:14px;color:white;"));
     m_label->setText(QStringLiteral("换肤功能只能在课前或者课后使用哦~"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_label);
+    m_label->adjustSize();
+    m_label->setFixedHeight(20);
+
+    auto* row = new QHBoxLayout(this);
+    row->addStretch();
+    auto* column = new QVBoxLayout();
+    column->addStretch();
+    column->addWidget(m_label);
+    column->addStretch();
+    row->addLayout(column);
+    row->addStretch();
 }
 
 QString ForbidTheme::text() const
@@ -32,8 +36,13 @@ void ForbidTheme::paintEvent(QPaintEvent* event)
 {
     Q_UNUSED(event);
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 0, 160));
-    p.drawRoundedRect(rect(), 20, 20);
+    p.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::Antialiasing);
+    p.setPen(Qt::transparent);
+    QColor veil(Qt::black);
+    veil.setAlphaF(0.2);
+    p.setBrush(veil);
+    QPainterPath clip;
+    clip.addRoundedRect(rect(), 8, 8);
+    p.setClipPath(clip);
+    p.drawRoundedRect(rect(), 8, 8, Qt::RelativeSize);
 }

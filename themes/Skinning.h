@@ -1,12 +1,26 @@
 #pragma once
-#include "ThemeProgressPage.h"
+#include <QWidget>
 
-// The progress page of a skin the user picked. Least form until the skin pages arrive here.
-class Skinning : public ThemeProgressPage
+class QMovie;
+class Ui_Skinning;
+
+// The progress page of a skin picked in the skin picker, over a dark veil on the classroom.
+class Skinning : public QWidget
 {
     Q_OBJECT
 public:
-    explicit Skinning(QWidget* parent)
-        : ThemeProgressPage(parent)
-    { }
+    explicit Skinning(QWidget* parent);
+    ~Skinning() override;
+
+    void setProgressValue(int value);
+
+    Ui_Skinning* form() const { return ui; }
+    QMovie* movie() const { return m_movie; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Ui_Skinning* ui;
+    QMovie* m_movie;
 };

@@ -1,12 +1,29 @@
 #pragma once
-#include "ThemeProgressPage.h"
+#include <QWidget>
 
-// The class-entry skin progress page. Least form until the skin pages arrive here.
-class UpdatingTheme : public ThemeProgressPage
+class QMovie;
+class Ui_UpdatingTheme;
+
+// The skin progress page at class entry, over the classroom background. Cancel hides it and tells the skin
+// service to drop the styles of the request under way.
+class UpdatingTheme : public QWidget
 {
     Q_OBJECT
 public:
-    explicit UpdatingTheme(QWidget* parent)
-        : ThemeProgressPage(parent)
-    { }
+    explicit UpdatingTheme(QWidget* parent);
+    ~UpdatingTheme() override;
+
+    void setProgressValue(int value);
+
+    Ui_UpdatingTheme* form() const { return ui; }
+    QMovie* movie() const { return m_movie; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void slot_btnCancle();
+
+    Ui_UpdatingTheme* ui;
+    QMovie* m_movie;
 };

@@ -12,6 +12,7 @@
 #include "RemoteCameraMaskWidget.h"
 #include "RoomAuthWorker.h"
 #include "SwitchWidget.h"
+#include "ThemeManager.h"
 #include "ThemeWidget.h"
 #include "Ui_ClassRoom.h"
 #include "reportLog.h"
@@ -99,8 +100,15 @@ ClassRoom::ClassRoom(QWidget* parent)
 
     deleteStudentAndTeacherPhoto();
 
-    // The skin service's six connections and the skin keys (initKeyWidgets, then a copy to
-    // ThemeManager::setKeyWidgets) arrive here with the skin application.
+    ThemeManager* skins = ThemeManager::getInstance();
+    connect(skins, &ThemeManager::signal_setThemeStyle, this, &ClassRoom::slot_changeTheme);
+    connect(skins, &ThemeManager::signal_updatingTheme, this, &ClassRoom::slot_updatingTheme);
+    connect(this, &ClassRoom::signal_updateThemeFinished, this, &ClassRoom::slot_setForceTheme);
+    connect(skins, &ThemeManager::signal_skinningProcess, this, &ClassRoom::slot_skinningProgress);
+    connect(skins, &ThemeManager::signal_defaultTheme, this, &ClassRoom::slot_defaultTheme);
+    connect(skins, &ThemeManager::signal_themeLoadError, this, &ClassRoom::slot_themeLoadError);
+    initKeyWidgets();
+    skins->setKeyWidgets(m_keyWidgets);
 
     m_forbidTheme = new ForbidTheme(this);
     m_forbidTheme->hide();

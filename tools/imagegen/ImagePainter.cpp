@@ -3,6 +3,7 @@
 #include "ClassroomImagePainter.h"
 #include "HelpImagePainter.h"
 #include "PeripheryImagePainter.h"
+#include "ThemePickerImagePainter.h"
 #include "UpdateImagePainter.h"
 #include "VideoImagePainter.h"
 
@@ -517,6 +518,11 @@ bool ImagePainter::writeAll()
     ok &= VideoImagePainter::writeAll([this](const QString& path, QSize size, int scale, const Paint& paint) {
         return write(path, size, scale, paint);
     });
+    ok &= ThemePickerImagePainter::writeAll([this](const QString& path, QSize size, int scale, const Paint& paint) {
+        return write(path, size, scale, paint);
+    });
+    // The skin progress page's own copy of the classroom background.
+    ok &= write(image + "themes/classroom-background.png", QSize(1440, 900), 1, paintClassroomBackground);
     ok &= UpdateImagePainter::writeAll(
         [this](const QString& name, QSize size, const Paint& paint) { return writeBoth(name, size, paint); });
     Q_UNUSED(kSlate);

@@ -1,7 +1,8 @@
-// Paints the client's images: lumo_imagegen <resources folder> [<folder for the waiting animation's frames>],
+// Paints the client's images: lumo_imagegen <resources folder> [<folder for the animations' frames>],
 // or the demo school's skin pictures: lumo_imagegen --skins <folder>
 #include "ImagePainter.h"
 #include "SkinImagePainter.h"
+#include "ThemePickerImagePainter.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -23,6 +24,7 @@ int main(int argc, char** argv)
     if (argc > 2) {
         QDir().mkpath(QString::fromLocal8Bit(argv[2]));
         ok &= painter.writeWaitingFrames(QString::fromLocal8Bit(argv[2]), 24);
+        ok &= ThemePickerImagePainter::writeDinoFrames(QString::fromLocal8Bit(argv[2]) + "/dino", 24);
     }
     return ok ? 0 : 1;
 }
