@@ -276,7 +276,8 @@ TEST_F(ClassRoomDemoSchool, OwnLineEntersThroughTheSignallingEndpointAndLeavesIt
     EXPECT_TRUE(waitUntil([&] { return endpoint.connectionCount() == 0; }));
     EXPECT_FALSE(ParlixSDkWrapper::hasClient());
     EXPECT_EQ(ParlixSDkWrapper::receiver(), nullptr);
-    EXPECT_TRUE(qosMessages("app_call_s_leaveroom").contains("call leaveroom"));
+    // LeaveRoom first (it ends the client), then Uninit (whose own leave finds no client any more).
+    EXPECT_EQ(qosMessages("app_call_s_leaveroom"), (QStringList { "call leaveroom", "SDK is nullptr, ignore!" }));
     EXPECT_FALSE(proxy.named("destroyCore").isEmpty());
     EXPECT_FALSE(room->isInClass());
 }
