@@ -1,6 +1,7 @@
 #include "MyV8Handler.h"
 
 #include "BridgeFactories.h"
+#include "OrvaleProxy.h"
 #include "RendererGlobals.h"
 #include "util/RenderUtil.h"
 #include "value_def.h"
@@ -84,8 +85,6 @@ MyV8Handler::MyV8Handler(CefRefPtr<CefBrowser> browser, CefRefPtr<CefV8Context> 
 
 MyV8Handler::~MyV8Handler()
 {
-    std::free(audio_.data);
-    std::free(video_.data);
     classApiFunction_ = nullptr;
     quenta_.reset();
 }
@@ -123,7 +122,7 @@ void MyV8Handler::OnContextReleased(
     }
     if (frame && frame->IsMain() && s_is1V1room) {
         util::sc("bridge_OnContextReleased", "destroyAll");
-        // The renderer's classroom SDK ends all its cores here.
+        OrvaleProxy::getInstance()->destroyAll();
         s_is1V1room = false;
     }
     if (quenta_)

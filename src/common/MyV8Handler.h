@@ -3,6 +3,7 @@
 #include "IQuentaHandler.h"
 #include "LumoVxHandler.h"
 #include "MarnixHandler.h"
+#include "SendBuffer.h"
 
 #include "include/cef_browser.h"
 #include "include/cef_frame.h"
@@ -27,6 +28,7 @@ public:
 
     CefRefPtr<CefBrowser> browser() const { return browser_; }
     CefRefPtr<CefV8Context> context() const { return context_; }
+    const SendBuffer& videoSendBuffer() const { return video_; }
 
     using Operation = bool (MyV8Handler::*)(
         const CefString&, CefRefPtr<CefV8Value>, const CefV8ValueList&, CefRefPtr<CefV8Value>&, CefString&);
@@ -178,12 +180,6 @@ private:
     void _callOpenClass(const CefV8ValueList& arguments);
     // Sends "msg_DBContainterToOrvale" with the command text.
     void SendCMDToOrvale(const std::string& text);
-
-    struct SendBuffer
-    {
-        void* data = nullptr;
-        uint64_t capacity = 0;
-    };
 
     CefRefPtr<CefBrowser> browser_;
     CefRefPtr<CefV8Context> context_;

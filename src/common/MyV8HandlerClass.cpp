@@ -1,6 +1,7 @@
 #include "MyV8Handler.h"
 
 #include "BridgeValues.h"
+#include "OrvaleProxy.h"
 #include "util/RenderUtil.h"
 #include "value_def.h"
 
@@ -67,9 +68,8 @@ bool MyV8Handler::onCallOpenClassV2(
     const std::string type = stringArgument(arguments, 0);
     const std::string value = getStringFromCefValue(arguments[1]);
     const std::string extra = stringArgument(arguments, 2);
-    if (type == "1v1_2_CC") {
-        // The renderer's classroom SDK ends all its cores here, before the class is opened.
-    }
+    if (type == "1v1_2_CC")
+        OrvaleProxy::getInstance()->destroyAll();
     util::sc("bridge_onCallOpenClassV2", type + value + extra);
     CefRefPtr<CefProcessMessage> message = CefProcessMessage::Create(MSG_OPEN_CLASS_V2);
     message->GetArgumentList()->SetString(0, type);

@@ -21,6 +21,26 @@ extern std::map<std::string, CefRefPtr<CefV8Value>> g_jsCallbackMap;
 extern int g_coreId;
 extern bool s_is1V1room;
 
+// The page functions of one classroom-SDK core: the context of the page that called initCore for it, one function
+// per kind of SDK callback, and whether the first remote/local frame and audio block were reported.
+struct OrvaleCallback
+{
+    CefRefPtr<CefV8Context> context;
+    CefRefPtr<CefV8Value> video;
+    CefRefPtr<CefV8Value> audio;
+    CefRefPtr<CefV8Value> signal;
+    CefRefPtr<CefV8Value> device;
+    CefRefPtr<CefV8Value> network;
+    CefRefPtr<CefV8Value> log;
+    CefRefPtr<CefV8Value> core;
+    bool firstRemoteVideo = false;
+    bool firstRemoteAudio = false;
+    bool firstLocalVideo = false;
+    bool firstLocalAudio = false;
+};
+// Core id -> its record; created at the core id's first use, never removed.
+extern std::map<int, OrvaleCallback> g_mapCoreId2Callback;
+
 // The frames of the outside vendor's and of the maker's own courseware container.
 extern CefRefPtr<CefFrame> g_dwcframe;
 extern CefRefPtr<CefFrame> g_dwcframe_bz;

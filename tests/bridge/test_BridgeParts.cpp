@@ -1,5 +1,6 @@
 #include "AbilityManager.h"
 #include "BridgeOrigin.h"
+#include "SendBuffer.h"
 #include "TempHome.h"
 #include "util/Config.h"
 #include "util/JsonUtil.h"
@@ -207,4 +208,30 @@ TEST(BridgeAbilities, LoggedParametersNeverCarryTokens)
     };
     for (const auto& c : cases)
         EXPECT_EQ(AbilityManager::loggableParams(c.method, c.params), c.shown) << c.method << " " << c.params;
+}
+
+TEST(BridgeSendBuffer, GrowsOnlyForALargerFrame)
+{
+    SendBuffer buffer;
+    for (size_t size : { 1000u, 500u, 2000u, 2000u })
+        buffer.reserve(size);
+    EXPECT_EQ(buffer.allocations(), 2);
+    EXPECT_EQ(buffer.capacity(), 2000u);
+}
+
+TEST(BridgeSecrets, LogAndAnalyticsCopiesMaskTokenAuthAndPasswordMembers)
+{
+    const struct
+    {
+        const char* text;
+        const char* shown;
+    } cases[] = {
+        { R"({"token":"s3cret","room":"r"})", R"({"room":"r","token":"***"})" },
+        { R"({"Password":"p","list":[{"authCode":"a"}],"n":1})",
+            R"({"Password":"***","list":[{"authCode":"***"}],"n":1})" },
+        { "{}", "{}" },
+        { "token s3cret", "***" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(util::json::MaskSecrets(c.text), c.shown) << c.text;
 }

@@ -3,6 +3,7 @@
 
 #include "SimRoom.h"
 
+#include <cstdint>
 #include <string>
 
 #ifndef ORVALE_VARIANT
@@ -50,14 +51,27 @@ ORVALE_EXPORT void setLogLevel(int coreId, int level)
     room().trace("setLogLevel", std::to_string(level));
 }
 
+// FNV-1a over the bytes the caller handed in: the trace shows what arrived, and every byte is read.
+static std::string digest(const char* data, unsigned size)
+{
+    uint32_t hash = 2166136261u;
+    for (unsigned i = 0; data && i < size; ++i)
+        hash = (hash ^ static_cast<unsigned char>(data[i])) * 16777619u;
+    return std::to_string(hash);
+}
+
 ORVALE_EXPORT void sendAudioData(int coreId, char* data, unsigned size, int flag)
 {
-    room().trace("sendAudioData", std::to_string(size));
+    if (room().tracing())
+        room().trace("sendAudioData", std::to_string(coreId) + " " + std::to_string(size) + " " + digest(data, size));
 }
 
 ORVALE_EXPORT void sendVideoData(int coreId, char* data, unsigned size, unsigned width, unsigned height)
 {
-    room().trace("sendVideoData", std::to_string(width) + "x" + std::to_string(height));
+    if (room().tracing())
+        room().trace("sendVideoData",
+            std::to_string(coreId) + " " + std::to_string(size) + " " + std::to_string(width) + "x"
+                + std::to_string(height) + " " + digest(data, size));
 }
 
 ORVALE_EXPORT void setCameraCtrl(int coreId, const char* opt)

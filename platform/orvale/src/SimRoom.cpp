@@ -3,6 +3,7 @@
 #include <cjson/cJSON.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 
 namespace orvale {
@@ -146,6 +147,13 @@ void SimRoom::moment(const std::string& name)
 
 void SimRoom::trace(const std::string& call, const std::string& detail)
 {
+    if (!m_scenario.traceFile.empty()) {
+        std::lock_guard<std::mutex> lock(m_traceMutex);
+        if (FILE* file = std::fopen(m_scenario.traceFile.c_str(), "a")) {
+            std::fprintf(file, "%s %s\n", call.c_str(), detail.c_str());
+            std::fclose(file);
+        }
+    }
     if (!m_scenario.traceCalls)
         return;
     cJSON* data = cJSON_CreateObject();

@@ -30,6 +30,7 @@ public:
     void signalMessage(int coreId, const std::string& data);
     void cloudConfig(const std::string& key, const std::string& value);
     void trace(const std::string& call, const std::string& detail);
+    bool tracing() const { return m_scenario.traceCalls || !m_scenario.traceFile.empty(); }
     void destroyAll();
     const char* version() const { return m_scenario.version.c_str(); }
 
@@ -43,6 +44,7 @@ private:
     void teacherJoins();
     void deviceCtrl(bool camera, const std::string& opt);
 
+    std::mutex m_traceMutex;
     SimScenario m_scenario;
     SimCallbacks m_callbacks;
     SimScheduler m_events;

@@ -105,6 +105,7 @@ SimScenario SimScenario::fromText(const std::string& text)
     s.frameSecond = textOf(root, "frameSecond", s.frameSecond);
     s.echoSignal = boolOf(root, "echoSignal", s.echoSignal);
     s.traceCalls = boolOf(root, "traceCalls", s.traceCalls);
+    s.traceFile = textOf(root, "traceFile", s.traceFile);
     s.deviceOpenFail = textOf(root, "deviceOpen", "success") == "fail";
     s.version = textOf(root, "version", s.version);
     const cJSON* crash = cJSON_GetObjectItemCaseSensitive(root, "crash");

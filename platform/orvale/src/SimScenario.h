@@ -35,6 +35,7 @@ struct SimScenario
     bool staticPicture = false; // the picture is drawn once per stream and then reused
     bool echoSignal = false;
     bool traceCalls = false; // every call reported as a log callback of type "SDK_TRACE"
+    std::string traceFile; // when set, every call is also appended there as a line "call detail"
     bool deviceOpenFail = false;
     std::string crashAfter;
     int crashDelayMs = 0;

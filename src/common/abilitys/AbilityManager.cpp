@@ -7,36 +7,6 @@
 
 #include "LocLog.h"
 
-#include <algorithm>
-#include <cctype>
-
-namespace {
-
-bool secretName(std::string name)
-{
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-    return name.find("token") != std::string::npos || name.find("auth") != std::string::npos;
-}
-
-// Replaces every member whose name is a secret's, at any depth.
-void redact(CefRefPtr<CefDictionaryValue> dict)
-{
-    CefDictionaryValue::KeyList keys;
-    if (!dict || !dict->GetKeys(keys))
-        return;
-    for (const CefString& key : keys) {
-        if (secretName(key.ToString()))
-            dict->SetString(key, "***");
-        else if (dict->GetType(key) == VTYPE_DICTIONARY) {
-            CefRefPtr<CefDictionaryValue> inner = dict->GetDictionary(key);
-            redact(inner);
-            dict->SetDictionary(key, inner);
-        }
-    }
-}
-
-} // namespace
-
 bool AbilityManager::Execute(const CefString& name, CefRefPtr<CefV8Value>, const CefV8ValueList& arguments,
     CefRefPtr<CefV8Value>& retval, CefString&)
 {
@@ -96,14 +66,5 @@ void AbilityManager::InitAbilitys()
 
 std::string AbilityManager::loggableParams(const std::string& method, const std::string& params)
 {
-    if (method == SET_ACCESS_TOKEN)
-        return "***";
-    if (!secretName(params))
-        return params;
-    CefRefPtr<CefValue> value = CefParseJSON(params, JSON_PARSER_ALLOW_TRAILING_COMMAS);
-    if (!value || value->GetType() != VTYPE_DICTIONARY)
-        return "***";
-    CefRefPtr<CefDictionaryValue> dict = value->GetDictionary();
-    redact(dict);
-    return util::json::DictToString(dict);
+    return method == SET_ACCESS_TOKEN ? "***" : util::json::MaskSecrets(params);
 }

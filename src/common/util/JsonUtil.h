@@ -4,6 +4,7 @@
 #include "include/cef_parser.h"
 #include "include/cef_values.h"
 
+#include <cctype>
 #include <string>
 
 // JSON texts to and from the engine's dictionaries, and typed reads with a default.
@@ -113,6 +114,56 @@ inline bool Reserialize(const std::string& text, std::string& out)
         return false;
     out = EscapeLineSeparators(written.ToString());
     return true;
+}
+
+// Whether a member's name marks a secret: it holds "token", "auth" or "password" in any letter case.
+inline bool IsSecretName(std::string name)
+{
+    for (char& c : name)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name.find("token") != std::string::npos || name.find("auth") != std::string::npos
+        || name.find("password") != std::string::npos;
+}
+
+// Replaces the value of every member whose name marks a secret with "***", at any depth.
+inline void MaskSecretMembers(CefRefPtr<CefDictionaryValue> dict)
+{
+    CefDictionaryValue::KeyList keys;
+    if (!dict || !dict->GetKeys(keys))
+        return;
+    for (const CefString& key : keys) {
+        if (IsSecretName(key.ToString())) {
+            dict->SetString(key, "***");
+        } else if (dict->GetType(key) == VTYPE_DICTIONARY) {
+            CefRefPtr<CefDictionaryValue> inner = dict->GetDictionary(key);
+            MaskSecretMembers(inner);
+            dict->SetDictionary(key, inner);
+        } else if (dict->GetType(key) == VTYPE_LIST) {
+            CefRefPtr<CefListValue> list = dict->GetList(key);
+            for (size_t i = 0; i < list->GetSize(); ++i) {
+                if (list->GetType(i) != VTYPE_DICTIONARY)
+                    continue;
+                CefRefPtr<CefDictionaryValue> inner = list->GetDictionary(i);
+                MaskSecretMembers(inner);
+                list->SetDictionary(i, inner);
+            }
+            dict->SetList(key, list);
+        }
+    }
+}
+
+// The copy of a JSON text that a log line or an analytics event may carry: secret members masked; a text that
+// is no JSON object but holds a secret's name is shown as "***"; anything else unchanged.
+inline std::string MaskSecrets(const std::string& text)
+{
+    if (!IsSecretName(text))
+        return text;
+    CefRefPtr<CefValue> value = CefParseJSON(text, JSON_PARSER_ALLOW_TRAILING_COMMAS);
+    if (!IsValid(value) || value->GetType() != VTYPE_DICTIONARY)
+        return "***";
+    CefRefPtr<CefDictionaryValue> dict = value->GetDictionary();
+    MaskSecretMembers(dict);
+    return DictToString(dict);
 }
 
 } // namespace json
