@@ -145,20 +145,80 @@ const char kWebClassPage[] = R"HTML(<!DOCTYPE html>
 <div class="status">
   <p>老师马上就到。这里是学校的网页课堂。</p>
   <p id="who">学生: 等待中</p>
+  <p id="room">课堂引擎: 准备中</p>
+  <p id="frames">老师画面: 还没有</p>
 </div>
+<canvas id="teacher" width="320" height="240" style="background:#222;border-radius:12px;margin-top:12px"></canvas>
 <p><button id="back">返回首页</button></p>
 </main>
 <script>
 var classId = (/[?&]classId=([^&#]*)/.exec(location.href) || [])[1] || "?";
 var who = "";
+// The classroom SDK in the page: one core, its room state and the teacher's frames.
+var core = -1, room = "准备中", frames = 0, frameSize = "";
 function show() {
-  document.title = "LumoVenxo 网页课堂 | 课堂 " + classId + (who ? " | " + who : "");
+  document.title = "LumoVenxo 网页课堂 | 课堂 " + classId + (who ? " | " + who : "") + " | 房间 " + room
+    + " | 老师画面 " + frames + " 帧" + (frameSize ? " " + frameSize : "");
   if (document.getElementById) {
     document.getElementById("classId").textContent = "课堂 " + classId;
     document.getElementById("who").textContent = "学生: " + (who || "等待中");
+    document.getElementById("room").textContent = "课堂引擎: " + room;
+    document.getElementById("frames").textContent = "老师画面: " + frames + " 帧" + (frameSize ? " · " + frameSize : "");
   }
 }
+function onCore(error, text) {
+  var type = "";
+  try { type = JSON.parse(text).type || ""; } catch (e) {}
+  if (type == "CORE_INIT_SUCCESS") {
+    room = "进入中";
+    Orvale.startRoom(core, JSON.stringify({ room: "web-" + classId }));
+  } else if (type == "ENTER_ROOM_SUCCESS") {
+    room = "已进入";
+  } else if (type == "EXIT_ROOM_SUCCESS") {
+    room = "已离开";
+  } else if (type) {
+    room = type;
+  }
+  show();
+}
+// The luma plane of an I420 frame as a grey picture.
+function draw(buffer, width, height) {
+  var canvas = document.getElementById && document.getElementById("teacher");
+  if (!canvas || !canvas.getContext)
+    return;
+  var ctx = canvas.getContext("2d"), image = ctx.createImageData(width, height);
+  var y = new Uint8Array(buffer, 0, width * height), px = image.data;
+  for (var i = 0, j = 0; i < width * height; i++, j += 4) {
+    px[j] = px[j + 1] = px[j + 2] = y[i];
+    px[j + 3] = 255;
+  }
+  ctx.putImageData(image, 0, 0);
+}
+function onVideo(type, second, buffer, size, width, height, last) {
+  if (type != "CAPTURE_VIDEO_REMOTE_DATA")
+    return;
+  frames++;
+  frameSize = width + "x" + height;
+  if (frames % 3 == 1) {
+    draw(buffer, width, height);
+    show();
+  }
+}
+function startClass() {
+  if (typeof Orvale === "undefined" || typeof NaBridge === "undefined")
+    return;
+  core = NaBridge.cmd("makeCoreId");
+  Orvale.registerCoreCommonCallBack(core, onCore);
+  Orvale.registerVideoDataCallBack(core, onVideo);
+  Orvale.initCore(core, 1, "{}");
+  room = "启动中";
+}
 function back() {
+  if (core >= 0) {
+    Orvale.stopRoom(core);
+    Orvale.destroyCore(core);
+    core = -1;
+  }
   if (typeof NaBridge !== "undefined")
     NaBridge.cmd("newTab", NaBridge.cmd("homeUrl"));
 }
@@ -166,6 +226,7 @@ if (document.getElementById && document.getElementById("back"))
   document.getElementById("back").addEventListener("click", back);
 if (typeof NaBridge !== "undefined")
   NaBridge.getCookie(function (c) { who = c.userName || ""; show(); });
+startClass();
 show();
 </script>
 </body>
