@@ -3,18 +3,21 @@
 #include "ClassRoomFixture.h"
 
 #include "AnalyticsOutbox.h"
+#include "CCameraMaskWidget.h"
 #include "CConfigJson.h"
 #include "CLocalLog.h"
-#include "CCameraMaskWidget.h"
 #include "ChatBox.h"
 #include "CustomNoPPTWidget.h"
 #include "DialogMessageBox.h"
+#include "ForbidTheme.h"
 #include "LocalCameraDefaultWidget.h"
 #include "LocalServer.h"
+#include "ParseJson.h"
 #include "PreThemePushbutton.h"
 #include "PreThemeWidget.h"
 #include "SkinService.h"
 #include "Skinning.h"
+#include "ThemeCategoryWidget.h"
 #include "ThemeWidget.h"
 #include "Ui_Skinning.h"
 #include "Ui_UpdatingTheme.h"
@@ -23,6 +26,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
 #include <QPushButton>
@@ -59,7 +63,7 @@ protected:
         skins = std::make_unique<SkinService>(settings);
         school = std::make_unique<httplib::Server>();
         skins->registerOn(*school);
-        const int port = school->bind_to_any_port("127.0.0.1");
+        port = school->bind_to_any_port("127.0.0.1");
         ASSERT_GT(port, 0);
         schoolThread = std::thread([this] { school->listen_after_bind(); });
         const QString path = home.path() + "/config.json";
@@ -114,6 +118,7 @@ protected:
     std::unique_ptr<SkinService> skins;
     std::unique_ptr<httplib::Server> school;
     std::thread schoolThread;
+    int port = 0;
 };
 
 } // namespace
@@ -345,4 +350,90 @@ TEST_F(ClassRoomSkins, TheScreenDeletedWhileTheErrorBoxIsOpen)
     screen->slot_themeLoadError(2001);
     EXPECT_TRUE(screen.isNull());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// Pictures of the picker with the demo school's catalogue, the pages, the notice and the classroom in a demo
+// skin and in the built-in look, for a visual check: runs only when LUMO_SHOTS_DIR names a folder.
+TEST_F(ClassRoomSkins, SkinScreenshots)
+{
+    if (!std::getenv("LUMO_SHOTS_DIR"))
+        GTEST_SKIP() << "LUMO_SHOTS_DIR not set";
+    const QString folder = QString::fromLocal8Bit(std::getenv("LUMO_SHOTS_DIR"));
+    QDir().mkpath(folder);
+    QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK SC")));
+    startSchool();
+    room = std::make_unique<ClassRoom>();
+    room->resize(1149, 560);
+    form()->labelClass->setText(QStringLiteral("Animals on the Farm"));
+    form()->labelLevel->setText(QStringLiteral("Level 2"));
+    form()->labelUnit->setText(QStringLiteral("Unit 5"));
+    room->show();
+    const auto settle = [](int ms) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+    };
+    const auto shoot = [&](const QString& name) {
+        settle(150);
+        const QString path = folder + "/" + name + ".png";
+        ASSERT_TRUE(room->grab().save(path)) << path.toStdString();
+    };
+
+    QList<ThemeCategory> categories;
+    ParseJson::parseThemeCategoryFromJson(
+        QByteArray::fromStdString(skins->categoryListJson("http://127.0.0.1:" + std::to_string(port))), categories);
+    ThemeManager::getInstance()->DownloadThemeCategoryImg(categories);
+    ASSERT_TRUE(waitUntil([&] { return QDir(cachePath + "/ThemeCategoryImg").entryList(QDir::Files).size() == 3; }));
+    auto* picker = new ThemeWidget(categories, room.get());
+    picker->setGeometry(0, 0, room->width(), room->height());
+    picker->show();
+    const auto pageReady = [&](int count) {
+        return waitUntil([&] {
+            for (int i = 0; i < count; ++i)
+                if (!picker->tiles().at(i)->pictureButton()->isEnabled())
+                    return false;
+            return true;
+        });
+    };
+    ASSERT_TRUE(pageReady(1));
+    shoot("SkinPicker-classic");
+    picker->categoryTabs().at(1)->iconButton()->click();
+    ASSERT_TRUE(pageReady(8));
+    picker->tiles().at(2)->pictureButton()->setBtnCheckedColor(true);
+    picker->tiles().at(2)->setCheckedLabelVisible(true);
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(picker->tiles().at(5)->pictureButton(), &enter);
+    shoot("SkinPicker-nature-page1");
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(picker->tiles().at(5)->pictureButton(), &leave);
+    picker->nextPageButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return picker->currentPage() == 2; }));
+    ASSERT_TRUE(pageReady(3));
+    shoot("SkinPicker-nature-page2");
+    picker->hide();
+
+    room->slot_updatingTheme(30);
+    room->slot_updatingTheme(60);
+    shoot("SkinUpdatingPage");
+    room->slot_setForceTheme();
+    room->slot_skinningProgress(30);
+    shoot("SkinSkinningPage");
+    room->slot_setForceTheme();
+
+    room->slot_defaultTheme();
+    room->classInfo().startTime = QDateTime::currentDateTime().addSecs(-60);
+    room->classInfo().endTime = QDateTime::currentDateTime().addSecs(1800);
+    ClassRoomClock::reset();
+    room->slot_btnTheme_clicked(); // in class: the notice
+    shoot("SkinNotice");
+    shoot("ClassRoom-built-in-look");
+
+    ThemeManager::getInstance()->slot_themeInfoListRequest(2001);
+    ASSERT_TRUE(waitUntil([&] { return room->styleSheet().contains("/ThemeItems/2001/"); }));
+    room->forbidTheme()->hide();
+    shoot("ClassRoom-skin-2001");
+    ThemeManager::getInstance()->slot_themeInfoListRequest(2201);
+    ASSERT_TRUE(waitUntil([&] { return room->styleSheet().contains("/ThemeItems/2201/"); }));
+    shoot("ClassRoom-skin-2201");
 }
