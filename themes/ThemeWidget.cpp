@@ -90,6 +90,8 @@ ThemeWidget::ThemeWidget(QList<ThemeCategory> categories, QWidget* parent)
 
     if (!m_themeCategoryWidgetList.isEmpty())
         m_themeCategoryWidgetList.first()->iconButton()->click();
+    else
+        makeTilesUnclickable(); // no page will come: no empty frames
 
     m_btnPrePage->hide();
     m_btnNextPage->setEnabled(false);

@@ -353,4 +353,6 @@ TEST_F(ThemeWidgetTest, WithoutCategoriesNothingIsAsked)
     settle(100);
     EXPECT_TRUE(picker->categoryTabs().isEmpty());
     EXPECT_TRUE(pageRequestList().isEmpty());
+    for (PreThemeWidget* t : picker->tiles())
+        EXPECT_TRUE(t->pictureButton()->isHidden());
 }

@@ -8,6 +8,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -16,6 +17,15 @@ using JsonPtr = DemoJson::Ptr;
 
 constexpr int kClassMinutes = 30;
 constexpr long long kStartedMinutesAgo = 2;
+
+// DEMO_CLASS_STARTS_IN=<minutes>: the classes start that many minutes from the reply (before class, skins can
+// change); otherwise they started two minutes ago.
+long long startOffsetMs()
+{
+    const char* text = std::getenv("DEMO_CLASS_STARTS_IN");
+    const long long minutes = text && *text ? std::atoll(text) : -kStartedMinutesAgo;
+    return (minutes == 0 ? -kStartedMinutesAgo : minutes) * 60000;
+}
 
 } // namespace
 
@@ -67,7 +77,7 @@ std::string ClassroomService::roomAuthJson(
     cJSON_AddNumberToObject(data, "vendor", demoClass.vendor);
     cJSON_AddNumberToObject(data, "lineCode", demoClass.lineCode);
     cJSON_AddNumberToObject(data, "supplierCode", demoClass.vendorLine ? 2 : 1);
-    cJSON_AddNumberToObject(data, "scheduledDateTime", static_cast<double>(now - kStartedMinutesAgo * 60000));
+    cJSON_AddNumberToObject(data, "scheduledDateTime", static_cast<double>(now + startOffsetMs()));
     cJSON_AddNumberToObject(data, "classDuration", kClassMinutes);
     return DemoJson::print(root.get());
 }
