@@ -36,6 +36,9 @@ protected:
 
 TEST_F(ClassRoomSignalling, DrawnLineReachesTheTeacherAndStarsComeBack)
 {
+    // The endpoint's user information starts the core's initialisation: its time-out stays at its full length,
+    // so the room is not left while the test runs.
+    ClassRoomClock::setForTests([this] { return now; }, 1.0);
     room->setLineType(NA_CLASS_TYPE_OWN);
     room->classInfo().userId = "u-42";
     room->classInfo().classroom = "room-7";
