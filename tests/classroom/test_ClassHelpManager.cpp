@@ -292,6 +292,7 @@ TEST_F(HelpManager, CancellingAsksFirstThenCountsDownToTheIssueList)
     EXPECT_EQ(body.value("status").toString(), "StudentCancel");
 
     EXPECT_TRUE(manager->cancelledNotice()->isCounting());
+    EXPECT_EQ(manager->cancelledNotice()->count(), 5) << "no tick can have run since the reply";
     EXPECT_EQ(open(), "") << "a status change opens nothing while every bubble is closed";
     ASSERT_TRUE(waitUntil([&] { return !manager->cancelledNotice()->isCounting(); }));
     EXPECT_EQ(open(), "issues");
