@@ -204,8 +204,10 @@ void MainWindow::connectCefViewSignals(CefView* view)
     }
     connect(view, &CefView::browserLoadEnd, this, &MainWindow::onBrowserLoadEnd, Qt::QueuedConnection);
     connect(view, &CefView::setFullscreen, this, &MainWindow::onBrowserFullscreen, Qt::QueuedConnection);
-    connect(view, &CefView::signal_LoginSuccess, MvpEntry::shared(), &MvpEntry::slot_cacheCookie, Qt::QueuedConnection);
-    connect(view, &CefView::signal_WebSetCookie, MvpEntry::shared(), &MvpEntry::slot_cacheCookie, Qt::QueuedConnection);
+    connect(view, &CefView::signal_LoginSuccess, MvpEntry::shared(),
+        qOverload<QString, int>(&MvpEntry::slot_cacheCookie), Qt::QueuedConnection);
+    connect(view, &CefView::signal_WebSetCookie, MvpEntry::shared(),
+        qOverload<QString, int>(&MvpEntry::slot_cacheCookie), Qt::QueuedConnection);
     connect(view, &CefView::signal_SnapShot, this, &MainWindow::slot_SnapShot, Qt::QueuedConnection);
     connect(view, &CefView::signal_OpenUrl, this, &MainWindow::slot_OpenUrl, Qt::QueuedConnection);
     connect(view, &CefView::signal_MakeMarker, this, &MainWindow::slot_MakeMarker, Qt::QueuedConnection);

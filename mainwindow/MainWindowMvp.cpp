@@ -22,6 +22,9 @@ void qosEvent(const char* id, const QString& message = QString())
 void MainWindow::initMvpEntry()
 {
     MvpEntry* entry = MvpEntry::shared();
+    // The loop and the current child first, so the start task runs before the first poll cycle.
+    entry->initMvp();
+    entry->queryMvpEntry();
     connect(
         entry, &MvpEntry::signal_MvpNormalEntry, this,
         [this](bool normal) {

@@ -9,6 +9,7 @@
 #include "ClientApplication.h"
 #include "DeviceBase.h"
 #include "MainWindow.h"
+#include "MvpEntry.h"
 #include "QProxyStyleEx.h"
 #include "ThemeManager.h"
 #include "Util.h"
@@ -89,6 +90,7 @@ void appInit(int argc, char** argv)
 
 void appUnInit()
 {
+    MvpEntry::shared()->shutdown();
     CLocalConfig::ShareInstance()->clearLastStartTimeForCrashCheck();
     CLocalLog::ShareInstance()->flush();
     CCefManager::getInstance()->uninitializeCef();
@@ -101,6 +103,7 @@ void appUnInit()
 void ForceExitProcessBySelf()
 {
     g_IsAppWillBeForceTerminated = true;
+    MvpEntry::shared()->shutdown();
     CLocalLog::ShareInstance()->log(QStringLiteral("UninstallCatch when Quit!"));
     CLocalLog::ShareInstance()->flush();
     Browla_UnInstallCrashPad();

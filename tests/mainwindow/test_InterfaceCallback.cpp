@@ -1,14 +1,19 @@
 #include "AppGlobals.h"
 #include "BrowlaTestSupport.h"
 #include "CInterfaceCallbackImpl.h"
+#include "CLocalConfig.h"
+#include "MvpEntry.h"
 #include "Util.h"
 
 #include "../support/AnalyticsOutbox.h"
 #include "../support/TempHome.h"
 
+#include <MemoryKeychain.h>
+#include <browla/IInterfaceCallback.h>
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <QVariantMap>
 
 #include <thread>
 
@@ -93,6 +98,26 @@ TEST_F(InterfaceCallbackTest, ClassEntriesReportTheUrlButNeverTheSignInValues)
     EXPECT_EQ(messageOf("app_onNewTab"), "http://x/tab");
     for (const OutboxEvent& e : readAnalyticsOutbox())
         EXPECT_FALSE(e.message.contains("secret")) << e.event.toStdString();
+}
+
+TEST_F(InterfaceCallbackTest, EmergencyEntryReachesTheMainWindowWithTheChildsSignIn)
+{
+    TempHome home;
+    auto previous = macos::Keychain::setShared(std::make_shared<macos::MemoryKeychain>());
+    QVariantMap child { { "studentId", "s7" }, { "userName", "Mia" }, { "Authorization", "auth-7" },
+        { "parentId", "p7" }, { "userToken", "tok-7" }, { "cacheString", "[]" }, { "cacheUrl", "http://127.0.0.1/" } };
+    CLocalConfig::ShareInstance()->saveKeyQVariant("login-students", QVariantList { child });
+    Util_SetMainWindow(&window);
+    browla::SetCallback(&callback);
+    MvpEntry entry;
+    entry.SetQueryId("s7");
+    EXPECT_EQ(entry.enterClassRoom("88"), 0);
+    ASSERT_TRUE(waitUntil([this] { return received.size() == 1; }, 3000));
+    EXPECT_EQ(received[0].name, "na");
+    EXPECT_EQ(received[0].args, QStringList({ "1v1", "88", "s7", "auth-7", "p7", "tok-7" }));
+    browla::SetCallback(nullptr);
+    CLocalConfig::PureInstance();
+    macos::Keychain::setShared(previous);
 }
 
 TEST_F(InterfaceCallbackTest, NothingIsEmittedBeforeTheMainWindowExists)

@@ -3,6 +3,8 @@
 #include <browla/CCefManager.h>
 #include <browla/IInterfaceCallback.h>
 
+#include "NullInterfaceCallback.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -11,7 +13,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -98,23 +102,7 @@ TEST(CCefManager, QuitFromForeignThreadEndsRun)
 
 namespace {
 
-class NullCallback : public browla::IInterfaceCallback
-{
-public:
-    void ReportQos(const char*, const char*) override { }
-    void WriteLog(const char*) override { }
-    void IgnoredCallback() override { }
-    void SetOrvaleConfig(const char*, const char*) override { }
-    void EnableQMLEffects(bool) override { }
-    void SetSliceCheckConfig(browla::SliceCheckConfig, int) override { }
-    void SaveNetCacheQoe(const char*) override { }
-    void EnterWebClass(
-        const char*, const char*, const char*, const char*, const char*, const char*, const char*) override
-    { }
-    void EnterNAClass(const char*, const char*, const char*, const char*, const char*, const char*) override { }
-    void OpenNewTab(const char*) override { }
-    void ExitClass() override { }
-};
+using NullCallback = NullInterfaceCallback;
 
 } // namespace
 
@@ -143,15 +131,40 @@ TEST(BrowlaState, HandedOverValuesAreKept)
     EXPECT_EQ(browla::GetCallback(), nullptr);
 }
 
-TEST(BrowlaClassSwitch, LogsRequestWithoutCredentials)
+// Records the native class entries the framework hands to the application.
+class EntryCallback : public NullCallback
 {
+public:
+    void EnterNAClass(const char* type, const char* classId, const char* studentId, const char* authorization,
+        const char* parentId, const char* token) override
+    {
+        entries.push_back({ type, classId, studentId, authorization, parentId, token });
+    }
+    std::vector<std::vector<std::string>> entries;
+};
+
+TEST(BrowlaClassSwitch, EntersThroughTheCallbackWithoutLoggingTheSignIn)
+{
+    EntryCallback callback;
+    browla::SetCallback(&callback);
     testing::internal::CaptureStderr();
     const int result = Browla_SwitchClassToNewLine("c42", "s7", "p9", "tok-SECRET", "auth-SECRET", 2);
     Browla_SwitchClassToFlash("c43");
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(result, 0);
+    EXPECT_NE(result, 0);
+    ASSERT_EQ(callback.entries.size(), 1u);
+    EXPECT_EQ(callback.entries[0],
+        (std::vector<std::string> { "1v1", "c42", "s7", "auth-SECRET", "p9", "tok-SECRET" }));
     EXPECT_THAT(err, testing::HasSubstr("c42"));
     EXPECT_THAT(err, testing::HasSubstr("line=2"));
     EXPECT_THAT(err, testing::HasSubstr("c43"));
     EXPECT_THAT(err, testing::Not(testing::HasSubstr("SECRET")));
+
+    // No class, no sign-in or no application: refused, nothing entered.
+    EXPECT_EQ(Browla_SwitchClassToNewLine("", "s7", "", "", "auth", 0), 0);
+    EXPECT_EQ(Browla_SwitchClassToNewLine("c42", "s7", "", "", "", 0), 0);
+    EXPECT_EQ(Browla_SwitchClassToNewLine(nullptr, nullptr, nullptr, nullptr, nullptr, 0), 0);
+    browla::SetCallback(nullptr);
+    EXPECT_EQ(Browla_SwitchClassToNewLine("c42", "s7", "", "", "auth", 0), 0);
+    EXPECT_EQ(callback.entries.size(), 1u);
 }

@@ -174,7 +174,7 @@ TEST_F(BrowlaQueries, VendorDomainAndMvpSwitchFromEnvironment)
     {
         const char* value; // null: unset
         int expected;
-    } mvp[] = { { nullptr, 1 }, { "0", 0 }, { "1", 1 }, { "", 1 }, { "no", 1 } };
+    } mvp[] = { { nullptr, 1 }, { "0", 0 }, { "1", 1 }, { "-1", -1 }, { "2", 2 }, { "", 1 }, { "no", 1 }, { "2x", 1 } };
     for (const auto& c : mvp) {
         SCOPED_TRACE(c.value ? c.value : "(unset)");
         if (c.value)

@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <sys/utsname.h>
@@ -132,5 +133,11 @@ bool Browla_GetUrlQuery(const char* url, char* buf, int size)
 
 int Browla_EnableMVP()
 {
-    return envText("LUMO_ENABLE_MVP") == "0" ? 0 : 1;
+    // A whole integer; anything else (or nothing) leaves the entry enabled.
+    const std::string text = envText("LUMO_ENABLE_MVP");
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || value < INT_MIN || value > INT_MAX)
+        return 1;
+    return static_cast<int>(value);
 }
