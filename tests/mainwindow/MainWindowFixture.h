@@ -4,6 +4,7 @@
 #include "CLocalLog.h"
 #include "CefView.h"
 #include "MainWindow.h"
+#include "MvpEntry.h"
 
 #include "../support/AnalyticsOutbox.h"
 #include "../support/TempHome.h"
@@ -27,6 +28,9 @@ protected:
         CefSimplehandler::SetRendererProgram(LUMO_HELPER_PROGRAM);
         CefSimplehandler::SetCloseTimeout(2000);
         g_IsAppWillBeForceTerminated = false;
+        // The emergency service's tasks would outlive the settings and log these tests release; its own tests
+        // run it.
+        MvpEntry::shared()->shutdown();
         window = std::make_unique<MainWindow>();
         window->setLoopQuitter([this] { ++loopEnds; });
     }

@@ -65,22 +65,27 @@ void MvpTest::SetUp()
 {
     ASSERT_TRUE(m_server.start());
     m_previousKeychain = macos::Keychain::setShared(m_keychain);
-    const QString base = QString::fromStdString(m_server.baseUrl());
-    const QString config = g_home->path() + "/config.json";
-    QFile file(config);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(QStringLiteral(R"({"app": "lumo_mvp_test", "version": "3.5.1", "url": "%1/",
-        "service": {"mvpswitch": "%1", "mvpclass": "%1"}})")
-                   .arg(base)
-                   .toUtf8());
-    file.close();
-    CConfigJson::setConfigPathForTest(config);
-    CConfigJson::PureInstance();
+    pointAt(m_server.baseUrl());
     CLocalConfig::ShareInstance()->saveKeyQVariant(CLoginSecrets::listKey(), QVariantList());
     CLocalConfig::ShareInstance()->flush();
     unsetenv("LUMO_ENABLE_MVP");
     clearJar();
     m_outboxStart = readAnalyticsOutbox().size();
+}
+
+void MvpTest::pointAt(const std::string& base)
+{
+    m_base = base;
+    const QString config = g_home->path() + "/config.json";
+    QFile file(config);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QStringLiteral(R"({"app": "lumo_mvp_test", "version": "3.5.1", "url": "%1/",
+        "service": {"mvpswitch": "%1", "mvpclass": "%1"}})")
+                   .arg(QString::fromStdString(base))
+                   .toUtf8());
+    file.close();
+    CConfigJson::setConfigPathForTest(config);
+    CConfigJson::PureInstance();
 }
 
 void MvpTest::TearDown()

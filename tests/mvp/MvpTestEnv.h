@@ -33,6 +33,18 @@ public:
     std::vector<std::vector<std::string>> entries;
 };
 
+// Shuts the service down when it goes out of scope: declared after a test's locals, it keeps the loop from
+// reaching them once they are gone, also when an assertion ends the test early.
+struct ShutdownGuard
+{
+    std::unique_ptr<MvpEntry>& entry;
+    ~ShutdownGuard()
+    {
+        if (entry)
+            entry->shutdown();
+    }
+};
+
 // A fresh service against a local server that stands for the start page, "mvpswitch" and "mvpclass"; a memory
 // keychain; the start page's cookies cleared. Every test runs in the same temporary home.
 class MvpTest : public ::testing::Test
@@ -41,7 +53,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    std::string startUrl() const { return m_server.baseUrl() + "/"; }
+    std::string startUrl() const { return m_base + "/"; }
+    // Points the start page and both services at base ("http://127.0.0.1:<port>").
+    void pointAt(const std::string& base);
     // Events of the outbox since the test began.
     QList<OutboxEvent> events() const;
     QStringList messagesOf(const QString& eventId) const;
@@ -57,6 +71,7 @@ protected:
     void start();
 
     LocalServer m_server;
+    std::string m_base;
     std::unique_ptr<MvpEntry> m_entry;
     std::shared_ptr<macos::MemoryKeychain> m_keychain = std::make_shared<macos::MemoryKeychain>();
     std::shared_ptr<macos::Keychain> m_previousKeychain;

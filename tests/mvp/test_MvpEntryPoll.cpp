@@ -72,8 +72,10 @@ TEST_F(MvpTest, PollFollowsTheSwitchWithItsHeadersAndInterval)
     script.bodies = { R"({"code":0,"data":{"normalEntry":"ON","ri":1}})", R"({"code":0})",
         R"({"code":0,"data":{"ri":0,"urgentEntry":"on","urgentNote":"n"}})", R"({"code":0,"data":{"ri":1}})" };
     script.install(m_server);
+    ShutdownGuard guard { m_entry };
     start();
     Emitted emitted;
+    ShutdownGuard emittedGuard { m_entry };
     QObject::connect(
         m_entry.get(), &MvpEntry::signal_MvpNormalEntry, m_entry.get(),
         [&](bool normal) {
@@ -90,7 +92,7 @@ TEST_F(MvpTest, PollFollowsTheSwitchWithItsHeadersAndInterval)
         Qt::DirectConnection);
     m_entry->queryMvpEntry();
     ASSERT_TRUE(waitUntil([&] { return script.count() >= 5; }));
-    m_entry->stop();
+    m_entry->shutdown(); // nothing reaches the locals after this
 
     const auto requests = m_server.requests();
     const LocalServer::Request& first = requests.front();
@@ -121,6 +123,7 @@ TEST_F(MvpTest, FailedSwitchRepliesChangeNothing)
     script.bodies = { R"({"code":0,"data":{"normalEntry":"on","urgentEntry":"On","urgentNote":"x","ri":3}})", "",
         "not json", R"({"code":"0","data":{}})", R"({"code":5,"data":{}})", R"({"data":{}})" };
     script.install(m_server);
+    ShutdownGuard guard { m_entry };
     start();
     m_entry->setTimingForTest(10, 1);
     std::atomic<int> emissions { 0 };
@@ -128,7 +131,7 @@ TEST_F(MvpTest, FailedSwitchRepliesChangeNothing)
         m_entry.get(), &MvpEntry::signal_MvpNormalEntry, m_entry.get(), [&] { ++emissions; }, Qt::DirectConnection);
     m_entry->queryMvpEntry();
     ASSERT_TRUE(waitUntil([&] { return script.count() >= 7; }));
-    m_entry->stop();
+    m_entry->shutdown();
     EXPECT_EQ(emissions.load(), 1);
     EXPECT_TRUE(m_entry->normalEntry());
     EXPECT_TRUE(m_entry->urgentMode());
@@ -142,6 +145,7 @@ TEST_F(MvpTest, EnableValueDecidesWhetherThePollAsksAndGoesOn)
     SwitchScript script;
     script.bodies = { R"({"code":0,"data":{"ri":1}})" };
     script.install(m_server);
+    ShutdownGuard guard { m_entry };
 
     // 0: one cycle, nothing after it.
     setenv("LUMO_ENABLE_MVP", "0", 1);
@@ -172,6 +176,7 @@ TEST_F(MvpTest, EnableValueDecidesWhetherThePollAsksAndGoesOn)
     EXPECT_EQ(script.count(), 0u);
     setenv("LUMO_ENABLE_MVP", "1", 1);
     EXPECT_TRUE(waitUntil([&] { return script.count() >= 1; }));
+    m_entry->shutdown();
 }
 
 TEST_F(MvpTest, StopBeforeTheFirstCycleSendsNoRequest)
@@ -179,6 +184,7 @@ TEST_F(MvpTest, StopBeforeTheFirstCycleSendsNoRequest)
     SwitchScript script;
     script.bodies = { R"({"code":0})" };
     script.install(m_server);
+    ShutdownGuard guard { m_entry };
     start();
     m_entry->stop();
     m_entry->queryMvpEntry();
@@ -186,6 +192,7 @@ TEST_F(MvpTest, StopBeforeTheFirstCycleSendsNoRequest)
     waitUntil([] { return false; }, 100);
     EXPECT_EQ(script.count(), 0u);
     EXPECT_EQ(messagesOf("app_queryMvpEntry_stop_post").size(), 1);
+    m_entry->shutdown();
 }
 
 TEST_F(MvpTest, NothingRunsAfterShutdownAndPostsBeforeStartAreDropped)
@@ -193,6 +200,7 @@ TEST_F(MvpTest, NothingRunsAfterShutdownAndPostsBeforeStartAreDropped)
     SwitchScript script;
     script.bodies = { R"({"code":0,"data":{"ri":1}})" };
     script.install(m_server);
+    ShutdownGuard guard { m_entry };
     MvpEntry idle;
     idle.queryMvpEntry(); // no loop yet: dropped
     idle.slot_cacheCookie(QString::fromStdString(startUrl()), 0);

@@ -2,6 +2,7 @@
 #include "ClassroomService.h"
 #include "HelpService.h"
 #include "DemoChildren.h"
+#include "EmergencyEntryService.h"
 #include "SignallingEndpoint.h"
 #include "SilentDetectionService.h"
 #include "SkinService.h"
@@ -57,6 +58,9 @@ int main(int argc, char** argv)
     classrooms.registerOn(server);
     HelpService help(DemoChildren::shared(), HelpService::settingsFromEnvironment());
     help.registerOn(server);
+    // The emergency class entry: normal entry on; DEMO_MVP_URGENT=1 adds urgent mode with a note.
+    EmergencyEntryService emergency(DemoChildren::shared(), EmergencyEntryService::settingsFromEnvironment());
+    emergency.registerOn(server);
 
     if (port == 0) {
         port = server.bind_to_any_port("127.0.0.1");
