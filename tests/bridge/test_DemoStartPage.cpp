@@ -1,6 +1,12 @@
 #include "BridgeFixture.h"
 #include "DemoChildren.h"
 #include "StartPage.h"
+#include "value_def.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegExp>
 
 // The demo school's start page on the real helper: it signs its child in and takes the road it was told to.
 class DemoStartPage : public BridgeFixture
@@ -100,4 +106,43 @@ TEST_F(DemoStartPage, WithoutARoadThePageWaitsForAButton)
         [&] { return !titles_.isEmpty() && titles_.last().contains(QString::fromStdString(child().userName)); }));
     EXPECT_FALSE(take("msg_open_class_v2", 300));
     EXPECT_FALSE(take("msg_enter_web_class", 10));
+}
+
+// The web classroom page on the real helper with our SDK: a core, the room and the teacher's frames in its title;
+// going back stops the room and destroys the core first.
+TEST_F(DemoStartPage, WebClassEntersTheRoomShowsTheTeachersFramesAndEndsTheCoreBeforeGoingBack)
+{
+    const QString trace = dir_.filePath("sdk-trace.txt");
+    QFile scenario(dir_.filePath("scenario.json"));
+    ASSERT_TRUE(scenario.open(QIODevice::WriteOnly));
+    scenario.write(QJsonDocument(QJsonObject { { "traceFile", trace } }).toJson());
+    scenario.close();
+    const QByteArray saved = qgetenv("LUMO_ORVALE_SCENARIO");
+    qputenv("LUMO_ORVALE_SCENARIO", scenario.fileName().toLocal8Bit());
+
+    const StartPage page(children_, "", 0);
+    ASSERT_TRUE(startHelper());
+    const QString url = trustedPage("/webclass", page.webClassHtml()) + "?classId=90";
+    channel_->createBrowser(1, url);
+    const QRegExp shown("房间 已进入 \\| 老师画面 (\\d+) 帧 320x240$");
+    EXPECT_TRUE(waitFor([&] {
+        return !titles_.isEmpty() && shown.indexIn(titles_.last()) >= 0 && shown.cap(1).toInt() > 3;
+    })) << (titles_.isEmpty() ? std::string() : titles_.last().toStdString());
+    EXPECT_TRUE(titles_.last().startsWith("LumoVenxo 网页课堂 | 课堂 90"));
+
+    ASSERT_TRUE(channel_->executeJavaScript(1, "back();", url));
+    CefRefPtr<CefProcessMessage> home = take(MSG_NEW_TAB);
+    EXPECT_TRUE(home);
+    QFile file(trace);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QStringList calls;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts))
+        calls << line.section(' ', 0, 0);
+    calls.removeAll("setDllLoadDir");
+    calls.removeAll("setCloudConfig");
+    EXPECT_EQ(calls, QStringList({ "initCore", "startRoom", "stopRoom", "destroyCore" }));
+    if (saved.isEmpty())
+        qunsetenv("LUMO_ORVALE_SCENARIO");
+    else
+        qputenv("LUMO_ORVALE_SCENARIO", saved);
 }
