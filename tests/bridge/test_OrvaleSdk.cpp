@@ -69,8 +69,11 @@ protected:
         helperDir_ = app_ + "/Contents/Frameworks/LumoVenxo Helper.app/Contents/MacOS";
         ASSERT_TRUE(QDir().mkpath(helperDir_));
         const QString source = QFileInfo(QStringLiteral(LUMO_HELPER_PROGRAM)).absolutePath();
-        for (const QString& name : { QStringLiteral("LumoVenxo Helper"), QStringLiteral("LumoVenxo Renderer.so") })
-            ASSERT_TRUE(QFile::copy(source + "/" + name, helperDir_ + "/" + name)) << name.toStdString();
+        ASSERT_TRUE(QFile::copy(source + "/LumoVenxo Helper", helperDir_ + "/LumoVenxo Helper"));
+        // WebKit's web processes load the renderer code beside the program (not built in every configuration).
+        if (QFile::exists(source + "/LumoVenxo Renderer.so")) {
+            ASSERT_TRUE(QFile::copy(source + "/LumoVenxo Renderer.so", helperDir_ + "/LumoVenxo Renderer.so"));
+        }
         trace_ = dir_.filePath("sdk-trace.txt");
         savedScenario_ = qgetenv("LUMO_ORVALE_SCENARIO");
         qputenv("LUMO_TEST_FRAMEWORK_TRACE", trace_.toLocal8Bit());
