@@ -68,7 +68,8 @@ void runTransfer(Transfer transfer)
         ManagerRegistry& reg = registry();
         std::lock_guard<std::mutex> lock(reg.mutex);
         if (reg.live.count(transfer.serial)) {
-            transfer.reply->writeString(QByteArray(response.c_str()));
+            // The whole body: a picture's bytes go past its first zero byte.
+            transfer.reply->writeString(QByteArray(response.data(), int(response.size())));
             // Opening clears the device's error text, so it comes before the error is set.
             transfer.reply->open(QIODevice::ReadOnly);
             transfer.reply->setError(code, int(client.responseCode()));

@@ -72,6 +72,9 @@ ClassRoom::ClassRoom(QWidget* parent)
     connect(this, &ClassRoom::signal_getDeviceList, this, &ClassRoom::slot_getDeviceListInfo, Qt::DirectConnection);
     connect(this, &ClassRoom::signal_enterClassResult, this, &ClassRoom::slot_enterClassResult);
     connect(ui->noPPTWidget, &CustomNoPPTWidget::slot_ReloadPPTBtn, this, &ClassRoom::onReloadPPTBtn);
+    connect(&m_tobrinQueryTimer, &QTimer::timeout, this, &ClassRoom::slot_tobrinQuery);
+    m_helpInfoTimer.setSingleShot(true);
+    connect(&m_helpInfoTimer, &QTimer::timeout, this, &ClassRoom::onHelpInfoTimeout);
 
     m_baseFontClass = ui->labelClass->font().pixelSize();
     m_baseFontLevel = ui->labelLevel->font().pixelSize();

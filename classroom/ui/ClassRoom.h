@@ -1,6 +1,7 @@
 #pragma once
 #include "CameraListInfo.h"
 #include "ClassInfo.h"
+#include "ClassRoomServiceGet.h"
 #include "DeviceBase.h"
 #include "DeviceStatus.h"
 #include "EnterNaRoomErrorCode.h"
@@ -18,6 +19,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -61,8 +63,9 @@ public:
     void InitOrvale(const QString& options);
     void notifyEnterRoomResult(EnterNaRoomErrorCode code, QString message);
     static QString _classRoomInterfaceURLDomain();
-    // Forgets the cached classroom service address (tests of several services in one process).
+    // Forgets the cached classroom and class-events service addresses (tests of several services in one process).
     static void resetInterfaceDomainForTests();
+    static void resetTobrinDomainForTests();
     void OnInitCoreSuc();
     void stopClassRoomTemp();
 
@@ -124,6 +127,17 @@ public:
     void setServerTimeOffset(qint64 offset) { m_serverTimeOffset = offset; }
     ClassInfo& classInfo() { return m_classInfo; }
     void setLineType(NaClassType line) { m_lineType = line; }
+    int helpIssuesState() const { return m_helpIssuesState; }
+    bool studentIsMale() const { return m_studentIsMale; }
+    const QList<ThemeCategory>& themeCategories() const { return m_themeCategoryList; }
+    bool projectDemoShowing() const { return m_projectDemoShowing; }
+    void setPPTShowType(int showType) { m_pptShowType = showType; }
+    const Tobrin_Help_Impl& teacherHelp() const { return m_teacherHelp; }
+    void setTeacherHelp(const Tobrin_Help_Impl& help) { m_teacherHelp = help; }
+    const Tobrin_Help_Impl& studentHelp() const { return m_studentHelp; }
+    DialogForceQuitRoom* forceQuitDialog() const { return m_dialogForceQuitRoom; }
+    bool helpNoticeTimerActive() const { return m_helpInfoTimer.isActive(); }
+    bool pollRunning() const { return m_tobrinQueryTimer.isActive(); }
     void setVideoStatus(DeviceStatus status) { m_videoStatus = status; }
     bool isStopping() const { return m_stopping; }
     void setStopping(bool stopping) { m_stopping = stopping; }
@@ -224,6 +238,17 @@ private:
     void initWidget();
     void setStyle();
     void showHelpOrNotice();
+
+    // Requests (ClassRoomRequests.cpp): path holds %1 for the class id.
+    void sendClassRoomRequest(const QString& path, bool withStudentId,
+        std::function<void(const ClassRoomServiceGet::Reply&)> handler);
+
+    // Class-events poll (ClassRoomPoll.cpp).
+    void handleTobrinReply(const QByteArray& body);
+    void onHelpInfoTimeout();
+    void showProjectDemo(const QString& path);
+    void requestProjectDemo(const QString& address);
+    QWidget* slideAreaPageForShowType() const;
 
     // The initialisation timer: started once per entry, killed by core messages, the partial stop and itself.
     void startInitTimer();
@@ -341,6 +366,7 @@ private:
     QTimer m_helpInfoTimer;
     bool m_projectDemoTipsClosed = false;
     DialogForceQuitRoom* m_dialogForceQuitRoom = nullptr;
+    int m_helpNoticeStatus = -1; // the teacher status that started m_helpInfoTimer
     Tobrin_Help_Impl m_teacherHelp;
     Tobrin_Help_Impl m_studentHelp;
     ProjectDemoPopWidget* m_projectDemoPopWidget = nullptr;

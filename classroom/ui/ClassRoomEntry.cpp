@@ -8,6 +8,7 @@
 #include "ChatBox.h"
 #include "ClassHelpManager.h"
 #include "ClassRoomClock.h"
+#include "ClassRoomServiceGet.h"
 #include "ClassUtil.h"
 #include "DialogStartEffects.h"
 #include "NetRequestData.h"
@@ -42,12 +43,6 @@ constexpr int DelayOpenDeviceMs = 1000;
 constexpr int RefreshLockMs = 2000;
 
 QString g_interfaceDomain;
-
-// A path segment: ids with "/", "?" or "#" stay one segment (numeric ids are unchanged).
-QString pathSegment(const QString& id)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(id));
-}
 
 // A JSON string literal, escaped as JSON requires.
 QString jsonString(const QString& text)
@@ -88,7 +83,7 @@ void ClassRoom::BeginEnterClassRoom(QString type, QString userId, QString classI
     m_classHelpManager->setClassRoomInfo(userId, classId, authorization);
 
     const QString address = QStringLiteral("%1/api/learning/class/%2/student/%3/roomauth/browser?")
-                                .arg(_classRoomInterfaceURLDomain(), pathSegment(classId), pathSegment(userId));
+                                .arg(_classRoomInterfaceURLDomain(), ClassRoomServiceGet::segment(classId), ClassRoomServiceGet::segment(userId));
     const bool vendorLine = type == QLatin1String("dby");
     m_lineType = vendorLine ? NA_CLASS_TYPE_DBY : NA_CLASS_TYPE_OWN;
 
@@ -134,6 +129,7 @@ QString ClassRoom::_classRoomInterfaceURLDomain()
 void ClassRoom::resetInterfaceDomainForTests()
 {
     g_interfaceDomain.clear();
+    resetTobrinDomainForTests();
 }
 
 void ClassRoom::startInitTimer()

@@ -1,15 +1,26 @@
 #include "ClassRoom.h"
 
+#include "CConfigJson.h"
+#include "CLocalLog.h"
 #include "ChatBox.h"
 #include "ClassHelpManager.h"
 #include "ClassRoomClock.h"
+#include "ClassRoomServiceGet.h"
 #include "DialogMessageBox.h"
 #include "DialogStartEffects.h"
+#include "LocalCameraDefaultWidget.h"
+#include "NetRequestData.h"
+#include "ParseJson.h"
+#include "RemoteCameraMaskWidget.h"
 #include "ThemeManager.h"
 #include "Ui_ClassRoom.h"
+#include "UserData.h"
 #include "reportLog.h"
 
+#include <QDebug>
 #include <QFile>
+#include <QNetworkReply>
+#include <QPixmap>
 #include <QPointer>
 
 namespace {
@@ -18,47 +29,170 @@ constexpr int StarCount = 5;
 
 } // namespace
 
+namespace {
+
+void log(const QString& line)
+{
+    CLocalLog::ShareInstance()->log(line);
+}
+
+// The common frame of a classroom service reply: its event, then the failure line (with status and error text)
+// or the success; true on success.
+bool serviceReplyOk(const ClassRoomServiceGet::Reply& reply, const char* event, const char* failureLine)
+{
+    reportLog::qos(QLatin1String(event), QStringLiteral("error:%1 httpCode:%2").arg(reply.error).arg(reply.status));
+    if (reply.ok())
+        return true;
+    if (failureLine)
+        CLocalLog::ShareInstance()->log(
+            "%s failed! code:%d, msg=%s", failureLine, reply.status, reply.errorText.toUtf8().constData());
+    return false;
+}
+
+} // namespace
+
+// The four classroom service requests: the classroom base and the class id, "studentId" where it is asked for,
+// the authorization header.
+void ClassRoom::sendClassRoomRequest(
+    const QString& path, bool withStudentId, std::function<void(const ClassRoomServiceGet::Reply&)> handler)
+{
+    QMap<QString, QString> query;
+    if (withStudentId)
+        query.insert(QStringLiteral("studentId"), m_userId);
+    NetRequestData request(_classRoomInterfaceURLDomain() + path.arg(ClassRoomServiceGet::segment(m_classId)), query);
+    request.SetRawHeaders({ { QStringLiteral("Authorization"), m_authorization } });
+    ClassRoomServiceGet::send(this, request, std::move(handler));
+}
+
 void ClassRoom::requestRoomUserInfo()
 {
-    // The class users request arrives here with the classroom requests.
+    sendClassRoomRequest(QStringLiteral("/api/learning/class/%1/users"), true, [this](const auto& reply) {
+        if (!serviceReplyOk(reply, "app_ui_init_user", "requestRoomUserInfo"))
+            return;
+        log(QStringLiteral("requestRoomUserInfo success!"));
+        UserData student;
+        UserData teacher;
+        ParseJson::parseRoomUserInfoFromJson(reply.body, student, teacher);
+        ui->remoteDefault->setTeacherName(teacher.name);
+        m_remoteCameraMaskWidget->setTeacherName(teacher.name);
+        m_chatBox->setStudentPhoto(student.isMale);
+        ui->localDefault->setStudentPhoto(student.isMale);
+        m_studentIsMale = student.isMale;
+        qDebug() << "----studentData.isMale" << (student.isMale ? "true" : "false");
+    });
 }
 
 void ClassRoom::requestStarStatus()
 {
-    // The stars request arrives here with the classroom requests.
+    sendClassRoomRequest(QStringLiteral("/api/learning/class/%1/stars/info"), true, [this](const auto& reply) {
+        if (!serviceReplyOk(reply, "app_ui_init_star", nullptr)) {
+            log(QStringLiteral("RoomStarStatus failed!"));
+            return;
+        }
+        m_starNum = ParseJson::parseStarNumFromJson(reply.body);
+        CLocalLog::ShareInstance()->log("RoomStarStatus success!(%d)", m_starNum);
+        starNumberChanged(false);
+    });
 }
 
 void ClassRoom::requestClassTitle()
 {
-    // The lesson title request arrives here with the classroom requests.
+    sendClassRoomRequest(QStringLiteral("/api/learning/class/%1/lessons"), false, [this](const auto& reply) {
+        if (!serviceReplyOk(reply, "app_ui_init_room", "requestClassTitle"))
+            return;
+        log(QStringLiteral("requestClassTitle success!"));
+        QString lesson;
+        QString level;
+        QString unit;
+        ParseJson::parseClassTitleInfoFromJson(reply.body, lesson, level, unit);
+        ui->labelClass->setText(lesson);
+        ui->labelLevel->setText(level);
+        ui->labelUnit->setText(unit);
+    });
 }
 
 void ClassRoom::requestHelpIssues()
 {
-    // The help issues request arrives here with the classroom requests.
+    m_helpIssuesState = 1;
+    sendClassRoomRequest(QStringLiteral("/api/learning/help/role/student/issues"), true, [this](const auto& reply) {
+        if (!reply.ok())
+            m_helpIssuesState = 3;
+        if (!serviceReplyOk(reply, "app_ui_init_help", "requestHelpIssues"))
+            return;
+        m_helpIssuesState = 2;
+        log(QStringLiteral("requestHelpIssues success!"));
+        ClassHelpManager::Catalogue issues;
+        ParseJson::parseHelpIssueFromJson(reply.body, issues);
+        m_classHelpManager->setHelpIssueList(issues);
+    });
 }
 
 void ClassRoom::requestThemeCategory()
 {
-    // The skin categories request arrives here with the classroom requests.
+    const QString address = ThemeManager::skinRequestUrl(m_classId, m_userId, QStringLiteral("pcapp/theme/category"));
+    qDebug() << "--------------requestThemeCategory" << address;
+    reportLog::qos(QStringLiteral("app_theme_requestThemeCategory"), QStringLiteral("url: %1").arg(address));
+    NetRequestData request(address);
+    request.SetRawHeaders({ { QStringLiteral("Authorization"), m_authorization } });
+    ClassRoomServiceGet::send(this, request, [this](const ClassRoomServiceGet::Reply& reply) {
+        if (!serviceReplyOk(reply, "app_theme_requestThemeCategory", nullptr)) {
+            qDebug() << "--------------requestThemeCategory--error";
+            CLocalLog::ShareInstance()->log(
+                "requestThemeCategory failed! code:%d, msg=%s", reply.status, reply.errorText.toUtf8().constData());
+            return;
+        }
+        log(QStringLiteral("requestThemeCategory success!"));
+        ParseJson::parseThemeCategoryFromJson(reply.body, m_themeCategoryList);
+        qDebug() << "--------------requestThemeCategory" << reply.body;
+        ThemeManager* themes = ThemeManager::getInstance();
+        themes->DownloadThemeCategoryImg(m_themeCategoryList);
+        themes->setClassInfo(m_classId, m_userId, m_authorization);
+    });
 }
+
+namespace {
+
+QString g_tobrinDomain;
+
+} // namespace
 
 QString ClassRoom::_classRoomTobrinQueryDomain()
 {
-    // The class-events service address arrives here with the classroom requests.
-    return QString();
+    if (g_tobrinDomain.isEmpty())
+        g_tobrinDomain = CConfigJson::ShareInstance()->serviceByKey(QStringLiteral("tobrin"));
+    return g_tobrinDomain;
 }
+
+void ClassRoom::resetTobrinDomainForTests()
+{
+    g_tobrinDomain.clear();
+}
+
+namespace {
+
+void savePhoto(QNetworkReply* reply, const char* name)
+{
+    if (reply->error() != QNetworkReply::NoError || cachePath.isEmpty())
+        return;
+    QPixmap photo;
+    if (photo.loadFromData(reply->readAll()))
+        photo.save(cachePath + QLatin1String(name));
+}
+
+} // namespace
 
 void ClassRoom::studentPhotoReplyFinished(QNetworkReply* reply)
 {
-    // The student photo reply arrives here with the classroom requests.
-    Q_UNUSED(reply);
+    savePhoto(reply, "/studentPhoto.jpg");
+    ui->localDefault->SetIsTeacher(false);
+    reply->deleteLater();
 }
 
 void ClassRoom::teacherPhotoReplyFinished(QNetworkReply* reply)
 {
-    // The teacher photo reply arrives here with the classroom requests.
-    Q_UNUSED(reply);
+    savePhoto(reply, "/teacherPhoto.jpg");
+    ui->remoteDefault->SetIsTeacher(true);
+    reply->deleteLater();
 }
 
 // Class time: the server's clock is the screen's clock plus the offset the room information gave.

@@ -66,6 +66,22 @@ protected:
         ClassRoom::resetInterfaceDomainForTests();
     }
 
+    // A configuration whose classroom, class-events and skin services are all base.
+    void pointServicesAt(const QString& base)
+    {
+        const QString path = home.path() + "/config.json";
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(QStringLiteral(R"({"app": "lumo_entry_test", "version": "2.3.4", "service": {"learning": "%1", )"
+                                  R"("tobrin": "%1", "theme": "%1"}})")
+                       .arg(base)
+                       .toUtf8());
+        file.close();
+        CConfigJson::setConfigPathForTest(path);
+        CConfigJson::PureInstance();
+        ClassRoom::resetInterfaceDomainForTests();
+    }
+
     void watch(ClassRoom* screen)
     {
         results.clear();

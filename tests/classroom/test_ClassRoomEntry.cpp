@@ -1,5 +1,6 @@
 // Entering a class: the room authorization against a server on 127.0.0.1, both lines up to the room, the demo
 // school's own-line class through its signalling endpoint.
+#include "ClassRoomDemoSchoolFixture.h"
 #include "ClassRoomEntryFixture.h"
 #include "ClassroomService.h"
 #include "DemoChildren.h"
@@ -202,39 +203,8 @@ TEST_F(ClassRoomEntry, VendorLineStartsTheCoreAtOnceAndEntersWithZero)
     EXPECT_EQ(room->videoStatus(), DEVICE_STATUS_OPEN_ASKED);
 }
 
-// The demo school's classroom service and signalling endpoint, as the demo runs them.
-class ClassRoomDemoSchool : public ClassRoomEntryFixture
+class ClassRoomDemoSchool : public ClassRoomDemoSchoolFixture
 {
-protected:
-    void SetUp() override
-    {
-        ClassRoomEntryFixture::SetUp();
-        ASSERT_TRUE(endpoint.start());
-        service = std::make_unique<ClassroomService>(
-            children, [this](const std::string& r, const std::string& s, const std::string& n) {
-                return endpoint.roomAddress(r, s, n);
-            });
-        service->registerOn(school);
-        port = school.bind_to_any_port("127.0.0.1");
-        ASSERT_GT(port, 0);
-        thread = std::thread([this] { school.listen_after_bind(); });
-        pointLearningAt(QStringLiteral("http://127.0.0.1:%1").arg(port));
-    }
-    void TearDown() override
-    {
-        school.stop();
-        if (thread.joinable())
-            thread.join();
-        ClassRoomEntryFixture::TearDown();
-        endpoint.stop();
-    }
-
-    DemoChildren children;
-    SignallingEndpoint endpoint;
-    std::unique_ptr<ClassroomService> service;
-    httplib::Server school;
-    std::thread thread;
-    int port = 0;
 };
 
 TEST_F(ClassRoomDemoSchool, OwnLineEntersThroughTheSignallingEndpointAndLeavesIt)

@@ -1,8 +1,10 @@
 // The demo school: local services for a demo run of the client, on 127.0.0.1 only.
+#include "ClassEventsService.h"
 #include "ClassroomService.h"
-#include "HelpService.h"
 #include "DemoChildren.h"
 #include "EmergencyEntryService.h"
+#include "HelpService.h"
+#include "LessonService.h"
 #include "SignallingEndpoint.h"
 #include "SilentDetectionService.h"
 #include "SkinService.h"
@@ -61,6 +63,11 @@ int main(int argc, char** argv)
     // The emergency class entry: normal entry on; DEMO_MVP_URGENT=1 adds urgent mode with a note.
     EmergencyEntryService emergency(DemoChildren::shared(), EmergencyEntryService::settingsFromEnvironment());
     emergency.registerOn(server);
+    LessonService lessons(DemoChildren::shared());
+    lessons.registerOn(server);
+    ClassEventsService classEvents(DemoChildren::shared());
+    classEvents.setHelpService(&help);
+    classEvents.registerOn(server);
 
     if (port == 0) {
         port = server.bind_to_any_port("127.0.0.1");
