@@ -16,6 +16,7 @@
 #include "reportLog.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QUrl>
@@ -181,7 +182,7 @@ void ClassRoom::requestProjectDemo(const QString& address)
         reportLog::qos(QStringLiteral("app_projectDemo"), QStringLiteral("requestUrl_success"));
         const QString path = cachePath + QLatin1String(ProjectDemoFile);
         QImage picture;
-        if (!cachePath.isEmpty() && picture.loadFromData(reply.body))
+        if (!cachePath.isEmpty() && picture.loadFromData(reply.body) && QDir().mkpath(cachePath))
             picture.save(path);
         showProjectDemo(path);
     });
