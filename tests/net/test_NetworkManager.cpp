@@ -120,7 +120,8 @@ TEST_F(NetworkManagerTest, QueryValuesArriveIntact)
     EXPECT_EQ(seen[0].params.find("plain")->second, "v");
 }
 
-TEST_F(NetworkManagerTest, PostSendsTextUpToZeroAndCutsTheReplyAtZero)
+// The request body is a text (libcurl takes its length from it); the reply keeps every byte (a picture's too).
+TEST_F(NetworkManagerTest, PostSendsTextUpToZeroAndKeepsTheWholeReply)
 {
     server.setHandler("POST", "/post",
         [](const LocalServer::Request& r) { return reply(201, "got:" + r.body + std::string("\0tail", 5)); });
@@ -129,7 +130,7 @@ TEST_F(NetworkManagerTest, PostSendsTextUpToZeroAndCutsTheReplyAtZero)
     call.manager()->Post(request, QByteArray("abc\0def", 7));
     ASSERT_TRUE(call.wait());
     EXPECT_EQ(call.result().status.toInt(), 201);
-    EXPECT_EQ(call.result().ownAll, "got:abc");
+    EXPECT_EQ(call.result().ownAll, QByteArray("got:abc\0tail", 12));
 }
 
 TEST_F(NetworkManagerTest, TransferFailuresMapToNetworkErrors)
