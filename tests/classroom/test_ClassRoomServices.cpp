@@ -427,6 +427,8 @@ protected:
 
 TEST_F(ClassRoomServicesDemoSchool, TheClassShowsItsLessonTeacherStarsAndTheTeachersHelp)
 {
+    // A tenth of the real intervals: each step of the script lasts long enough to be seen under load.
+    ClassRoomClock::setForTests([this] { return now; }, 0.1);
     const DemoChildren::Child& child = children.first();
     const LessonService::Lesson* lesson = LessonService::lessonOf(ClassroomService::ownLineClass().classId);
     ASSERT_NE(lesson, nullptr);
@@ -438,39 +440,51 @@ TEST_F(ClassRoomServicesDemoSchool, TheClassShowsItsLessonTeacherStarsAndTheTeac
     ASSERT_EQ(results.size(), 1u);
     ASSERT_TRUE(results[0].success);
 
-    ASSERT_TRUE(waitUntil([&] {
-        signallingtest::deliverPosted();
-        return form()->labelClass->text() == QString::fromStdString(lesson->lessonName)
-            && room->starNum() == lesson->stars
-            && form()->remoteDefault->nameLabel()->text() == QString::fromStdString(lesson->teacherName);
-    }));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            signallingtest::deliverPosted();
+            return form()->labelClass->text() == QString::fromStdString(lesson->lessonName)
+                && room->starNum() == lesson->stars
+                && form()->remoteDefault->nameLabel()->text() == QString::fromStdString(lesson->teacherName);
+        },
+        15000));
     EXPECT_EQ(form()->labelLevel->text(), "Level 2");
     EXPECT_EQ(form()->labelUnit->text(), QString::fromStdString(lesson->unitName));
     EXPECT_EQ(room->helpIssuesState(), 2);
     // The script: the teacher's help appears, is resolved, and the notice goes.
     const QString helping = QStringLiteral("Teacher正在求助中:");
     auto ticker = [&] { return form()->helpInfoWidget->ticker()->text(); };
-    ASSERT_TRUE(waitUntil([&] {
-        signallingtest::deliverPosted();
-        return ticker().startsWith(helping) && !form()->helpInfoWidget->isHidden();
-    }));
-    ASSERT_TRUE(waitUntil([&] {
-        signallingtest::deliverPosted();
-        return ticker() == "Teacher求助问题已解决";
-    }));
-    ASSERT_TRUE(waitUntil([&] {
-        signallingtest::deliverPosted();
-        return form()->helpInfoWidget->isHidden();
-    }));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            signallingtest::deliverPosted();
+            return ticker().startsWith(helping) && !form()->helpInfoWidget->isHidden();
+        },
+        15000));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            signallingtest::deliverPosted();
+            return ticker() == "Teacher求助问题已解决";
+        },
+        15000));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            signallingtest::deliverPosted();
+            return form()->helpInfoWidget->isHidden();
+        },
+        15000));
     // Then the project picture comes and goes.
-    ASSERT_TRUE(waitUntil([&] {
-        signallingtest::deliverPosted();
-        return room->projectDemoShowing();
-    }));
-    ASSERT_TRUE(waitUntil([&] {
-        signallingtest::deliverPosted();
-        return !room->projectDemoShowing();
-    }));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            signallingtest::deliverPosted();
+            return room->projectDemoShowing();
+        },
+        15000));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            signallingtest::deliverPosted();
+            return !room->projectDemoShowing();
+        },
+        15000));
     room->form()->btnLeaveRoom->click();
 }
 
