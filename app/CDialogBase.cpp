@@ -116,13 +116,24 @@ bool CDialogBase::nativeEvent(const QByteArray&, void*, long*)
 
 void CDialogBase::showMainWindowMask()
 {
+    if (isVisible())
+        setMainWindowMask(true);
+}
+
+void CDialogBase::hideMainWindowMask()
+{
+    setMainWindowMask(false);
+}
+
+void CDialogBase::setMainWindowMask(bool shown)
+{
     // The main window lives in a library above this one: it offers the mask as an invokable method.
     QWidget* mainWindow = Util_GetMainWindow();
-    if (!mainWindow || !isVisible())
+    if (!mainWindow)
         return;
     const QMetaObject* meta = mainWindow->metaObject();
     if (meta->indexOfMethod("showAlphaLayoutMask(QWidget*,bool)") < 0)
         return;
     QMetaObject::invokeMethod(
-        mainWindow, "showAlphaLayoutMask", Qt::DirectConnection, Q_ARG(QWidget*, this), Q_ARG(bool, true));
+        mainWindow, "showAlphaLayoutMask", Qt::DirectConnection, Q_ARG(QWidget*, this), Q_ARG(bool, shown));
 }

@@ -35,8 +35,12 @@ protected:
 
     // Registers the dialog with the main window's dark mask; dialogs call it from their show event.
     void showMainWindowMask();
+    // Lifts the main window's dark mask for this dialog.
+    void hideMainWindowMask();
 
 private:
+    void setMainWindowMask(bool shown);
+
     QWidget* m_parent = nullptr;
     bool m_showing = false;
     QPointer<QWidget> m_filteredMainWindow;

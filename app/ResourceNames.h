@@ -96,6 +96,15 @@ constexpr char HelpIssueMark[] = ":/new/icon/image/helpIcon.png";
 constexpr char TickMark[] = ":/new/icon/image/right.png";
 constexpr char HelpAlarm[] = ":/new/icon/image/helpAlarm.png";
 
+// Full resource paths of the device settings and the device error notice.
+constexpr char DeviceSettingIcon[] = ":/new/icon/image/setting.png";
+constexpr char DeviceListArrow[] = ":new/icon/image/arrowdown.png";
+constexpr char VideoEmptyBoy[] = ":/new/icon/image/VEmptyImageM.png";
+constexpr char VideoEmptyGirl[] = ":/new/icon/image/VEmptyImageF.png";
+constexpr char WarningMark[] = ":/new/icon/image/warning.png";
+constexpr char EnsureButton[] = ":/new/icon/image/ensure.png";
+constexpr char EnsureButtonPressed[] = ":/new/icon/image/ensure_s.png";
+
 // Full resource paths of the skin picker and the skin progress pages.
 constexpr char ThemeClose[] = ":/new/icon/image/themes/close.png";
 constexpr char ThemePrePage[] = ":/new/icon/image/themes/PrePage.png";
@@ -139,6 +148,12 @@ inline QStringList classroomChatResourcePaths()
 inline QStringList classroomHelpResourcePaths()
 {
     return { HelpIssueMark, TickMark, HelpAlarm };
+}
+
+inline QStringList classroomDeviceResourcePaths()
+{
+    return { DeviceSettingIcon, ":/new/icon/image/arrowdown.png", VideoEmptyBoy, VideoEmptyGirl, WarningMark,
+        EnsureButton, EnsureButtonPressed };
 }
 
 inline QStringList themeResourcePaths()

@@ -9,6 +9,7 @@ static void initClassroomImages()
     Q_INIT_RESOURCE(classroom_ui);
     Q_INIT_RESOURCE(classroom_chat);
     Q_INIT_RESOURCE(classroom_help);
+    Q_INIT_RESOURCE(classroom_devices);
 }
 
 void ClassroomUiResources::init()

@@ -9,7 +9,8 @@ TEST(ClassroomUiResources, EveryFrameImageResolves)
 {
     ClassroomUiResources::init();
     for (const QString& path : ResourceNames::classroomResourcePaths() + ResourceNames::classroomChatResourcePaths()
-             + ResourceNames::classroomHelpResourcePaths()) {
+             + ResourceNames::classroomHelpResourcePaths()
+             + ResourceNames::classroomDeviceResourcePaths()) {
         QImageReader reader(path);
         EXPECT_TRUE(reader.canRead()) << path.toStdString();
     }

@@ -1,6 +1,7 @@
 #include "ImagePainter.h"
 #include "ChatImagePainter.h"
 #include "ClassroomImagePainter.h"
+#include "DeviceImagePainter.h"
 #include "HelpImagePainter.h"
 #include "PeripheryImagePainter.h"
 #include "ThemePickerImagePainter.h"
@@ -516,6 +517,9 @@ bool ImagePainter::writeAll()
         return write(path, size, scale, paint);
     });
     ok &= VideoImagePainter::writeAll([this](const QString& path, QSize size, int scale, const Paint& paint) {
+        return write(path, size, scale, paint);
+    });
+    ok &= DeviceImagePainter::writeAll([this](const QString& path, QSize size, int scale, const Paint& paint) {
         return write(path, size, scale, paint);
     });
     ok &= ThemePickerImagePainter::writeAll([this](const QString& path, QSize size, int scale, const Paint& paint) {
