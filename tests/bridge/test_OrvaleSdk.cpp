@@ -64,8 +64,11 @@ protected:
         BridgeBackendFixture::SetUp();
         if (IsSkipped())
             return;
-        // A folder name outside ASCII, so the SDK's load folder must arrive as whole wide characters.
-        app_ = QDir(appRoot_.path()).filePath(QString::fromUtf8("课堂 Ü/LumoVenxo.app"));
+        // A folder name outside ASCII, so the SDK's load folder must arrive as whole wide characters. WebKit's web
+        // processes do not start the renderer code from such a folder (yet), so there the name stays ASCII.
+        app_ = QDir(appRoot_.path())
+                   .filePath(webkit() ? QStringLiteral("classroom/LumoVenxo.app")
+                                      : QString::fromUtf8("课堂 Ü/LumoVenxo.app"));
         helperDir_ = app_ + "/Contents/Frameworks/LumoVenxo Helper.app/Contents/MacOS";
         ASSERT_TRUE(QDir().mkpath(helperDir_));
         const QString source = QFileInfo(QStringLiteral(LUMO_HELPER_PROGRAM)).absolutePath();
@@ -347,4 +350,4 @@ TEST_P(OrvaleSdk, TheMainFramesNavigationEndsTheCoresOnceAndOpenClassV2EndsThemF
     EXPECT_EQ(traced("destroyAll "), 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, OrvaleSdk, ::testing::Values(Backend::Script), backendName);
+LUMO_BOTH_BACKENDS(OrvaleSdk);

@@ -41,8 +41,10 @@ void SimScheduler::loop()
             continue;
         }
         auto first = m_tasks.begin();
-        if (first->first.first > std::chrono::steady_clock::now()) {
-            m_wake.wait_until(lock, first->first.first);
+        // A copy: the wait reads the time again after clear() may have dropped the task.
+        const auto due = first->first.first;
+        if (due > std::chrono::steady_clock::now()) {
+            m_wake.wait_until(lock, due);
             continue;
         }
         std::function<void()> task = std::move(first->second);
