@@ -1,0 +1,54 @@
+// The class-events poll of a native class of the demo school, through the real main window and SDK sub-process.
+#include "NativeClassFixture.h"
+
+#include <QPointer>
+
+#include <gmock/gmock.h>
+
+#include <atomic>
+
+class ClassEventsInClass : public NativeClassFixture
+{
+protected:
+    // The class-events service: its first answer switches the class to line 2, the later ones report nothing.
+    void moreRoutes() override
+    {
+        school.Get(
+            R"(/class/([^/]+)/native/student/([^/]+)/events)", [this](const httplib::Request&, httplib::Response& res) {
+                const bool first = queries++ == 0;
+                res.set_content(
+                    first ? R"({"lineCode":2,"event":{"type":"line","eventSwitch":true}})" : "{}", "application/json");
+            });
+    }
+    void SetUp() override
+    {
+        NativeClassFixture::SetUp();
+        const QString config = home.path() + "/config.json";
+        QFile file(config);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral(R"({"version": "1.0.0", "service": {"learning": "%1", "tobrin": "%1"}})")
+                       .arg(base)
+                       .toUtf8());
+        file.close();
+        CConfigJson::PureInstance();
+        ClassRoom::resetInterfaceDomainForTests();
+    }
+
+    std::atomic<int> queries { 0 };
+};
+
+TEST_F(ClassEventsInClass, ASwitchEventLeavesTheClassAndHandsItToTheFrameworkOnTheNewLine)
+{
+    testing::internal::CaptureStderr();
+    const ClassroomService::DemoClass& demoClass = ClassroomService::ownLineClass();
+    ASSERT_TRUE(enter("1v1", demoClass));
+    QPointer<ClassRoom> first = window->classRoom();
+    // The class is left and the framework gets the class, the student and the reply's line code.
+    const bool left = waitUntil([&] { return first.isNull(); }, 20000);
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(left) << err;
+    EXPECT_THAT(err,
+        testing::HasSubstr("Browla_SwitchClassToNewLine class=" + demoClass.classId
+            + " student=" + children.first().studentId + " line=2"));
+    EXPECT_EQ(queries, 1);
+}
