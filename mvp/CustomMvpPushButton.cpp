@@ -16,6 +16,11 @@ const char* CustomMvpPushButton::releasedStyle()
            "border: none;";
 }
 
+const char* CustomMvpPushButton::leftStyle()
+{
+    return "font-size: 16px;font-weight: 400;color:rgba(135,135,135,1);border: none;";
+}
+
 void CustomMvpPushButton::mousePressEvent(QMouseEvent* event)
 {
     QPushButton::mousePressEvent(event);
@@ -26,4 +31,17 @@ void CustomMvpPushButton::mouseReleaseEvent(QMouseEvent* event)
 {
     QPushButton::mouseReleaseEvent(event);
     setStyleSheet(QString::fromLatin1(releasedStyle()));
+}
+
+void CustomMvpPushButton::enterEvent(QEvent* event)
+{
+    QPushButton::enterEvent(event);
+    setStyleSheet(QString::fromLatin1(releasedStyle()));
+}
+
+void CustomMvpPushButton::leaveEvent(QEvent* event)
+{
+    QPushButton::leaveEvent(event);
+    setStyleSheet(QString::fromLatin1(leftStyle()));
+    setFlat(true);
 }

@@ -1,7 +1,7 @@
 #pragma once
 #include <QPushButton>
 
-// The emergency entry's push button: a grey pressed look while held.
+// The emergency entry's push button: a grey background while hovered or held, flat when the mouse leaves.
 class CustomMvpPushButton : public QPushButton
 {
     Q_OBJECT
@@ -10,8 +10,11 @@ public:
 
     static const char* pressedStyle();
     static const char* releasedStyle();
+    static const char* leftStyle();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void enterEvent(QEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 };

@@ -17,6 +17,11 @@ void CustomPopWindowBtn::setBtnParameter(const parameter& value)
     apply(m_parameter.normalSize, m_parameter.normalStyle);
 }
 
+void CustomPopWindowBtn::setPushButtonSize(const QSize& size)
+{
+    setFixedSize(size);
+}
+
 void CustomPopWindowBtn::setDropShadowEffect()
 {
     auto* effect = new QGraphicsDropShadowEffect(this);

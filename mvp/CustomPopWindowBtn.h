@@ -22,6 +22,8 @@ public:
 
     // Keeps the looks, fixes the button to the normal size and applies the normal style.
     void setBtnParameter(const parameter& value);
+    // Fixes the button to size; the kept sizes stay.
+    void setPushButtonSize(const QSize& size);
     // A soft orange drop shadow under the button.
     void setDropShadowEffect();
 

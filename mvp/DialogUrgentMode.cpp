@@ -1,38 +1,52 @@
 #include "DialogUrgentMode.h"
 
-#include "CustomPopWindowBtn.h"
+#include "Ui_DialogUrgentMode.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
+#include <QPainter>
 
 DialogUrgentMode::DialogUrgentMode(QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::FramelessWindowHint)
+    : QDialog(parent)
+    , ui(std::make_unique<Ui_DialogUrgentMode>())
 {
-    setObjectName(QStringLiteral("DialogUrgentMode"));
-    setFixedSize(400, 200);
-    auto* layout = new QVBoxLayout(this);
-    auto* heading = new QLabel(QStringLiteral("提示"), this);
-    heading->setObjectName(QStringLiteral("lblHeading"));
-    heading->setStyleSheet(QStringLiteral("font-size: 18px; color: #212121;"));
-    m_note = new QLabel(this);
-    m_note->setObjectName(QStringLiteral("lblNote"));
-    m_note->setWordWrap(true);
-    auto* go = new CustomPopWindowBtn(this);
-    go->setObjectName(QStringLiteral("btnEnterClassroom"));
-    go->setText(QStringLiteral("去上课"));
-    layout->addWidget(heading, 0, Qt::AlignHCenter);
-    layout->addWidget(m_note, 1);
-    layout->addWidget(go, 0, Qt::AlignHCenter);
-    connect(go, &QPushButton::clicked, this, &DialogUrgentMode::signal_btnEnterClassroom);
-    hide();
+    ui->setupUi(this);
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::Tool);
+    setAttribute(Qt::WA_TranslucentBackground);
+    connect(ui->btn_enterClassroom, &QPushButton::clicked, this, &DialogUrgentMode::signal_btnEnterClassroom);
+    setPushbuttonTristate();
 }
+
+DialogUrgentMode::~DialogUrgentMode() = default;
 
 void DialogUrgentMode::ShowLayout_Loginotice(QString note)
 {
-    m_note->setText(note);
+    ui->textEdit->setText(note);
 }
 
 QString DialogUrgentMode::note() const
 {
-    return m_note->text();
+    return ui->textEdit->text();
+}
+
+void DialogUrgentMode::setPushbuttonTristate()
+{
+    ui->btn_enterClassroom->setBtnParameter(
+        { QStringLiteral("border-image: url(:/new/icon/image/MVP/btn_goToClass_normal.png)"),
+            QStringLiteral("border-image: url(:/new/icon/image/MVP/btn_goToClass_hover.png)"),
+            QStringLiteral("border-image: url(:/new/icon/image/MVP/btn_goToClass_click.png)"), QSize(200, 50),
+            QSize(210, 52) });
+    ui->btn_enterClassroom->setDropShadowEffect();
+}
+
+void DialogUrgentMode::paintEvent(QPaintEvent* event)
+{
+    QDialog::paintEvent(event);
+    QPainter painter(this);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(rect(), QPixmap(QStringLiteral(":/new/icon/image/MVP/DialogUrgentMode.png")));
+}
+
+void DialogUrgentMode::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    setPushbuttonTristate();
 }

@@ -1,5 +1,7 @@
 #include "MVPClassWidget.h"
 
+#include "DialogChooseChild.h"
+#include "DialogMVPNotice.h"
 #include "MVPClassInfo.h"
 #include "MvpEntry.h"
 #include "SchedulePage.h"
@@ -274,7 +276,28 @@ void MVPClassWidget::slot_backBtn()
 
 void MVPClassWidget::slot_noticeBtn()
 {
+    if (m_notice && !m_notice->isHidden())
+        return;
+    if (!m_notice)
+        m_notice = new DialogMVPNotice(this);
     qos(kEvent, QStringLiteral("slot_noticeBtn"));
+    m_notice->ShowLayout_MVPNotice(MvpEntry::shared()->getMVPNotice());
+    placeNotice();
+    m_notice->setWindowFlag(Qt::WindowStaysOnTopHint);
+    m_notice->show();
+    qos("app_MVP_showDialogMVPNotice");
+}
+
+void MVPClassWidget::placeNotice()
+{
+    const QRect button = ui->pushButton_notice->geometry();
+    m_notice->move(button.left() - 167, button.bottom() + 1 + 30);
+}
+
+void MVPClassWidget::placeChooser()
+{
+    const QRect button = ui->pushButton_switchChild->geometry();
+    m_chooser->move(button.left(), button.bottom() + 1 + 6);
 }
 
 void MVPClassWidget::slot_refreshBtn()
@@ -290,7 +313,25 @@ void MVPClassWidget::slot_refreshBtn()
 
 void MVPClassWidget::slot_switchChildBtn()
 {
+    if (m_chooser && !m_chooser->isHidden()) {
+        m_chooser->close();
+        return;
+    }
+    if (!m_chooser) {
+        m_chooser = new DialogChooseChild(this);
+        connect(m_chooser, &DialogChooseChild::signal_choosechild_ok, this, [this] {
+            m_chooser->close();
+            emit signal_choosechild_ok();
+        });
+    }
     qos(kEvent, QStringLiteral("slot_switchChildBtn"));
+    MvpEntry* entry = MvpEntry::shared();
+    for (const auto& [studentId, studentName] : entry->getStudentList())
+        qos("app_MVP_switchChild", QStringLiteral("studentId: %1, studentName: %2").arg(studentId, studentName));
+    m_chooser->ShowLayout_ChooseChild(entry->getStudentList());
+    placeChooser();
+    m_chooser->setWindowFlag(Qt::WindowStaysOnTopHint);
+    m_chooser->show();
 }
 
 void MVPClassWidget::paintEvent(QPaintEvent* event)
@@ -304,6 +345,10 @@ void MVPClassWidget::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     ui->stackedWidget->setFixedHeight(410);
+    if (m_chooser)
+        placeChooser();
+    if (m_notice)
+        placeNotice();
     _adjustClassPageItem();
 }
 

@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 
+class DialogChooseChild;
+class DialogMVPNotice;
 class QPushButton;
 class SchedulePage;
 class Ui_MVPClassWidget;
@@ -35,6 +37,8 @@ public:
     QPushButton* prePageButton() const { return m_prePage; }
     QPushButton* nextPageButton() const { return m_nextPage; }
     QWidget* noClassPanel() const { return m_noClass; }
+    DialogChooseChild* chooser() const { return m_chooser; }
+    DialogMVPNotice* notice() const { return m_notice; }
     int cardsPerPage() const { return m_perPage; }
 
 signals:
@@ -58,6 +62,8 @@ private:
     void showPreviousPage();
     void showNextPage();
     static void showButton(QPushButton* button, bool shown);
+    void placeChooser();
+    void placeNotice();
 
     std::unique_ptr<Ui_MVPClassWidget> ui;
     QList<SchedulePage*> m_cards;
@@ -65,6 +71,8 @@ private:
     QPushButton* m_prePage = nullptr;
     QPushButton* m_nextPage = nullptr;
     QWidget* m_noClass = nullptr;
+    DialogChooseChild* m_chooser = nullptr;
+    DialogMVPNotice* m_notice = nullptr;
     int m_perPage = 0;
     bool m_cardsReplaced = false;
 };

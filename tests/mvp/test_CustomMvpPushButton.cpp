@@ -22,3 +22,16 @@ TEST(CustomMvpPushButton, PressAndReleaseStyles)
         "rgba(228,228,228,1);border: none;");
     EXPECT_EQ(clicks, 1); // the push button's own handling still runs
 }
+
+TEST(CustomMvpPushButton, EnterAndLeaveStyles)
+{
+    CustomMvpPushButton button;
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(&button, &enter);
+    EXPECT_EQ(button.styleSheet(), QString::fromLatin1(CustomMvpPushButton::releasedStyle()));
+    EXPECT_FALSE(button.isFlat());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&button, &leave);
+    EXPECT_EQ(button.styleSheet(), "font-size: 16px;font-weight: 400;color:rgba(135,135,135,1);border: none;");
+    EXPECT_TRUE(button.isFlat());
+}

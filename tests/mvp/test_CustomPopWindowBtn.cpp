@@ -57,3 +57,13 @@ TEST(CustomPopWindowBtn, OrangeDropShadow)
     EXPECT_EQ(effect->color().rgb(), QColor("#FF7400").rgb());
     EXPECT_NEAR(effect->color().alphaF(), 0.5, 0.01);
 }
+
+TEST(CustomPopWindowBtn, AnExplicitSizeKeepsTheLooks)
+{
+    CustomPopWindowBtn button;
+    button.setBtnParameter({ "n", "h", "p", QSize(200, 50), QSize(210, 52) });
+    button.setPushButtonSize(QSize(120, 30));
+    EXPECT_EQ(button.maximumSize(), QSize(120, 30));
+    send(&button, QEvent::Enter);
+    EXPECT_EQ(button.maximumSize(), QSize(210, 52));
+}
