@@ -212,6 +212,12 @@ TEST_P(OrvaleSdk, APageEntersTheRoomAndGetsTheTeachersFramesCorePerCore)
     for (const QJsonValue& s : echoes)
         EXPECT_NE(s.toString(), "first") << "the second registration replaced the first";
 
+    // A count above the page's ArrayBuffer: our SDK reads every byte it is given, and gets only the buffer's.
+    js("Orvale.sendVideoData(" + std::to_string(id) + ", new ArrayBuffer(500), 99999, 1, 1);");
+    const std::vector<unsigned char> zeros(500, 0);
+    const QString sent = QString("sendVideoData %1 500 1x1 %2").arg(id).arg(fnv(zeros.data(), zeros.size()));
+    EXPECT_TRUE(waitFor([&] { return traced(sent) == 1; })) << sent.toStdString();
+
     // The SDK got the token; no log line or analytics copy holds it.
     EXPECT_EQ(traceLines().filter("startRoom").filter("s3cret").size(), 1);
     EXPECT_TRUE(waitFor([&] { return events("bridge_first_remote_video", "320x240") == 1; }));
