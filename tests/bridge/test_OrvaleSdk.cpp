@@ -299,10 +299,11 @@ TEST_P(OrvaleSdk, TheTestFrameworkWithoutCloudConfigWorksAndArgumentsFollowTheir
     EXPECT_TRUE(waitFor([&] { return events("bridge_orvaledll_getfunc_fail") >= 1; }));
     EXPECT_EQ(events("bridge_orvaledll_getfunc_fail", "setCloudConfig"), 1);
     EXPECT_EQ(events("bridge_orvaledll_getfunc_fail"), 1);
-    EXPECT_TRUE(waitFor([&] { return logCount("registerAudioDataCallBack !arguments[1]->IsFunction()") == 1; }));
+    // The last error line written; the log reaches its file in order.
+    EXPECT_TRUE(waitFor([&] { return logCount("sendAudioData byte count < 0 -1") == 1; }));
+    EXPECT_EQ(logCount("registerAudioDataCallBack !arguments[1]->IsFunction()"), 1);
     EXPECT_EQ(logCount("createCore args_count < 3  2"), 1);
     EXPECT_EQ(logCount("sendVideoData args_count < 5 4"), 1);
-    EXPECT_EQ(logCount("sendAudioData byte count < 0 -1"), 1);
     EXPECT_TRUE(waitFor([&] { return events("bridge_setCameraCtrl") == 1; }));
     EXPECT_FALSE(collectorHolds("pw1"));
 }
