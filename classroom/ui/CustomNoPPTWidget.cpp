@@ -1,7 +1,9 @@
 #include "CustomNoPPTWidget.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
@@ -11,22 +13,24 @@ CustomNoPPTWidget::CustomNoPPTWidget(QWidget* parent)
     , m_noClassLabel(new QLabel(this))
     , m_loadingLabel(new QLabel(this))
     , m_errorLabel(new QLabel(this))
-    , m_reloadButton(new QPushButton(QStringLiteral("重新加载"), this))
+    , m_reloadButton(new QPushButton(this))
+    , m_labelFont(QApplication::font())
 {
-    QFont font = QApplication::font();
-    font.setPixelSize(18);
+    m_labelFont.setPixelSize(18);
     for (QLabel* label : { m_noClassLabel, m_loadingLabel, m_errorLabel }) {
         label->setFixedSize(160, 22);
-        label->setFont(font);
-        label->setAlignment(Qt::AlignCenter);
-        label->setStyleSheet(QStringLiteral("color:#FFFFFF;"));
+        label->setFont(m_labelFont);
         label->hide();
     }
-    m_reloadButton->setStyleSheet(QStringLiteral("color:#FFFFFF;background-color: rgba(87, 59, 163, 1);"
-                                                 "border-radius: 20px;"));
-    m_reloadButton->hide();
+    m_reloadButton->setStyleSheet(
+        QStringLiteral("border-image: url(:/new/icon/image/reloadPPT.png);color:#FFFFFF;padding-bottom:3px;"));
+    QFont buttonFont = QApplication::font();
+    buttonFont.setPixelSize(16);
+    m_reloadButton->setFont(buttonFont);
+    m_reloadButton->setText(QStringLiteral("重新加载"));
     m_reloadButton->setEnabled(false);
-    connect(m_reloadButton, &QPushButton::clicked, this, &CustomNoPPTWidget::slot_ReloadPPTBtn);
+    m_reloadButton->hide();
+    connect(m_reloadButton, &QPushButton::clicked, this, &CustomNoPPTWidget::onReloadPPT);
 }
 
 void CustomNoPPTWidget::setNoClassText()
@@ -42,8 +46,8 @@ void CustomNoPPTWidget::setLoadingText()
 void CustomNoPPTWidget::setErrorText()
 {
     showOnly(m_errorLabel, QStringLiteral("课件加载失败"));
-    m_reloadButton->show();
     m_reloadButton->setEnabled(true);
+    m_reloadButton->show();
 }
 
 void CustomNoPPTWidget::showOnly(QLabel* label, const QString& text)
@@ -51,16 +55,23 @@ void CustomNoPPTWidget::showOnly(QLabel* label, const QString& text)
     for (QLabel* l : { m_noClassLabel, m_loadingLabel, m_errorLabel })
         l->setVisible(l == label);
     label->setText(text);
+    label->setAlignment(Qt::AlignCenter);
+    label->setStyleSheet(QStringLiteral("color:#FFFFFF;"));
+    label->setFont(m_labelFont);
 }
 
 void CustomNoPPTWidget::paintEvent(QPaintEvent* event)
 {
-    Q_UNUSED(event);
-    QPainter p(this);
-    p.fillRect(rect(), m_backgroundColor);
+    qDebug() << "----------PPT---paintEvent" << m_picturePath;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QBrush(m_backgroundColor));
+    // Roundness 5 of 0..99 on each side: 2.5 percent of the width and of the height.
+    painter.drawRoundedRect(QRectF(frameGeometry()), 2.5, 2.5, Qt::RelativeSize);
+    painter.setClipRegion(event->region(), Qt::ReplaceClip);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     const QPixmap picture(m_picturePath);
-    if (picture.isNull())
-        return;
-    const QSize size = picture.size().scaled(width() / 3, height() / 3, Qt::KeepAspectRatio);
-    p.drawPixmap(QRect(QPoint((width() - size.width()) / 2, height() * 62 / 100 - size.height() - 16), size), picture);
+    painter.drawPixmap(
+        QRect(int(0.27 * width()), int(0.28 * height()), int(0.46 * width()), int(0.39 * height())), picture);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <QColor>
+#include <QFont>
 #include <QString>
 #include <QWidget>
 
@@ -7,7 +8,7 @@ class QLabel;
 class QPushButton;
 
 // The slide-area page without slides: one of three messages, a reload button after a failed download, and a
-// picture over a tinted background. Least form until the real page arrives here.
+// picture over a tinted rounded background. The owner places the labels and the button.
 class CustomNoPPTWidget : public QWidget
 {
     Q_OBJECT
@@ -30,9 +31,14 @@ public:
 signals:
     void slot_ReloadPPTBtn();
 
+public slots:
+    void onReloadPPT() { emit slot_ReloadPPTBtn(); }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void showOnly(QLabel* label, const QString& text);
+
+    QFont m_labelFont;
 };

@@ -2,25 +2,60 @@
 #include "VPoint.h"
 
 #include <QList>
+#include <QPixmap>
+#include <QPoint>
+#include <QStringList>
 #include <QWidget>
 
-// The slide page. Least form until the real slide page arrives here: it keeps the strokes it is given.
+// The slide page: the current slide over the blackboard, the teacher's lines and the student's own strokes on a
+// 640 x 480 canvas. Every finished stroke goes to the teacher as "x,y,x,y,...".
 class CustomPPTWidget : public QWidget
 {
     Q_OBJECT
 public:
+    static constexpr int kCanvasWidth = 640;
+    static constexpr int kCanvasHeight = 480;
+
+    struct DrawnLine
+    {
+        QList<QPoint> points;
+        bool received = false;
+    };
+
     explicit CustomPPTWidget(QWidget* parent = nullptr);
 
-    void PaintOnPPT(bool flag, const QList<VPoint>& points);
-    void setPPTWidgetWH(int w, int h) { m_size = QSize(w, h); }
+    void setPPTWidgetWH(int w, int h);
+    void setPPTName(const QString& path) { m_pictureName = path; }
+    void clearLines();
+    void PaintOnPPT(bool received, const QList<VPoint>& points);
 
-    QSize pptSize() const { return m_size; }
-    int strokeCount() const { return m_strokes; }
+    QString pptName() const { return m_pictureName; }
+    QSize pptSize() const { return QSize(m_areaWidth, m_areaHeight); }
+    const QList<DrawnLine>& lines() const { return m_lines; }
+    const QPixmap& drawingLayer() const { return m_layer; }
+    // Where the slide picture at path lands in an area of the given size.
+    static QRect pictureRect(const QString& path, int areaWidth, int areaHeight);
 
 signals:
     void PPTLineToTeacher(QString PPTLine);
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
 private:
-    QSize m_size;
-    int m_strokes = 0;
+    // The canvas point under a mouse position; false when it lies on or beyond the left or top edge.
+    bool canvasPoint(const QPoint& globalPos, QPoint& out) const;
+    void record(const QPoint& point);
+
+    QString m_pictureName;
+    int m_areaWidth = 0;
+    int m_areaHeight = 0;
+    QPixmap m_picture;
+    QPixmap m_layer;
+    QStringList m_pending;
+    QList<DrawnLine> m_lines;
+    QList<QPoint> m_stroke;
 };

@@ -1,6 +1,8 @@
 // Pictures of the classroom's chat panel, notices, star effect and project picture for a visual check: runs only
 // when LUMO_SHOTS_DIR names a folder (scripts/screenshots-dialogs sets it and runs this under Xvfb).
 #include "ChatBox.h"
+#include "CustomNoPPTWidget.h"
+#include "CustomPPTWidget.h"
 #include "DialogForceQuitRoom.h"
 #include "DialogRoomUserKickOff.h"
 #include "DialogStartEffects.h"
@@ -15,7 +17,9 @@
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPropertyAnimation>
+#include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -201,4 +205,55 @@ TEST_F(ClassWidgetScreenshots, ChatPanelEmptyAndWithEachKindOfLine)
         settle(150);
         ASSERT_TRUE(window.grab().save(folder() + (withLines ? "/ChatBox-lines.png" : "/ChatBox-empty.png")));
     }
+}
+
+TEST_F(ClassWidgetScreenshots, SlideWithLinesAndThePlaceholderPages)
+{
+    QTemporaryDir dir;
+    QImage slide(1280, 720, QImage::Format_RGB32);
+    slide.fill(QColor(0xFF, 0xFB, 0xF0));
+    {
+        QPainter p(&slide);
+        QFont font(QStringLiteral("Noto Sans CJK SC"));
+        font.setPixelSize(96);
+        p.setFont(font);
+        p.setPen(QColor(0x3A, 0x2A, 0x4A));
+        p.drawText(slide.rect(), Qt::AlignCenter, QStringLiteral("Lesson page 3"));
+    }
+    const QString path = dir.filePath("3.jpg");
+    ASSERT_TRUE(slide.save(path, "JPG"));
+
+    CustomPPTWidget page;
+    page.setGeometry(100, 80, 800, 600);
+    page.setPPTWidgetWH(800, 600);
+    page.setPPTName(path);
+    page.PaintOnPPT(true, { { 120, 320 }, { 260, 300 }, { 400, 330 }, { 520, 290 } });
+    page.show();
+    settle();
+    const auto mouse = [&](QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent event(type, pos, page.mapToGlobal(pos), button, held, Qt::NoModifier);
+        QApplication::sendEvent(&page, &event);
+    };
+    mouse(QEvent::MouseButtonPress, { 150, 460 }, Qt::LeftButton, Qt::LeftButton);
+    for (int x = 170; x <= 650; x += 20)
+        mouse(QEvent::MouseMove, { x, 460 + (x % 80 < 40 ? 20 : -20) }, Qt::NoButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, { 650, 460 }, Qt::LeftButton, Qt::NoButton);
+    settle();
+    ASSERT_TRUE(page.grab().save(folder() + "/CustomPPTWidget-lines.png"));
+
+    QWidget stack;
+    stack.setStyleSheet(QStringLiteral("background-color:#4B2F8F;"));
+    stack.setGeometry(100, 80, 800, 600);
+    auto* empty = new CustomNoPPTWidget(&stack);
+    empty->setGeometry(0, 0, 800, 600);
+    for (QLabel* label : { empty->m_noClassLabel, empty->m_loadingLabel, empty->m_errorLabel })
+        label->move(320, 420);
+    empty->m_reloadButton->setGeometry(340, 470, 120, 40);
+    empty->setLoadingText();
+    stack.show();
+    settle();
+    ASSERT_TRUE(stack.grab().save(folder() + "/CustomNoPPTWidget-loading.png"));
+    empty->setErrorText();
+    settle();
+    ASSERT_TRUE(stack.grab().save(folder() + "/CustomNoPPTWidget-failed.png"));
 }
