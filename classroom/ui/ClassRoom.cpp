@@ -123,7 +123,7 @@ ClassRoom::~ClassRoom()
     if (m_roomAuthWorker)
         m_roomAuthWorker->screenGone();
     OrvaleWrapper::DestroyCore();
-    // The slide cache is removed here with the slides (only when a slide download manager exists).
+    releaseSlideCache(true);
     deleteStudentAndTeacherPhoto();
     slot_leaveClassResult();
     delete ui;
@@ -392,14 +392,6 @@ void ClassRoom::onPPTLineToTeacher(QString PPTLine)
 {
     sendPPTDrawLine(PPTLine);
     reportLog::slotHit(QStringLiteral("PPTLineToTeacher"));
-}
-
-void ClassRoom::onReloadPPTBtn()
-{
-    // The slide download manager arrives with the slides; the reload restarts it from the failed page.
-    ui->noPPTWidget->setLoadingText();
-    ui->noPPTWidget->m_reloadButton->hide();
-    ui->noPPTWidget->m_reloadButton->setEnabled(false);
 }
 
 void ClassRoom::slot_btnOpenVideo_clicked()

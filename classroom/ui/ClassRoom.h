@@ -112,6 +112,10 @@ public:
     void createDynamicCoursewareWidget(const QString& coursewareUrl, const QString& pptId, const QString& containerUrl);
     void createDynamicCoursewareWidget_bz(const QString& sn);
     void destoryDynamicCoursewareWidget();
+    // The slide page with this file, the lines cleared; made current unless the project picture covers it.
+    void showSlidePage(const QString& PPTName);
+    // Deletes the slide download manager (and, when asked, the slide cache below it).
+    void releaseSlideCache(bool removeFiles);
     static QString _buildBZCoursewareUrl(const QString& domain, const QString& sn);
 
     // Skins (ClassRoomThemes.cpp).
@@ -131,6 +135,8 @@ public:
     bool studentIsMale() const { return m_studentIsMale; }
     const QList<ThemeCategory>& themeCategories() const { return m_themeCategoryList; }
     bool projectDemoShowing() const { return m_projectDemoShowing; }
+    void setProjectDemoShowingForTests(bool showing) { m_projectDemoShowing = showing; }
+    PPTDownloadManager* slideManager() const { return m_pptDownloadManager; }
     void setPPTShowType(int showType) { m_pptShowType = showType; }
     const Tobrin_Help_Impl& teacherHelp() const { return m_teacherHelp; }
     void setTeacherHelp(const Tobrin_Help_Impl& help) { m_teacherHelp = help; }

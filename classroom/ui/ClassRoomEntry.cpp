@@ -387,7 +387,7 @@ void ClassRoom::timerEvent(QTimerEvent* event)
 
 void ClassRoom::stopClassRoomTemp()
 {
-    // The slide download manager is dropped here with the slides.
+    releaseSlideCache(false);
     m_cameraList.Clear();
     m_micList.Clear();
     m_remoteControlUid.clear();

@@ -1,14 +1,62 @@
 #include "ClassRoom.h"
 
+#include "CustomNoPPTWidget.h"
+#include "CustomPPTWidget.h"
+#include "DisplayPPTInfoEvent.h"
 #include "OrvaleWrapper.h"
+#include "PPTData.h"
+#include "PPTDownloadManager.h"
 #include "ParlixSDkWrapper.h"
+#include "ThemeManager.h"
+#include "Ui_ClassRoom.h"
+#include "reportLog.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QStackedWidget>
+#include <QTimer>
+
+namespace {
+
+QString slideParams(const QString& docId, int slideCount, int pageIndex)
+{
+    return QStringLiteral("docId: %1, slideCount: %2, pageIndex: %3").arg(docId).arg(slideCount).arg(pageIndex);
+}
+
+} // namespace
+
+void ClassRoom::showSlidePage(const QString& PPTName)
+{
+    ui->PPTWidget->clearLines();
+    ui->PPTWidget->setPPTName(PPTName);
+    ui->PPTWidget->update();
+    if (!m_projectDemoShowing)
+        ui->stackedPPTWidget->setCurrentWidget(ui->PPTWidget);
+}
 
 void ClassRoom::DisplayPPT(const QString& docId, int pageIndex, int slideCount)
 {
-    // Slides are displayed here with the slide display.
-    Q_UNUSED(docId);
-    Q_UNUSED(pageIndex);
-    Q_UNUSED(slideCount);
+    if (!m_pptDownloadManager) {
+        m_pptDownloadManager = new PPTDownloadManager(m_lineType);
+        connect(m_pptDownloadManager, &PPTDownloadManager::signal_ManagerDownloadComplete, this,
+            &ClassRoom::onDisplayLoadedPPT, Qt::DirectConnection);
+        connect(m_pptDownloadManager, &PPTDownloadManager::signal_ManagerDownloadError, this,
+            &ClassRoom::slot_PPTDownloadError, Qt::DirectConnection);
+    }
+    // A picture page always ends an interactive courseware view.
+    QTimer::singleShot(0, this, &ClassRoom::destoryDynamicCoursewareWidget);
+    if (PPTDownloadManager::IsFileExist(docId, pageIndex)) {
+        showSlidePage(PPTDownloadManager::GetPPTName(docId, pageIndex));
+        reportLog::qos(QStringLiteral("app_PPT_Exist"), slideParams(docId, slideCount, pageIndex));
+        return;
+    }
+    ui->noPPTWidget->setLoadingText();
+    ui->noPPTWidget->update();
+    if (!m_projectDemoShowing)
+        ui->stackedPPTWidget->setCurrentWidget(ui->noPPTWidget);
+    m_pptDownloadManager->StartDownloadPPT(pageIndex, docId, slideCount);
+    m_awaitedPPTName = PPTDownloadManager::GetPPTName(docId, pageIndex);
+    reportLog::qos(QStringLiteral("app_PPT_loadingPPTPage"), slideParams(docId, slideCount, pageIndex));
 }
 
 void ClassRoom::sendPPTDrawLine(const QString& line)
@@ -23,29 +71,73 @@ void ClassRoom::sendPPTDrawLine(const QString& line)
 
 void ClassRoom::onDisplayLoadedPPT(int pageIndex, QString docId, int slideCount, QString PPTName)
 {
-    // Downloaded slides are shown here with the slide display.
     Q_UNUSED(pageIndex);
     Q_UNUSED(docId);
     Q_UNUSED(slideCount);
-    Q_UNUSED(PPTName);
+    if (PPTName != m_awaitedPPTName)
+        return;
+    showSlidePage(m_awaitedPPTName);
+    reportLog::qos(QStringLiteral("app_PPT_DisplayLoadedPPT"), QStringLiteral("PPTName: %1").arg(PPTName));
 }
 
 void ClassRoom::slot_PPTDownloadError(int pageIndex, QString docId, int slideCount)
 {
-    // Slide download errors are shown here with the slide display.
-    Q_UNUSED(pageIndex);
-    Q_UNUSED(docId);
-    Q_UNUSED(slideCount);
+    ui->noPPTWidget->setErrorText();
+    ui->noPPTWidget->update();
+    m_failedPageIndex = pageIndex;
+    m_failedDocId = docId;
+    m_failedSlideCount = slideCount;
+    reportLog::slotHit(QStringLiteral("PPTDownloadError"));
 }
 
 void ClassRoom::OnPPTClearEvent(QEvent* event)
 {
-    // The board clearing (9003) arrives here with the slide display.
     Q_UNUSED(event);
+    ui->PPTWidget->clearLines();
+    ui->PPTWidget->update();
+    reportLog::qos(QStringLiteral("app_PPT"), QStringLiteral("ClearEvent"));
 }
 
 void ClassRoom::OnClassDisplayPPTInfoEvent(QEvent* event)
 {
-    // The slide change (9009) arrives here with the slide display.
-    Q_UNUSED(event);
+    const PPTData& slide = static_cast<DisplayPPTInfoEvent*>(event)->slide;
+    m_pptShowType = 2;
+    // The id names the cache folder: one that is no plain file name counts as missing.
+    if (!slide.hasSafeDocId()) {
+        reportLog::qos(QStringLiteral("app_PPT"), QStringLiteral("docId_isNull"));
+        return;
+    }
+    qDebug() << "------docId" << slide.docId;
+    qDebug() << "--------------pageIndex" << slide.pageIndex;
+    DisplayPPT(slide.docId, slide.pageIndex, slide.slideCount);
+    reportLog::qos(
+        QStringLiteral("app_PPT_displayPPTEvent"), slideParams(slide.docId, slide.slideCount, slide.pageIndex));
+}
+
+void ClassRoom::onReloadPPTBtn()
+{
+    ui->noPPTWidget->setLoadingText();
+    ui->noPPTWidget->m_reloadButton->hide();
+    ui->noPPTWidget->m_reloadButton->setEnabled(false);
+    if (!m_pptDownloadManager)
+        return;
+    // The failed page's partial file goes first, so the new attempt starts from an empty one.
+    if (PPTData::isSafeFileName(m_failedDocId))
+        QFile::remove(PPTDownloadManager::GetPPTName(m_failedDocId, m_failedPageIndex).chopped(4));
+    m_pptDownloadManager->setPageIndexInit();
+    m_pptDownloadManager->StartDownloadPPT(m_failedPageIndex, m_failedDocId, m_failedSlideCount);
+    reportLog::localUIClicked(QStringLiteral("reload_PPT: PPTDocId: %1, slideCount: %2, PPTIndex: %3")
+                                  .arg(m_failedDocId)
+                                  .arg(m_failedSlideCount)
+                                  .arg(m_failedPageIndex));
+}
+
+void ClassRoom::releaseSlideCache(bool removeFiles)
+{
+    if (!m_pptDownloadManager)
+        return;
+    if (removeFiles && !cachePath.isEmpty())
+        PPTDownloadManager::DeleteDirectory(cachePath + QStringLiteral("/PPT"));
+    delete m_pptDownloadManager;
+    m_pptDownloadManager = nullptr;
 }

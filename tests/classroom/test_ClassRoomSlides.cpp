@@ -1,0 +1,147 @@
+#include "ClassRoomFixture.h"
+#include "CustomNoPPTWidget.h"
+#include "CustomPPTWidget.h"
+#include "DisplayPPTInfoEvent.h"
+#include "DownloadThread.h"
+#include "LocalServer.h"
+#include "PPTDownloadManager.h"
+#include "PPTDrawLineEvent.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+
+using signallingtest::qosMessages;
+using signallingtest::waitUntil;
+
+namespace {
+
+class ClassRoomSlides : public ClassRoomFixture
+{
+protected:
+    void SetUp() override
+    {
+        ClassRoomFixture::SetUp();
+        ASSERT_TRUE(server.start());
+        server.setHandler("GET", "*", [this](const LocalServer::Request& r) {
+            LocalServer::Reply reply;
+            reply.status = failing ? 500 : 200;
+            reply.body = "page " + r.path;
+            return reply;
+        });
+        DownloadThread::setExtraCaCertificates({ QString::fromStdString(server.caCertPath()) });
+        DownloadThread::setDefaultSlideHosts({ QString::fromStdString(server.baseUrl()) });
+        room->setLineType(NA_CLASS_TYPE_DBY);
+    }
+    void TearDown() override
+    {
+        ClassRoomFixture::TearDown();
+        DownloadThread::setDefaultSlideHosts({});
+        DownloadThread::setExtraCaCertificates({});
+    }
+    void display(const QString& docId, int page, int count)
+    {
+        DisplayPPTInfoEvent event;
+        event.slide.docId = docId;
+        event.slide.pageIndex = page;
+        event.slide.slideCount = count;
+        QApplication::sendEvent(room.get(), &event);
+    }
+    void cache(const QString& docId, int page)
+    {
+        QDir().mkpath(cachePath + "/PPT/" + docId);
+        QFile file(PPTDownloadManager::GetPPTName(docId, page));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QWidget* current() const { return form()->stackedPPTWidget->currentWidget(); }
+
+    LocalServer server { LocalServer::Scheme::Https };
+    std::atomic<bool> failing { false };
+};
+
+TEST_F(ClassRoomSlides, ACachedPageUnderTheProjectPictureOnlyUpdatesTheSlidePage)
+{
+    cache("doc", 2);
+    room->setProjectDemoShowingForTests(true);
+    form()->stackedPPTWidget->setCurrentWidget(form()->PPTProjectDemo);
+    form()->PPTWidget->PaintOnPPT(true, { { 1, 1 }, { 5, 5 } });
+
+    display("doc", 2, 4);
+
+    EXPECT_EQ(form()->PPTWidget->pptName(), PPTDownloadManager::GetPPTName("doc", 2));
+    EXPECT_TRUE(form()->PPTWidget->lines().isEmpty());
+    EXPECT_EQ(current(), form()->PPTProjectDemo);
+    EXPECT_EQ(qosMessages("app_PPT_Exist"), QStringList { "docId: doc, slideCount: 4, pageIndex: 2" });
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(ClassRoomSlides, OfTwoUncachedPagesOnlyTheSecondIsShown)
+{
+    display("doc", 1, 2);
+    EXPECT_EQ(current(), form()->noPPTWidget);
+    EXPECT_EQ(form()->noPPTWidget->m_loadingLabel->text(), QString("课件加载中..."));
+    display("doc", 2, 2);
+    const QString second = PPTDownloadManager::GetPPTName("doc", 2);
+    ASSERT_TRUE(waitUntil([&] { return form()->PPTWidget->pptName() == second; }, 10000));
+    EXPECT_EQ(current(), form()->PPTWidget);
+
+    // A late completion of the first page changes nothing.
+    room->slideManager()->signal_ManagerDownloadComplete(2, "doc", 2, PPTDownloadManager::GetPPTName("doc", 1));
+    EXPECT_EQ(form()->PPTWidget->pptName(), second);
+}
+
+TEST_F(ClassRoomSlides, AFailureShowsTheReloadButtonAndTheReloadStartsAgainFromThatPage)
+{
+    failing = true;
+    display("doc", 1, 1);
+    form()->stackedPPTWidget->setCurrentWidget(form()->PPTWidget);
+    ASSERT_TRUE(waitUntil([&] { return form()->noPPTWidget->m_reloadButton->isEnabled(); }, 10000));
+    EXPECT_EQ(form()->noPPTWidget->m_errorLabel->text(), QString("课件加载失败"));
+    EXPECT_EQ(current(), form()->PPTWidget); // the failure does not switch the page
+    const std::size_t before = server.requests().size();
+    EXPECT_TRUE(QFileInfo::exists(cachePath + "/PPT/doc/1")); // the partial file
+
+    failing = false;
+    form()->noPPTWidget->m_reloadButton->click();
+    EXPECT_FALSE(form()->noPPTWidget->m_reloadButton->isVisibleTo(form()->noPPTWidget));
+    ASSERT_TRUE(
+        waitUntil([&] { return form()->PPTWidget->pptName() == PPTDownloadManager::GetPPTName("doc", 1); }, 10000));
+    EXPECT_EQ(server.requests().size(), before + 1);
+}
+
+TEST_F(ClassRoomSlides, MissingOrUnsafeIdsAndDrawAndClearEvents)
+{
+    display("", 1, 3);
+    display("../x", 1, 3);
+    EXPECT_EQ(qosMessages("app_PPT"), (QStringList { "docId_isNull", "docId_isNull" }));
+    EXPECT_EQ(room->slideManager(), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(cachePath + "/x"));
+
+    PPTDrawLineEvent empty;
+    empty.flag = true;
+    QApplication::sendEvent(room.get(), &empty);
+    ASSERT_EQ(form()->PPTWidget->lines().size(), 1);
+    EXPECT_TRUE(form()->PPTWidget->lines().first().points.isEmpty());
+    EXPECT_TRUE(form()->PPTWidget->lines().first().received);
+
+    QEvent clear(static_cast<QEvent::Type>(9003));
+    QApplication::sendEvent(room.get(), &clear);
+    EXPECT_TRUE(form()->PPTWidget->lines().isEmpty());
+    EXPECT_EQ(qosMessages("app_PPT").last(), QString("ClearEvent"));
+}
+
+TEST_F(ClassRoomSlides, TheScreenRemovesTheSlideCacheWhenItGoes)
+{
+    cache("doc", 1);
+    display("doc", 1, 1);
+    ASSERT_NE(room->slideManager(), nullptr);
+    room.reset();
+    EXPECT_TRUE(QFileInfo(cachePath + "/PPT").isDir());
+    EXPECT_TRUE(QDir(cachePath + "/PPT").isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+}
+
+} // namespace
