@@ -153,6 +153,21 @@ public:
     QString startRoomOptions() const { return m_startRoomOptions; }
     NaClassType lineType() const { return m_lineType; }
     DeviceStatus micStatus() const { return m_micStatus; }
+    void setMicStatus(DeviceStatus status) { m_micStatus = status; }
+    const __tagDeviceBase& currentCamera() const { return m_curCamera; }
+    const __tagDeviceBase& currentMic() const { return m_curMic; }
+    void setCurrentDevices(const __tagDeviceBase& camera, const __tagDeviceBase& mic)
+    {
+        m_curCamera = camera;
+        m_curMic = mic;
+    }
+    void setRemoteControlRequest(const QString& uid, const QString& localId)
+    {
+        m_remoteControlUid = uid;
+        m_remoteControlLocalId = localId;
+    }
+    CameraOpenError* deviceErrorNotice() const { return m_cameraOpenError; }
+    DialogDeviceSetting* deviceSettingDialog() const { return m_deviceSetting; }
     void setLeaveReasonsForTests(const QString& lineCode, bool refresh, bool sdkCrash, bool switchFlash)
     {
         m_switchLineCode = lineCode;
@@ -246,8 +261,8 @@ private:
     void showHelpOrNotice();
 
     // Requests (ClassRoomRequests.cpp): path holds %1 for the class id.
-    void sendClassRoomRequest(const QString& path, bool withStudentId,
-        std::function<void(const ClassRoomServiceGet::Reply&)> handler);
+    void sendClassRoomRequest(
+        const QString& path, bool withStudentId, std::function<void(const ClassRoomServiceGet::Reply&)> handler);
 
     // Class-events poll (ClassRoomPoll.cpp).
     void handleTobrinReply(const QByteArray& body);
