@@ -33,8 +33,7 @@ NimbraRoom& room()
     return NimbraRoom::instance();
 }
 
-template <typename Slot, typename Fn>
-void registerCallback(const char* call, Slot& slot, Fn cb)
+template <typename Slot, typename Fn> void registerCallback(const char* call, Slot& slot, Fn cb)
 {
     room().journal(call, cb ? "[true]" : "[false]");
     slot.store(cb);
@@ -56,19 +55,19 @@ NIMBRA_EXPORT void destroyEngine()
 
 NIMBRA_EXPORT void callNative(NimbraText method, NimbraText params, NimbraNativeReply reply)
 {
-    room().journal("callNative", textArgs({str(method), str(params)}));
+    room().journal("callNative", textArgs({ str(method), str(params) }));
     room().callNative(str(method), str(params), reply);
 }
 
 NIMBRA_EXPORT void initClassroom(NimbraText text)
 {
-    room().journal("initClassroom", textArgs({str(text)}));
+    room().journal("initClassroom", textArgs({ str(text) }));
     room().initClassroom();
 }
 
 NIMBRA_EXPORT void startClassroom(NimbraText text)
 {
-    room().journal("startClassroom", textArgs({str(text)}));
+    room().journal("startClassroom", textArgs({ str(text) }));
     room().startClassroom();
 }
 
@@ -80,25 +79,25 @@ NIMBRA_EXPORT void exitClassroom()
 
 NIMBRA_EXPORT void sendSignalMsg(NimbraText text)
 {
-    room().journal("sendSignalMsg", textArgs({str(text)}));
+    room().journal("sendSignalMsg", textArgs({ str(text) }));
     room().sendSignalMsg(str(text));
 }
 
 NIMBRA_EXPORT void cameraCtrl(NimbraText text)
 {
-    room().journal("cameraCtrl", textArgs({str(text)}));
+    room().journal("cameraCtrl", textArgs({ str(text) }));
     room().deviceCtrl(true, str(text));
 }
 
 NIMBRA_EXPORT void micCtrl(NimbraText text)
 {
-    room().journal("micCtrl", textArgs({str(text)}));
+    room().journal("micCtrl", textArgs({ str(text) }));
     room().deviceCtrl(false, str(text));
 }
 
 NIMBRA_EXPORT void speakerCtrl(NimbraText text)
 {
-    room().journal("speakerCtrl", textArgs({str(text)}));
+    room().journal("speakerCtrl", textArgs({ str(text) }));
 }
 
 #ifndef NIMBRA_WITHOUT_FACE_MODE
@@ -110,30 +109,54 @@ NIMBRA_EXPORT void setFaceEngineMode(int mode)
 
 NIMBRA_EXPORT void setHostAddress(NimbraText text)
 {
-    room().journal("setHostAddress", textArgs({str(text)}));
+    room().journal("setHostAddress", textArgs({ str(text) }));
 }
 
 NIMBRA_EXPORT void setAccessToken(NimbraText text)
 {
-    room().journal("setAccessToken", textArgs({str(text)}));
+    room().journal("setAccessToken", textArgs({ str(text) }));
     room().setAccessToken(str(text));
 }
 
 NIMBRA_EXPORT void sendUserEnv(std::string& message)
 {
-    room().journal("sendUserEnv", textArgs({message}));
+    room().journal("sendUserEnv", textArgs({ message }));
     room().sendUserEnv(message);
 }
 
 // Resolved by the client and never called: they only leave their journal line.
-NIMBRA_EXPORT void roomCtrl() { room().journal("roomCtrl", "[]"); }
-NIMBRA_EXPORT void sendVideoFrame() { room().journal("sendVideoFrame", "[]"); }
-NIMBRA_EXPORT void sendAudioFrame() { room().journal("sendAudioFrame", "[]"); }
-NIMBRA_EXPORT void getVersion() { room().journal("getVersion", "[]"); }
-NIMBRA_EXPORT void setSdkMode() { room().journal("setSdkMode", "[]"); }
-NIMBRA_EXPORT void setQOEMode() { room().journal("setQOEMode", "[]"); }
-NIMBRA_EXPORT void setProxy() { room().journal("setProxy", "[]"); }
-NIMBRA_EXPORT void externalCtrl() { room().journal("externalCtrl", "[]"); }
+NIMBRA_EXPORT void roomCtrl()
+{
+    room().journal("roomCtrl", "[]");
+}
+NIMBRA_EXPORT void sendVideoFrame()
+{
+    room().journal("sendVideoFrame", "[]");
+}
+NIMBRA_EXPORT void sendAudioFrame()
+{
+    room().journal("sendAudioFrame", "[]");
+}
+NIMBRA_EXPORT void getVersion()
+{
+    room().journal("getVersion", "[]");
+}
+NIMBRA_EXPORT void setSdkMode()
+{
+    room().journal("setSdkMode", "[]");
+}
+NIMBRA_EXPORT void setQOEMode()
+{
+    room().journal("setQOEMode", "[]");
+}
+NIMBRA_EXPORT void setProxy()
+{
+    room().journal("setProxy", "[]");
+}
+NIMBRA_EXPORT void externalCtrl()
+{
+    room().journal("externalCtrl", "[]");
+}
 
 NIMBRA_EXPORT void registerClassroomStateCallback(NimbraTextCallback cb)
 {

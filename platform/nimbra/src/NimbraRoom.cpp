@@ -43,7 +43,7 @@ cJSON* deviceList(bool camera)
 {
     cJSON* data = cJSON_CreateObject();
     cJSON* list = cJSON_AddArrayToObject(data, camera ? "camera" : "microphone");
-    const char* names[2][2] = {{"Nimbra Camera A", "Nimbra Camera B"}, {"Nimbra Mic A", "Nimbra Mic B"}};
+    const char* names[2][2] = { { "Nimbra Camera A", "Nimbra Camera B" }, { "Nimbra Mic A", "Nimbra Mic B" } };
     for (int i = 0; i < 2; ++i) {
         cJSON* dev = cJSON_CreateObject();
         cJSON_AddStringToObject(dev, "deviceindex", std::to_string(i).c_str());
@@ -132,8 +132,9 @@ void NimbraRoom::moment(const std::string& name)
                         cb(sdkText(m.cmd), sdkText(m.data), sdkText(m.data));
                     return;
                 }
-                auto& slot = m.callback == "appcmd" ? appCmdCb : m.callback == "signalState" ? signalStateCb
-                                                                                             : signalMsgCb;
+                auto& slot = m.callback == "appcmd" ? appCmdCb
+                    : m.callback == "signalState"   ? signalStateCb
+                                                    : signalMsgCb;
                 if (auto cb = slot.load())
                     cb(sdkText(m.cmd), m.error, sdkText(m.data));
             });

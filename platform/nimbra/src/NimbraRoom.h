@@ -30,12 +30,12 @@ public:
     void deviceCtrl(bool camera, const std::string& text);
     void callNative(const std::string& method, const std::string& params, NimbraNativeReply reply);
 
-    std::atomic<NimbraTextCallback> stateCb{nullptr}, cameraCb{nullptr}, micCb{nullptr}, speakerCb{nullptr};
-    std::atomic<NimbraCmdCallback> appCmdCb{nullptr}, signalStateCb{nullptr}, signalMsgCb{nullptr};
-    std::atomic<NimbraLogCallback> logCb{nullptr};
-    std::atomic<NimbraVideoCallback> previewCb{nullptr}, remoteVideoCb{nullptr};
-    std::atomic<NimbraPreProcessCallback> preProcessCb{nullptr};
-    std::atomic<NimbraAudioCallback> remoteAudioCb{nullptr};
+    std::atomic<NimbraTextCallback> stateCb { nullptr }, cameraCb { nullptr }, micCb { nullptr }, speakerCb { nullptr };
+    std::atomic<NimbraCmdCallback> appCmdCb { nullptr }, signalStateCb { nullptr }, signalMsgCb { nullptr };
+    std::atomic<NimbraLogCallback> logCb { nullptr };
+    std::atomic<NimbraVideoCallback> previewCb { nullptr }, remoteVideoCb { nullptr };
+    std::atomic<NimbraPreProcessCallback> preProcessCb { nullptr };
+    std::atomic<NimbraAudioCallback> remoteAudioCb { nullptr };
 
 private:
     NimbraRoom();

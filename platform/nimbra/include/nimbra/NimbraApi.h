@@ -8,11 +8,11 @@ using NimbraTextCallback = void (*)(NimbraText text);
 using NimbraCmdCallback = void (*)(NimbraText cmd, int error, NimbraText data);
 using NimbraLogCallback = void (*)(NimbraText first, NimbraText second, NimbraText third);
 using NimbraVideoCallback = void (*)(NimbraText userId, int& width, int& height, int& rotation, int& faces,
-                                     const void* bytes, int& length, NimbraText streamId);
+    const void* bytes, int& length, NimbraText streamId);
 using NimbraPreProcessCallback = bool (*)(NimbraText userId, int& width, int& height, int& rotation, int& faces,
-                                          const void* bytes, int& length, NimbraText streamId);
-using NimbraAudioCallback = void (*)(NimbraText userId, int sampleRate, int& channels, int& bytesPerSample,
-                                     int& volume, const void* bytes, int& length, NimbraText streamId);
+    const void* bytes, int& length, NimbraText streamId);
+using NimbraAudioCallback = void (*)(NimbraText userId, int sampleRate, int& channels, int& bytesPerSample, int& volume,
+    const void* bytes, int& length, NimbraText streamId);
 using NimbraNativeReply = void (*)(NimbraText method, NimbraText data);
 
 extern "C" {
@@ -54,14 +54,13 @@ void registerRemoteAudioDataCallback(NimbraAudioCallback cb);
 
 namespace nimbra {
 // The entry points in the order the binding resolves them.
-inline constexpr const char* kEntryPoints[] = {
-    "createEngine", "destroyEngine", "callNative", "initClassroom", "startClassroom", "roomCtrl", "exitClassroom",
-    "sendVideoFrame", "sendAudioFrame", "sendSignalMsg", "cameraCtrl", "micCtrl", "speakerCtrl", "getVersion",
-    "setSdkMode", "setFaceEngineMode", "setQOEMode", "setHostAddress", "setAccessToken", "setProxy",
-    "externalCtrl", "sendUserEnv", "registerClassroomStateCallback", "registerCameraCtrlResponseCallback",
-    "registerMicCtrlResponseCallback", "registerSpeakerCtrlResponseCallback", "registerAppCmdCallback",
-    "registerSignalStateCallback", "registerSignalMsgCallback", "registerLogCallback",
+inline constexpr const char* kEntryPoints[] = { "createEngine", "destroyEngine", "callNative", "initClassroom",
+    "startClassroom", "roomCtrl", "exitClassroom", "sendVideoFrame", "sendAudioFrame", "sendSignalMsg", "cameraCtrl",
+    "micCtrl", "speakerCtrl", "getVersion", "setSdkMode", "setFaceEngineMode", "setQOEMode", "setHostAddress",
+    "setAccessToken", "setProxy", "externalCtrl", "sendUserEnv", "registerClassroomStateCallback",
+    "registerCameraCtrlResponseCallback", "registerMicCtrlResponseCallback", "registerSpeakerCtrlResponseCallback",
+    "registerAppCmdCallback", "registerSignalStateCallback", "registerSignalMsgCallback", "registerLogCallback",
     "registerPreviewVideoDataCallback", "registerRemoteVideoDataCallback", "registerPreviewsPreProcessCallback",
-    "registerRemoteAudioDataCallback"};
+    "registerRemoteAudioDataCallback" };
 inline constexpr int kEntryPointCount = sizeof(kEntryPoints) / sizeof(kEntryPoints[0]);
 } // namespace nimbra
