@@ -170,6 +170,13 @@ void NimbraRoom::initClassroom()
         std::lock_guard<std::mutex> lock(m_mutex);
         complete = !m_roomId.empty() && !m_token.empty();
     }
+    // The sequence is queued from the SDK's thread, so a callback that destroys the engine drops all of it.
+    m_scheduler.post(0, [this, complete] { joinSequence(complete); });
+    moment("initClassroom");
+}
+
+void NimbraRoom::joinSequence(bool complete)
+{
     const int step = m_scenario.stepMs;
     state(0, "BZ_CLASSROOM_STATE_JOINROOM_START");
     state(step, "BZ_CLASSROOM_STATE_JOINROOM_REQ_START");
@@ -187,7 +194,6 @@ void NimbraRoom::initClassroom()
     state(5 * step, "BZ_CLASSROOM_STATE_SIGNAL_CONNECT_SUCCESS");
     state(6 * step, "BZ_CLASSROOM_STATE_JOINROOM_SUCCESS");
     m_scheduler.post(6 * step, [this] { moment("joined"); });
-    moment("initClassroom");
 }
 
 void NimbraRoom::startClassroom()
