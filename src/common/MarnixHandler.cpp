@@ -1,10 +1,20 @@
 #include "MarnixHandler.h"
+#include "RendererGlobals.h"
 
 #include "util/JsonUtil.h"
+#include "util/RenderUtil.h"
+#include "util/curl_http_downloader.h"
 #include "value_def.h"
 
 #include "Util.h"
+#include "include/cef_parser.h"
 #include "include/wrapper/cef_closure_task.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 jsCallBackInfo g_jsCallBack;
 
@@ -65,10 +75,83 @@ bool MarnixHandler::setWindowPos(const std::string&)
     return true;
 }
 
-bool MarnixHandler::downloadFile(const std::string&)
+void split_impl(std::vector<std::string>& list, const std::string& text, const std::string& separators)
 {
-    // The file downloads into the application's download folder arrive here.
-    return false;
+    size_t start = 0;
+    for (;;) {
+        const size_t at = text.find_first_of(separators, start);
+        if (at == std::string::npos) {
+            list.push_back(text.substr(start));
+            return;
+        }
+        list.push_back(text.substr(start, at - start));
+        start = at + 1;
+    }
+}
+
+std::string GetFileNameViaUrl(const std::string& url)
+{
+    const size_t slash = url.rfind('/');
+    return slash == std::string::npos ? std::string() : url.substr(slash + 1);
+}
+
+namespace {
+
+CefRefPtr<CefDictionaryValue> downloadResult(const std::string& url, const std::string& path, bool done)
+{
+    CefRefPtr<CefDictionaryValue> result = CefDictionaryValue::Create();
+    result->SetString("method", "downloadFileCallback");
+    CefRefPtr<CefDictionaryValue> data = CefDictionaryValue::Create();
+    data->SetString("url", url);
+    data->SetString("path", path);
+    data->SetInt("percent", done ? 100 : 0);
+    data->SetInt("status", done ? 1 : 0);
+    result->SetDictionary("data", data);
+    result->SetInt("error", done ? 0 : 1);
+    result->SetString("msg", done ? "" : "download fail");
+    return result;
+}
+
+void downloadOne(const std::string& url, const std::string& name, const std::string& path)
+{
+    // Downloads of one file name share the target: one after the other.
+    std::shared_ptr<std::mutex> serial = serialMutex(path);
+    std::lock_guard<std::mutex> lock(*serial);
+    bool done = util::fileExist(path);
+    if (!done) {
+        curl_http_downloader downloader(name);
+        done = downloader.Download(url, path, [](double, double, double, double) {}) == 0;
+    }
+    MarnixHandler::JsCallback(downloadResult(url, path, done));
+    if (!done)
+        util::sc("Marnix_downloadFile_fail", url);
+}
+
+} // namespace
+
+bool MarnixHandler::downloadFile(const std::string& parameter)
+{
+    CefRefPtr<CefValue> root = CefParseJSON(parameter, JSON_PARSER_ALLOW_TRAILING_COMMAS);
+    CefRefPtr<CefDictionaryValue> object
+        = root && root->GetType() == VTYPE_DICTIONARY ? root->GetDictionary() : nullptr;
+    const std::string filePath = object && object->GetType("filePath") == VTYPE_STRING
+        ? object->GetString("filePath").ToString()
+        : std::string();
+    if (filePath.empty()) {
+        util::sc("Marnix_downloadFile_json_error", parameter);
+        return false;
+    }
+    std::vector<std::string> urls;
+    split_impl(urls, filePath, ",");
+    for (const std::string& url : urls) {
+        const std::string name = GetFileNameViaUrl(url);
+        if (name.empty() || name == "." || name == "..")
+            continue;
+        const std::string folder = util::getDownloadPath() + "/Marnix";
+        util::CreateMultiDirectory(folder);
+        std::thread(downloadOne, url, name, folder + "/" + name).detach();
+    }
+    return true;
 }
 
 void MarnixHandler::getAppFunctionListCallbackToJs()

@@ -4,6 +4,12 @@
 #include "include/cef_values.h"
 
 #include <string>
+#include <vector>
+
+// Appends the fields of text between any of the separator characters (empty fields kept).
+void split_impl(std::vector<std::string>& list, const std::string& text, const std::string& separators);
+// The text after the URL's last "/" (query kept); empty without a "/" or after a trailing one.
+std::string GetFileNameViaUrl(const std::string& url);
 
 // NaBridge.Marnix: application methods by name. Results go to the page function of g_jsCallBack, on the
 // renderer thread. No state of its own.

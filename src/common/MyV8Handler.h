@@ -176,6 +176,11 @@ public:
         CefRefPtr<CefV8Value>& retval, CefString& exception);
 
 private:
+    // The homework folder of the digest when it holds "story.html", else "" (a folder without it is deleted).
+    std::string JsGetHomeworkState(const std::string& md5);
+    // Fetches, checks and unpacks the digest's archive on a thread of its own.
+    void JsDownloadHomework(const std::string& md5, const std::string& url, CefRefPtr<CefV8Value> progress,
+        CefRefPtr<CefV8Value> extract, CefRefPtr<CefV8Value> error);
     // Sends "msg_on_enter_class" with the text of argument 0 (openClass, switchLine).
     void _callOpenClass(const CefV8ValueList& arguments);
     // Sends "msg_DBContainterToOrvale" with the command text.

@@ -7,6 +7,7 @@
 #include "util/RenderUtil.h"
 #include "value_def.h"
 
+#include "DownloadManager.h"
 #include "LocLog.h"
 #include "Util.h"
 
@@ -45,6 +46,30 @@ std::string literal(const std::string& text)
         }
     }
     return util::json::EscapeLineSeparators(out);
+}
+
+// The page names the target: a relative one lies below the download folder, an absolute one is taken only
+// inside it; a path with a ".." part is refused (empty).
+std::string downloadTarget(const std::string& url, const std::string& target)
+{
+    if (target.empty() || target.front() != '/')
+        return getUrlpath(url, target);
+    const std::string folder = util::getDownloadPath() + "/";
+    if (target.compare(0, folder.size(), folder) != 0)
+        return std::string();
+    return getUrlpath(url, target.substr(folder.size()));
+}
+
+void download(const std::string& url, const std::string& target)
+{
+    const std::string path = downloadTarget(url, target);
+    if (path.empty()) {
+        util::sc("downloader", "fail");
+        return;
+    }
+    pelto::DownloadManager::getInstance()->download(
+        url, path, [] { util::sc("downloader", "suc"); }, [](int) { util::sc("downloader", "fail"); },
+        [](double, double) { return true; }, 0);
 }
 
 void run(const CefRefPtr<CefFrame>& frame, const std::string& script)
@@ -174,7 +199,8 @@ bool MyV8Handler::onCallCmd(
         pelto::Util::log("cmd bzdcCallback %s", sv(1).c_str());
         util::sc("bridge_ppt_cmd_bzdcCallback", "");
         runWithJson(g_dwcframe_bz, "retrieveCallback(", { sv(1), sv(2) });
+    } else if (name == "download") {
+        download(sv(1), sv(2));
     }
-    // "download" arrives with the page downloads.
     return false;
 }

@@ -1,5 +1,7 @@
 #include "RendererGlobals.h"
 
+#include "include/wrapper/cef_closure_task.h"
+
 std::map<CallbackKey, CallbackEntry> callback_map_;
 std::map<std::string, CefRefPtr<CefV8Value>> g_jsCallbackMap;
 int g_coreId = 0;
@@ -16,4 +18,23 @@ int g_nextMsgId = 0;
 int genMsgId()
 {
     return g_nextMsgId++;
+}
+
+void runOnUI(std::function<void()> task)
+{
+    if (CefCurrentlyOn(TID_RENDERER))
+        task();
+    else
+        CefPostTask(TID_RENDERER, base::Closure(std::move(task)));
+}
+
+std::shared_ptr<std::mutex> serialMutex(const std::string& key)
+{
+    static std::mutex guard;
+    static std::map<std::string, std::shared_ptr<std::mutex>> mutexes;
+    std::lock_guard<std::mutex> lock(guard);
+    std::shared_ptr<std::mutex>& m = mutexes[key];
+    if (!m)
+        m = std::make_shared<std::mutex>();
+    return m;
 }

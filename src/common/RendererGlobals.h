@@ -3,11 +3,14 @@
 #include "include/cef_frame.h"
 #include "include/cef_v8.h"
 
+#include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 
-// Renderer-wide state that the bridge's handlers share. Renderer thread only.
+// Renderer-wide state that the bridge's handlers share. Renderer thread only, unless said otherwise.
 
 // Page functions waiting for the browser process's answer: (message name, request id) -> (context, function).
 using CallbackKey = std::pair<std::string, int>;
@@ -56,3 +59,25 @@ extern LMJsCallback m_lmJsCallBack;
 
 // The next request id of a process message (from 0).
 int genMsgId();
+
+// What the page download table keeps for one URL.
+struct DownloadCallBackParam
+{
+    CefRefPtr<CefV8Context> context;
+    CefRefPtr<CefV8Value> result;
+    CefRefPtr<CefV8Value> progress;
+    bool stop = false;
+};
+// URL -> the page that waits for its download; any thread, always under g_mutex_download.
+extern std::map<std::string, DownloadCallBackParam> g_download_map;
+extern std::mutex g_mutex_download;
+
+// Runs the task at once on the renderer thread, else posts it there.
+void runOnUI(std::function<void()> task);
+
+// The target of a page download: the download folder, "/" and the path (the URL's last part for an empty path,
+// appended to a path ending in "/"); its folder is created. Empty (nothing created) for a path with a ".." part.
+std::string getUrlpath(const std::string& url, const std::string& path);
+
+// One mutex per key (a file's path), for work on one file that must run one after the other; any thread.
+std::shared_ptr<std::mutex> serialMutex(const std::string& key);

@@ -2,11 +2,14 @@
 #include "AppInfoManager.h"
 #include "BridgeFactories.h"
 #include "ClientAppRenderer.h"
+#include "Downloader.h"
 #include "EventLoop.h"
+#include "HttpSender.h"
 #include "LocLog.h"
 #include "LogManager.h"
 #include "QuentaHandler.h"
 #include "SensorsAnalytics.h"
+#include "util/curl_http_downloader.h"
 
 #include "include/cef_app.h"
 #include "include/cef_command_line.h"
@@ -44,6 +47,15 @@ int main(int argc, char* argv[])
     AppInfoManager::GetInstance()->SetProcessType(type);
     pelto::LocLog::Info("LumoVenxo Helper start, process type %d", type);
     if (type == 1) {
+        // The engine layer's extra authorities serve the helper's own transfers too.
+        CefRefPtr<CefCommandLine> commandLine = CefCommandLine::CreateCommandLine();
+        commandLine->InitFromArgv(argc, argv);
+        const std::string caFile = commandLine->GetSwitchValue("lumo-ca-file").ToString();
+        if (!caFile.empty()) {
+            pelto::Downloader::setCaFile(caFile);
+            sensors_analytics::HttpSender::SetCaFile(caFile);
+            curl_http_downloader::setCaFile(caFile);
+        }
         BridgeFactories::setAbilityManagerFactory(
             [] { return CefRefPtr<ability::IAbilityManager>(new AbilityManager); });
         BridgeFactories::setQuentaHandlerFactory([] { return std::unique_ptr<IQuentaHandler>(new QuentaHandler); });

@@ -39,9 +39,9 @@ void BridgeFixture::writeConfig()
     file.write(QJsonDocument(config_).toJson());
 }
 
-bool BridgeFixture::startHelper(CefRefPtr<CefListValue> extraInfo)
+bool BridgeFixture::startHelper(CefRefPtr<CefListValue> extraInfo, const QStringList& extraArguments)
 {
-    return start(extraInfo, { "--log-file=" + dir_.filePath("renderer.log") });
+    return start(extraInfo, QStringList { "--log-file=" + dir_.filePath("renderer.log") } + extraArguments);
 }
 
 QString BridgeFixture::trustedPage(const std::string& path, const std::string& html)

@@ -23,7 +23,7 @@ protected:
 
     // The configuration written before the start; tests change it and call writeConfig() again.
     void writeConfig();
-    bool startHelper(CefRefPtr<CefListValue> extraInfo = nullptr);
+    bool startHelper(CefRefPtr<CefListValue> extraInfo = nullptr, const QStringList& extraArguments = {});
     // Serves html at path on the trusted page server; returns its URL.
     QString trustedPage(const std::string& path, const std::string& html);
     QString otherPage(const std::string& path, const std::string& html);

@@ -29,6 +29,7 @@ struct Settings
     std::string cookieDomain;
     std::string dcwHost;
     std::vector<std::string> bridgeOrigins;
+    std::vector<std::string> homeworkHosts;
     std::vector<std::string> coursewareDomains;
 };
 
@@ -66,6 +67,7 @@ void readSettings(CefRefPtr<CefDictionaryValue> root, Settings& s)
     s.cookieDomain = root->GetString("cookieDomain").ToString();
     s.dcwHost = root->GetString("dcwHost").ToString();
     s.bridgeOrigins = texts(root->GetList("bridgeOrigins"));
+    s.homeworkHosts = texts(root->GetList("homeworkHosts"));
     s.coursewareDomains.clear();
     CefRefPtr<CefDictionaryValue> domains = root->GetDictionary("dynamic_ppt_domain_list");
     CefDictionaryValue::KeyList keys;
@@ -187,6 +189,10 @@ std::string getDcwHost()
 std::vector<std::string> getBridgeOrigins()
 {
     return read(&Settings::bridgeOrigins);
+}
+std::vector<std::string> getHomeworkHosts()
+{
+    return read(&Settings::homeworkHosts);
 }
 std::vector<std::string> getCoursewareDomains()
 {

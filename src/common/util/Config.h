@@ -30,7 +30,9 @@ std::string getMidSetting(); // "mid" as configured; util::GetMid decides whethe
 std::string getCookieDomain();
 std::string getDcwHost(); // the outside vendor's courseware container host
 std::vector<std::string> getBridgeOrigins();
-std::vector<std::string> getCoursewareDomains(); // every entry of "dynamic_ppt_domain_list"
+std::vector<std::string> getCoursewareDomains();
+std::vector<std::string> getHomeworkHosts(); // homework archive hosts (scheme and host), tried in order // every entry
+                                             // of "dynamic_ppt_domain_list"
 
 void setStudentId(const std::string& id);
 void setClassId(const std::string& id);

@@ -16,6 +16,10 @@ bool CreateMultiDirectory(const std::string& path); // false when something exis
 bool fileExist(const std::string& path);
 std::string getOsVersion(); // the kernel release's numbers as "%ld.%ld.%ld"
 std::string getFileMD5(const std::string& path); // 32 lower-case hex digits, or empty
+// Unpacks the whole zip archive into the folder (files of the same name replaced): 0, or -1 when a text is empty,
+// the archive cannot be read, or it names a place outside the folder (absolute, "..") or holds a link (then
+// nothing is written). Only the owner's permission bits are kept.
+int UnZipFile(const std::string& archive, const std::string& folder);
 std::string GetBrowserUA();
 std::string GetMid();
 

@@ -1,0 +1,408 @@
+#include "BridgeFixture.h"
+#include "HomeworkArchive.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+
+namespace {
+
+const char kReady[] = "<script>NaBridge.LumoVx.CallLumoNative('openUrl', 'ready');</script>";
+const char kReport[] = "function r(x) { NaBridge.LumoVx.CallLumoNative('openUrl', JSON.stringify(x)); }";
+
+QJsonValue json(const QString& text)
+{
+    return QJsonDocument::fromJson(("[" + text + "]").toUtf8()).array().at(0);
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(data);
+}
+
+QString md5(const QByteArray& data)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex());
+}
+
+QByteArray archive(const std::vector<HomeworkArchive::Entry>& entries)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("a.zip").toStdString();
+    EXPECT_TRUE(HomeworkArchive::write(path, entries));
+    return readAll(QString::fromStdString(path));
+}
+
+int requestsFor(const LocalServer& server, const std::string& path)
+{
+    int n = 0;
+    for (const LocalServer::Request& r : server.requests())
+        n += r.path == path;
+    return n;
+}
+
+} // namespace
+
+// The real helper on a trusted page; the files come from a local HTTPS server whose test CA reaches the helper
+// through --lumo-ca-file.
+class PageDownloads : public BridgeFixture
+{
+protected:
+    void open()
+    {
+        ASSERT_TRUE(files_.start());
+        ASSERT_TRUE(startHelper(nullptr, { "--lumo-ca-file=" + caFile() }));
+        page_ = trustedPage("/p", kReady);
+        channel_->createBrowser(1, page_);
+        ASSERT_EQ(report(), "ready");
+    }
+    virtual QString caFile() { return QString::fromStdString(files_.caCertPath()); }
+    void js(const std::string& code)
+    {
+        ASSERT_TRUE(channel_->executeJavaScript(1, QString::fromStdString(std::string(kReport) + code), page_));
+    }
+    QJsonValue ask(const std::string& code)
+    {
+        js(code);
+        return json(report());
+    }
+    std::string url(const std::string& path) const { return files_.baseUrl() + path; }
+    QString cache() const { return home_.appSupport() + "/LuMoVenxo"; }
+    QString downloads() const { return cache() + "/download"; }
+
+    LocalServer files_ { LocalServer::Scheme::Https };
+    QString page_;
+};
+
+TEST_F(PageDownloads, TargetsLieBelowTheDownloadFolderAndAPresentFileIsAnsweredAtOnce)
+{
+    files_.setReply("GET", "*", { 200, "payload", {} });
+    open();
+    js("function dl(o) { NaBridge.downloadFile(o, null, function (c, p) { r([c, p]); }); }");
+    const struct
+    {
+        std::string url, path, expected; // expected: a pattern of the path below the download folder
+    } cases[] = {
+        { "/f/b.zip", "", "b\\.zip" },
+        { "/f/b.zip", "sub/", "sub/b\\.zip" },
+        { "/f/b.zip", "sub/x.bin", "sub/x\\.bin" },
+        { "/f/", "", "default_\\d+" },
+        { "/f/b.zip?t=1", "", "b\\.zip\\?t=1" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url + " " + c.path);
+        const std::string options
+            = "{ url: '" + url(c.url) + "'" + (c.path.empty() ? "" : ", path: '" + c.path + "'") + " }";
+        const QJsonArray got = ask("dl(" + options + ");").toArray();
+        ASSERT_EQ(got.size(), 2);
+        EXPECT_EQ(got.at(0).toInt(-1), 0);
+        const QString path = got.at(1).toString();
+        EXPECT_TRUE(QRegularExpression(
+            "^" + QRegularExpression::escape(downloads()) + "/" + QString::fromStdString(c.expected) + "$")
+                        .match(path)
+                        .hasMatch())
+            << path.toStdString();
+        EXPECT_EQ(readAll(path), "payload");
+    }
+
+    // A climbing path calls nothing and writes nothing.
+    EXPECT_EQ(ask("dl({ url: '" + url("/f/y.zip") + "', path: 'sub/../x' }); r('after');").toString(), "after");
+    EXPECT_EQ(requestsFor(files_, "/f/y.zip"), 0);
+    EXPECT_FALSE(QFileInfo::exists(downloads() + "/x"));
+
+    // The right lower-case digest answers before downloadFile returns; an upper-case one downloads again.
+    const QString digest = md5("payload");
+    const int before = requestsFor(files_, "/f/b.zip");
+    const QJsonArray now = ask("var got = null; NaBridge.downloadFile({ url: '" + url("/f/b.zip") + "', md5: '"
+        + digest.toStdString() + "' }, null, function (c, p) { got = [c, p]; }); r(got);")
+                               .toArray();
+    EXPECT_EQ(now, (QJsonArray { 0, downloads() + "/b.zip" }));
+    EXPECT_EQ(requestsFor(files_, "/f/b.zip"), before);
+    EXPECT_EQ(ask("dl({ url: '" + url("/f/b.zip") + "', md5: '" + digest.toUpper().toStdString() + "' });"),
+        (QJsonArray { 0, downloads() + "/b.zip" }));
+    EXPECT_EQ(requestsFor(files_, "/f/b.zip"), before + 1);
+
+    // A number as progress function starts nothing.
+    js("NaBridge.downloadFile({ url: '" + url("/f/n.zip") + "' }, 5, null);");
+    EXPECT_TRUE(waitFor([&] { return events("render_downloadFile", "progess need null or function") == 1; }));
+    EXPECT_EQ(requestsFor(files_, "/f/n.zip"), 0);
+}
+
+TEST_F(PageDownloads, ASecondCallerTakesOverAndStopsAndTimeOutsEndThroughTheFailurePath)
+{
+    LocalServer::Reply slow { 200, "slow bytes", {} };
+    slow.delayMs = 1500;
+    files_.setReply("GET", "/slow/a.bin", slow);
+    LocalServer::Reply stalled { 200, "never", {} };
+    stalled.delayMs = 60000; // cut short when the server stops
+    files_.setReply("GET", "/stall/b.bin", stalled);
+    files_.setReply("GET", "/stall/c.bin", stalled);
+    open();
+    const std::string a = url("/slow/a.bin");
+    const QString target = downloads() + "/a.bin";
+    js("var p1 = 0, p2 = 0;"
+       "NaBridge.downloadFile({ url: '"
+        + a
+        + "' }, function () { p1++; }, function () { r('first'); });"
+          "NaBridge.downloadFile({ url: '"
+        + a
+        + "' }, function (d, t, x) { if (x === -1) p2++; },"
+          "    function (c, p) { r(['second', c, p, p1, p2 > 0]); });"
+          "r(NaBridge.checkFileStatus('"
+        + a + "'));");
+    EXPECT_EQ(json(report()), (QJsonObject { { "status", 2 }, { "fullPath", "" } }));
+    EXPECT_EQ(json(report()), (QJsonArray { "second", 0, target, 0, true }));
+    EXPECT_EQ(requestsFor(files_, "/slow/a.bin"), 1);
+    EXPECT_EQ(
+        ask("r(NaBridge.checkFileStatus('" + a + "'));"), (QJsonObject { { "status", 1 }, { "fullPath", target } }));
+    EXPECT_EQ(ask("r(NaBridge.checkFileStatus('" + a + "', '', '0123456789abcdef0123456789abcdef'));"),
+        (QJsonObject { { "status", 0 }, { "fullPath", "" } }));
+
+    const QJsonArray stopped = ask("NaBridge.downloadFile({ url: '" + url("/stall/b.bin")
+        + "' }, null, function (c, p) { r([c, p]); }); NaBridge.downloadStop('" + url("/stall/b.bin") + "');")
+                                   .toArray();
+    EXPECT_EQ(stopped.at(0).toInt(-1), 1);
+    EXPECT_FALSE(stopped.at(1).toString().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(downloads() + "/b.bin"));
+
+    const QJsonArray timedOut = ask("NaBridge.downloadFile({ url: '" + url("/stall/c.bin")
+        + "', timeout: 1 }, null, function (c, p) { r([c, p]); });")
+                                    .toArray();
+    EXPECT_EQ(timedOut.at(0).toInt(-1), 1);
+    EXPECT_FALSE(timedOut.at(1).toString().isEmpty());
+}
+
+TEST_F(PageDownloads, ExitClassRoomEndsTheTransferInFlightAndLaterOnesRun)
+{
+    LocalServer::Reply stalled { 200, "never", {} };
+    stalled.delayMs = 60000;
+    files_.setReply("GET", "/stall/d.bin", stalled);
+    files_.setReply("GET", "/e.bin", { 200, "later", {} });
+    open();
+    const QJsonArray ended = ask("NaBridge.downloadFile({ url: '" + url("/stall/d.bin")
+        + "' }, null, function (c, p) { r([c, p]); }); NaBridge.exitClassRoom();")
+                                 .toArray();
+    EXPECT_EQ(ended.at(0).toInt(-1), 1);
+    EXPECT_EQ(ask("NaBridge.downloadFile({ url: '" + url("/e.bin") + "' }, null, function (c, p) { r([c, p]); });"),
+        (QJsonArray { 0, downloads() + "/e.bin" }));
+}
+
+TEST_F(PageDownloads, CmdDownloadWritesOnlyBelowTheDownloadFolder)
+{
+    files_.setReply("GET", "*", { 200, "cmd bytes", {} });
+    open();
+    QTemporaryDir outside;
+    js("NaBridge.cmd('download', '" + url("/c/1")
+        + "', 'sub/a.bin');"
+          "NaBridge.cmd('download', '"
+        + url("/c/2") + "', '" + downloads().toStdString() + "/abs/b.bin');");
+    EXPECT_TRUE(waitFor([&] { return events("downloader", "suc") == 2; }));
+    EXPECT_EQ(readAll(downloads() + "/sub/a.bin"), "cmd bytes");
+    EXPECT_EQ(readAll(downloads() + "/abs/b.bin"), "cmd bytes");
+
+    js("NaBridge.cmd('download', '" + url("/c/3")
+        + "', '../a.bin');"
+          "NaBridge.cmd('download', '"
+        + url("/c/4") + "', '" + outside.filePath("a.bin").toStdString()
+        + "');"
+          "NaBridge.cmd('download', '"
+        + url("/c/5") + "', '" + downloads().toStdString() + "/../c.bin');");
+    EXPECT_TRUE(waitFor([&] { return events("downloader", "fail") == 3; }));
+    EXPECT_FALSE(QFileInfo::exists(cache() + "/a.bin"));
+    EXPECT_FALSE(QFileInfo::exists(cache() + "/c.bin"));
+    EXPECT_FALSE(QFileInfo::exists(outside.filePath("a.bin")));
+    for (const char* p : { "/c/3", "/c/4", "/c/5" })
+        EXPECT_EQ(requestsFor(files_, p), 0) << p;
+}
+
+TEST_F(PageDownloads, MarnixDownloadsEachNamedFileIntoItsFolder)
+{
+    files_.setReply("GET", "*", { 200, "marnix", {} });
+    open();
+    const QString folder = downloads() + "/Marnix";
+    writeFile(folder + "/present.bin", "kept");
+    const std::string list = url("/m/one.bin") + "," + url("/m/") + "," + url("/m/two.bin") + ","
+        + url("/m/present.bin") + "," + url("/m/..");
+    js("NaBridge.Marnix.callAppNative('downloadFile', JSON.stringify({ filePath: '" + list + "' }));");
+    EXPECT_TRUE(
+        waitFor([&] { return readAll(folder + "/one.bin") == "marnix" && readAll(folder + "/two.bin") == "marnix"; }));
+    EXPECT_EQ(readAll(folder + "/present.bin"), "kept");
+    EXPECT_EQ(requestsFor(files_, "/m/present.bin"), 0);
+    EXPECT_EQ(requestsFor(files_, "/m/"), 0);
+    EXPECT_EQ(files_.requests().size(), 2u);
+
+    const std::string empty = "{\"filePath\":\"\"}";
+    js("NaBridge.Marnix.callAppNative('downloadFile', '" + empty + "');");
+    EXPECT_TRUE(waitFor([&] { return events("Marnix_downloadFile_json_error", empty.c_str()) == 1; }));
+}
+
+// Two homework hosts: the first answers 404, the second serves the archives.
+class Homework : public PageDownloads
+{
+protected:
+    void SetUp() override
+    {
+        PageDownloads::SetUp();
+        ASSERT_TRUE(first_.start());
+    }
+    // Both servers' test CAs in one file.
+    QString caFile() override
+    {
+        const QString path = dir_.filePath("cas.pem");
+        writeFile(path,
+            readAll(QString::fromStdString(first_.caCertPath()))
+                + readAll(QString::fromStdString(files_.caCertPath())));
+        return path;
+    }
+    void open()
+    {
+        // files_ starts inside PageDownloads::open; the hosts need its address first.
+        ASSERT_TRUE(files_.start());
+        config_["homeworkHosts"]
+            = QJsonArray { QString::fromStdString(first_.baseUrl()), QString::fromStdString(files_.baseUrl()) };
+        writeConfig();
+        ASSERT_TRUE(startHelper(nullptr, { "--lumo-ca-file=" + caFile() }));
+        page_ = trustedPage("/p", kReady);
+        channel_->createBrowser(1, page_);
+        ASSERT_EQ(report(), "ready");
+        js("var hm = new HomeWorkManager();"
+           "function fetchHomework(md5, url) {"
+           "  var seen = [];"
+           "  hm.on('progress', function (e) { seen.push(e.md5 === md5 ? e.precent : 'other'); });"
+           "  hm.on('extract', function (e) { r({ extract: e.md5, progress: seen }); });"
+           "  hm.on('failed', function () { r('failed'); });"
+           "  hm.download(md5, url);"
+           "}");
+    }
+    QString homework() const { return cache() + "/homework"; }
+    // Serves the archive at path on the second host; returns its digest.
+    QString serve(const std::string& path, const QByteArray& bytes)
+    {
+        files_.setReply("GET", path, { 200, bytes.toStdString(), {} });
+        return md5(bytes);
+    }
+
+    LocalServer first_ { LocalServer::Scheme::Https };
+};
+
+TEST_F(Homework, StateGivesOnlyFoldersWithTheStoryAndTouchesNothingForOtherTexts)
+{
+    open();
+    const QString unknown = "0123456789abcdef0123456789abcdef";
+    EXPECT_EQ(ask("r(NaBridge.getHomeworkState('" + unknown.toStdString() + "', 'u'));"), "");
+    EXPECT_TRUE(QFileInfo(homework()).isDir());
+
+    const QString ready = "11111111111111111111111111111111", broken = "22222222222222222222222222222222";
+    writeFile(homework() + "/" + ready + "/story.html", "story");
+    writeFile(homework() + "/" + broken + "/other.html", "x");
+    writeFile(cache() + "/x/keep.txt", "keep");
+    EXPECT_EQ(ask("r(NaBridge.getHomeworkState('" + ready.toStdString() + "'));"), homework() + "/" + ready);
+    EXPECT_EQ(ask("r(NaBridge.getHomeworkState('" + broken.toStdString() + "'));"), "");
+    EXPECT_FALSE(QFileInfo::exists(homework() + "/" + broken));
+    for (const char* text : { "../../x", "../x", "1111111111111111111111111111111A", "" })
+        EXPECT_EQ(ask(std::string("r(NaBridge.getHomeworkState('") + text + "'));"), "") << text;
+    EXPECT_EQ(ask("r(NaBridge.getHomeworkState());"), "");
+    EXPECT_TRUE(QFileInfo::exists(cache() + "/x/keep.txt"));
+    EXPECT_TRUE(QFileInfo::exists(homework() + "/" + ready + "/story.html"));
+}
+
+TEST_F(Homework, DownloadTriesTheHostsInOrderChecksTheDigestAndUnpacksSafely)
+{
+    open();
+    const QByteArray good = archive({ { "story.html", "<p>story</p>" }, { "img/", "", 040755 }, { "img/a.txt", "a" } });
+    const QString digest = serve("/a/b/c.zip", good);
+    js("fetchHomework('" + digest.toStdString() + "', 'https://any.example/a/b/c.zip');");
+    const QJsonObject done = json(report(20000)).toObject();
+    EXPECT_EQ(done["extract"].toString(), digest);
+    const QJsonArray seen = done["progress"].toArray();
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(seen.last().toInt(), 100);
+    EXPECT_FALSE(seen.contains("other"));
+    EXPECT_EQ(requestsFor(first_, "/a/b/c.zip"), 1);
+    EXPECT_EQ(requestsFor(files_, "/a/b/c.zip"), 1);
+    const QString folder = homework() + "/" + digest;
+    EXPECT_EQ(readAll(folder + "/story.html"), "<p>story</p>");
+    EXPECT_EQ(readAll(folder + ".zip"), good) << "the archive stays beside the folder";
+    EXPECT_EQ(ask("r(NaBridge.getHomeworkState('" + digest.toStdString() + "'));"), folder);
+
+    // A wrong digest: one error, no archive.
+    serve("/w/c.zip", archive({ { "story.html", "other" } }));
+    const std::string wrong = "33333333333333333333333333333333";
+    js("var errors = 0;"
+       "NaBridge.downloadHomework('"
+        + wrong
+        + "', 'https://h/w/c.zip', null, function () { r('extract'); },"
+          "    function () { errors++; setTimeout(function () { r(['errors', errors]); }, 300); });");
+    EXPECT_EQ(json(report(20000)), (QJsonArray { "errors", 1 }));
+    EXPECT_FALSE(QFileInfo::exists(homework() + "/" + QString::fromStdString(wrong) + ".zip"));
+
+    // Unpacked, but null as extract function: error().
+    const QByteArray other = archive({ { "story.html", "null extract" } });
+    const QString otherDigest = serve("/n/c.zip", other);
+    EXPECT_EQ(ask("NaBridge.downloadHomework('" + otherDigest.toStdString()
+                  + "', 'https://h/n/c.zip', null, null, function () { r('error'); });"),
+        "error");
+
+    // Archives that name places outside the folder or hold a link.
+    const std::vector<HomeworkArchive::Entry> bad[] = {
+        { { "story.html", "s" }, { "../evil", "e" } },
+        { { "story.html", "s" }, { "/tmp/homework-abs-evil", "e" } },
+        { { "story.html", "s" }, { "link", "../../../..", 0120777 } },
+    };
+    int n = 0;
+    for (const auto& entries : bad) {
+        const std::string path = "/bad/" + std::to_string(++n) + ".zip";
+        const QString badDigest = serve(path, archive(entries));
+        js("fetchHomework('" + badDigest.toStdString() + "', 'https://h" + path + "');");
+        EXPECT_EQ(report(20000), "\"failed\"") << path;
+        EXPECT_FALSE(QFileInfo::exists(homework() + "/" + badDigest + "/story.html"));
+    }
+    EXPECT_FALSE(QFileInfo::exists(homework() + "/evil"));
+    EXPECT_FALSE(QFileInfo::exists("/tmp/homework-abs-evil"));
+
+    // Refused at once: an upper-case digest, a URL without a remote path, missing arguments.
+    EXPECT_EQ(ask("var e = 0; function err() { e++; }"
+                  "NaBridge.downloadHomework('"
+                  + digest.toUpper().toStdString()
+                  + "', 'https://h/a/b/c.zip', null, null, err);"
+                    "NaBridge.downloadHomework('"
+                  + digest.toStdString()
+                  + "', 'https://h', null, null, err);"
+                    "NaBridge.downloadHomework('"
+                  + digest.toStdString()
+                  + "', 'c.zip', null, null, err);"
+                    "NaBridge.downloadHomework(); r(e);"),
+        3);
+}
+
+TEST_F(Homework, TwoDownloadsOfOneDigestBothEndWithAnIntactArchive)
+{
+    open();
+    QByteArray big;
+    for (int i = 0; i < 20000; ++i)
+        big += QByteArray::number(i * 7919) + ",";
+    const QByteArray bytes = archive({ { "story.html", big.toStdString() } });
+    const QString digest = serve("/two/c.zip", bytes);
+    js("var ends = [];"
+       "function end(x) { ends.push(x); if (ends.length === 2) r(ends); }"
+       "for (var i = 0; i < 2; i++)"
+       "  NaBridge.downloadHomework('"
+        + digest.toStdString()
+        + "', 'https://h/two/c.zip', null,"
+          "      function () { end('extract'); }, function () { end('error'); });");
+    EXPECT_EQ(json(report(20000)), (QJsonArray { "extract", "extract" }));
+    EXPECT_EQ(readAll(homework() + "/" + digest + ".zip"), bytes);
+    EXPECT_EQ(readAll(homework() + "/" + digest + "/story.html"), big);
+}
