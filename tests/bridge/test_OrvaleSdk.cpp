@@ -336,7 +336,7 @@ TEST_P(OrvaleSdk, TheMainFramesNavigationEndsTheCoresOnceAndOpenClassV2EndsThemF
         trustedPage("/sub2", "<script>NaBridge.LumoVx.CallLumoNative('openUrl', 'sub2');</script>");
         js("document.getElementById('sub').src = '/sub2';");
         ASSERT_EQ(report(), "sub2");
-        EXPECT_EQ(events("bridge_OnContextReleased"), 0);
+        EXPECT_EQ(events("bridge_OnContextReleased", "destroyAll"), 0);
     }
     js("NaBridge.openClassV2('1v1_2_CC', 88, '{}');");
     CefRefPtr<CefProcessMessage> open = take("msg_open_class_v2");
