@@ -130,6 +130,7 @@ if (document.querySelectorAll) {
   show();
 })();
 </script>
+<script src="/homework.js"></script>
 </body>
 </html>
 )HTML";

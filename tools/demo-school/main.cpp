@@ -4,6 +4,7 @@
 #include "DemoChildren.h"
 #include "EmergencyEntryService.h"
 #include "HelpService.h"
+#include "HomeworkService.h"
 #include "LessonService.h"
 #include "SignallingEndpoint.h"
 #include "SilentDetectionService.h"
@@ -68,6 +69,9 @@ int main(int argc, char** argv)
     ClassEventsService classEvents(DemoChildren::shared());
     classEvents.setHelpService(&help);
     classEvents.registerOn(server);
+    // The homework archive the start page fetches ("homeworkHosts" names the school).
+    HomeworkService homework;
+    homework.registerOn(server);
 
     if (port == 0) {
         port = server.bind_to_any_port("127.0.0.1");
