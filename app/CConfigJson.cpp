@@ -101,6 +101,10 @@ void CConfigJson::loadData()
             dynamic_ppt_domain_list.insert(it.key(), host.toString());
     }
 
+    pptHost = root.value("pptHost").toString();
+    for (const QJsonValue& host : root.value("pptHosts").toArray())
+        pptHosts.append(host.toString());
+
     sensorsUrl = root.value("sensorsUrl").toString();
 
     const QJsonObject services = root.value("service").toObject();

@@ -30,6 +30,9 @@ public:
     QString UpdateHost;
     QHash<QString, QString> ppt_domain_list;
     QMultiHash<QString, QString> dynamic_ppt_domain_list;
+    // Slide hosts: "pptHost" of the own line, "pptHosts" of the vendor line in order.
+    QString pptHost;
+    QStringList pptHosts;
     QString sensorsUrl;
     QHash<QString, QString> service;
     QString cookieDomain;

@@ -59,8 +59,12 @@ void DownloadThread::setDefaultSlideHosts(const QStringList& hosts)
 
 QStringList DownloadThread::defaultSlideHosts()
 {
-    QMutexLocker lock(&settings().mutex);
-    return settings().hosts;
+    {
+        QMutexLocker lock(&settings().mutex);
+        if (!settings().hosts.isEmpty())
+            return settings().hosts;
+    }
+    return CConfigJson::ShareInstance()->pptHosts;
 }
 
 void DownloadThread::setOwnLineSlideHost(const QString& host)
@@ -71,8 +75,12 @@ void DownloadThread::setOwnLineSlideHost(const QString& host)
 
 QString DownloadThread::ownLineSlideHost()
 {
-    QMutexLocker lock(&settings().mutex);
-    return settings().ownHost;
+    {
+        QMutexLocker lock(&settings().mutex);
+        if (!settings().ownHost.isEmpty())
+            return settings().ownHost;
+    }
+    return CConfigJson::ShareInstance()->pptHost;
 }
 
 void DownloadThread::setExtraCaCertificates(const QStringList& pemPaths)

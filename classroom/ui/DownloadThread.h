@@ -28,8 +28,9 @@ public:
     void ReadFromJsonDocument();
     QStringList hosts() const { return m_hosts; }
 
-    // Settings: the vendor line's slide hosts in order, the own line's slide host, and extra CA files that
-    // HTTPS downloads trust besides the system's (tests). A host may carry its scheme, else it is https.
+    // Settings: the vendor line's slide hosts in order, the own line's slide host (each, while not set or set
+    // empty, the shipped configuration's "pptHosts" and "pptHost"), and extra CA files that HTTPS downloads trust
+    // besides the system's (tests). A host may carry its scheme, else it is https.
     static void setDefaultSlideHosts(const QStringList& hosts);
     static QStringList defaultSlideHosts();
     static void setOwnLineSlideHost(const QString& host);

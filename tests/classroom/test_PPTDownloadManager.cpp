@@ -220,3 +220,17 @@ TEST(PPTDownloadManagerDelete, RemovesEverythingBelowButNeverFollowsALink)
 }
 
 } // namespace
+
+TEST(DownloadThreadHosts, PlainHttpOnlyForLoopbackHosts)
+{
+    const std::vector<std::pair<QString, QString>> cases = {
+        { "slides.example", "https://slides.example" },
+        { "https://slides.example", "https://slides.example" },
+        { "http://slides.example", "https://slides.example" },
+        { "http://127.0.0.1:8080", "http://127.0.0.1:8080" },
+        { "http://localhost:8080", "http://localhost:8080" },
+        { "http://[::1]:8080", "http://[::1]:8080" },
+    };
+    for (const auto& [host, origin] : cases)
+        EXPECT_EQ(DownloadThread::hostOrigin(host), origin) << host.toStdString();
+}
