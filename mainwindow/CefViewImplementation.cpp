@@ -39,14 +39,20 @@ CefView::Implementation::~Implementation()
 {
     // No delegate call may reach this object once it is gone, whoever still holds a handler.
     QMap<std::shared_ptr<CefSimplehandler>, int> closing;
+    std::vector<std::weak_ptr<CefSimplehandler>> givenUp;
     {
         std::lock_guard<std::mutex> lock(mClosingLock);
         closing.swap(mClosing);
+        givenUp.swap(mGivenUp);
     }
     if (mHandler)
         mHandler->DetachDelegate();
     for (auto it = closing.cbegin(); it != closing.cend(); ++it)
         it.key()->DetachDelegate();
+    for (const std::weak_ptr<CefSimplehandler>& weak : givenUp) {
+        if (std::shared_ptr<CefSimplehandler> handler = weak.lock())
+            handler->DetachDelegate();
+    }
     mHandler.reset();
 }
 
@@ -65,10 +71,11 @@ int CefView::Implementation::closingEntries()
 void CefView::Implementation::recordClosing()
 {
     const int id = mHandler->GetCurrentBrowser();
-    if (id == -1)
-        return;
     std::lock_guard<std::mutex> lock(mClosingLock);
-    mClosing[mHandler] = id;
+    // A handler whose browser is still being created may yet report it: it must be detached with this object too.
+    mGivenUp.push_back(mHandler);
+    if (id != -1)
+        mClosing[mHandler] = id;
 }
 
 void CefView::Implementation::destroyWindow()

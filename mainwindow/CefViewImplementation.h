@@ -10,6 +10,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class QWindow;
 
@@ -60,4 +61,7 @@ private:
     CefView* mView;
     std::mutex mClosingLock;
     QMap<std::shared_ptr<CefSimplehandler>, int> mClosing;
+    // Every handler given up while it may still call this object (a browser not yet created is in no closing
+    // entry): detached when this object goes. Guarded by mClosingLock.
+    std::vector<std::weak_ptr<CefSimplehandler>> mGivenUp;
 };

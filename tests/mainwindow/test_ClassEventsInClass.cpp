@@ -41,8 +41,12 @@ TEST_F(ClassEventsInClass, ASwitchEventLeavesTheClassAndHandsItToTheFrameworkOnT
 {
     testing::internal::CaptureStderr();
     const ClassroomService::DemoClass& demoClass = ClassroomService::ownLineClass();
-    ASSERT_TRUE(enter("1v1", demoClass));
+    // The screen is made at once; the poll's first answer may leave the class before a look at the stack sees it.
+    const DemoChildren::Child& child = children.first();
+    window->showNAClassUI("1v1", QString::fromStdString(demoClass.classId), QString::fromStdString(child.studentId),
+        QString::fromStdString(child.authorization));
     QPointer<ClassRoom> first = window->classRoom();
+    ASSERT_FALSE(first.isNull());
     // The class is left and the framework gets the class, the student and the reply's line code.
     const bool left = waitUntil([&] { return first.isNull(); }, 20000);
     const std::string err = testing::internal::GetCapturedStderr();
