@@ -178,6 +178,9 @@ public:
     ChatBox* chatBox() const { return m_chatBox; }
     CCameraMaskWidget* cameraMask() const { return m_cameraMaskWidget; }
     RemoteCameraMaskWidget* remoteCameraMask() const { return m_remoteCameraMaskWidget; }
+    int remoteVideoStatus() const { return m_remoteVideoStatus; }
+    bool remoteVideoWatchRunning() const { return m_remoteVideoTimer.isActive(); }
+    int remoteVideoWatchRuns() const { return m_remoteVideoWatchRuns; }
     ProjectDemoPopWidget* projectDemoTip() const { return m_projectDemoPopWidget; }
     ClassHelpManager* helpManager() const { return m_classHelpManager; }
     Tobrin_Help_Impl& studentHelp() { return m_studentHelp; }
@@ -367,6 +370,11 @@ private:
     ChatBox* m_chatBox = nullptr;
     CCameraMaskWidget* m_cameraMaskWidget = nullptr;
     RemoteCameraMaskWidget* m_remoteCameraMaskWidget = nullptr;
+    int m_remoteVideoWatchRuns = 0;
+    // Volume smoothing: the last five levels, the next place and the time of the last refresh (-1: none yet).
+    int m_volumeRing[5] = {};
+    int m_volumePlace = 0;
+    qint64 m_volumeRefreshMs = -1;
 
     // Slides.
     PPTDownloadManager* m_pptDownloadManager = nullptr;
