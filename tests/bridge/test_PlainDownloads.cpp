@@ -74,7 +74,10 @@ TEST(PlainDownloader, ResultsTemporaryFileAndHeaderPrint)
 
     int progressCalls = 0;
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_EQ(download("/hop/4", &progressCalls), 0) << "five redirects";
+    EXPECT_EQ(testing::internal::GetCapturedStderr().find("GET /hop/4"), std::string::npos)
+        << "no verbose trace while \"debug\" is off";
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "no header print for a final 200";
     EXPECT_EQ(readAll(QString::fromStdString(target)), "new bytes");
     EXPECT_GT(progressCalls, 0);
