@@ -116,6 +116,22 @@ constexpr char ThemeDefaultPreview[] = ":/new/icon/image/themes/default-theme.pn
 constexpr char ThemeBackground[] = ":/new/icon/image/themes/classroom-background.png";
 constexpr char ThemeDino[] = ":/new/icon/image/themes/themeDino.gif";
 
+// Full resource paths of the emergency class list, its cards and its dialogs.
+constexpr char MvpFolder[] = ":/new/icon/image/MVP/";
+
+inline QStringList mvpResourcePaths()
+{
+    QStringList paths;
+    for (const char* stem : { "back", "switchChild", "notice", "refresh", "prePage", "nextPage", "btn_enterClassroom",
+             "btn_goToClass", "btn_chooseChild", "btn_known" })
+        for (const char* state : { "_normal", "_hover", "_click" })
+            paths << QLatin1String(MvpFolder) + QLatin1String(stem) + QLatin1String(state) + QLatin1String(".png");
+    for (const char* name :
+        { "background", "classPageBackground", "noClass", "Checked", "DialogUrgentMode", "btn_disable" })
+        paths << QLatin1String(MvpFolder) + QLatin1String(name) + QLatin1String(".png");
+    return paths;
+}
+
 inline QStringList imageNames()
 {
     using namespace Img;

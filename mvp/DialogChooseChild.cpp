@@ -3,6 +3,7 @@
 #include "CustomPopWindowBtn.h"
 #include "MvpBubble.h"
 #include "MvpEntry.h"
+#include "MvpResources.h"
 #include "reportLog.h"
 
 #include <QButtonGroup>
@@ -17,6 +18,7 @@ const char kCheckedStyle[] = "QRadioButton::indicator:checked {border-image:url(
 DialogChooseChild::DialogChooseChild(QWidget* parent)
     : QWidget(parent)
 {
+    MvpResources::init();
     setObjectName(QStringLiteral("DialogChooseChild"));
     setWindowTitle(QStringLiteral("Form"));
     setFixedSize(145, 151);

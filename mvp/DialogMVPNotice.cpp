@@ -2,6 +2,7 @@
 
 #include "CustomPopWindowBtn.h"
 #include "MvpBubble.h"
+#include "MvpResources.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -12,6 +13,7 @@
 DialogMVPNotice::DialogMVPNotice(QWidget* parent)
     : QWidget(parent)
 {
+    MvpResources::init();
     setObjectName(QStringLiteral("DialogMVPNotice"));
     setWindowTitle(QStringLiteral("Form"));
     resize(244, 171);

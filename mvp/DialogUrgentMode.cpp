@@ -1,5 +1,6 @@
 #include "DialogUrgentMode.h"
 
+#include "MvpResources.h"
 #include "Ui_DialogUrgentMode.h"
 
 #include <QPainter>
@@ -8,6 +9,7 @@ DialogUrgentMode::DialogUrgentMode(QWidget* parent)
     : QDialog(parent)
     , ui(std::make_unique<Ui_DialogUrgentMode>())
 {
+    MvpResources::init();
     ui->setupUi(this);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::Tool);
     setAttribute(Qt::WA_TranslucentBackground);

@@ -4,6 +4,7 @@
 #include "DialogMVPNotice.h"
 #include "MVPClassInfo.h"
 #include "MvpEntry.h"
+#include "MvpResources.h"
 #include "SchedulePage.h"
 #include "ThemeManager.h"
 #include "Ui_MVPClassWidget.h"
@@ -77,6 +78,7 @@ MVPClassWidget::MVPClassWidget(QWidget* parent)
     : QWidget(parent)
     , ui(std::make_unique<Ui_MVPClassWidget>())
 {
+    MvpResources::init();
     qos(kEvent);
     ui->setupUi(this);
     DeleteDir(QLatin1String(kPhotoFolder));

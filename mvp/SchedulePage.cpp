@@ -1,6 +1,7 @@
 #include "SchedulePage.h"
 
 #include "DownloadTeacherPhotoThread.h"
+#include "MvpResources.h"
 #include "Ui_SchedulePage.h"
 #include "reportLog.h"
 
@@ -13,6 +14,7 @@ SchedulePage::SchedulePage(MVPClassInfo info, QWidget* parent)
     , m_info(std::move(info))
     , m_classId(m_info.classId)
 {
+    MvpResources::init();
     ui->setupUi(this);
     ui->label_className->setText(m_info.className);
     ui->label_classTime->setText(m_info.classTime);

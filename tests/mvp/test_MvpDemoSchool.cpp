@@ -12,6 +12,13 @@
 #include <mutex>
 #include <thread>
 
+#include "MVPClassWidget.h"
+#include "SchedulePage.h"
+#include "ThemeManager.h"
+#include "Ui_SchedulePage.h"
+
+#include <QTemporaryDir>
+
 using namespace mvptest;
 
 namespace {
@@ -114,6 +121,25 @@ TEST_F(MvpDemoSchool, TheSignedInChildSeesTheEntryAndTheClassesAroundNow)
     EXPECT_EQ(finished, 2);
     EXPECT_EQ(started, 1);
     EXPECT_EQ(coming, 4);
+
+    // The cards fetch every teacher's photo from the school.
+    QTemporaryDir cache;
+    ASSERT_TRUE(cache.isValid());
+    const QString previousCache = cachePath;
+    cachePath = cache.path();
+    {
+        MVPClassWidget screen;
+        screen.initEmergencyClassWidget(classes);
+        EXPECT_TRUE(waitUntil([&] {
+            for (SchedulePage* card : screen.cards())
+                if (card->form()->teacherPhoto->photo().isNull())
+                    return false;
+            return true;
+        }));
+        for (const MvpClassInfo& c : classes)
+            EXPECT_TRUE(c.teacherAvatar.endsWith(".png")) << c.teacherAvatar.toStdString();
+    }
+    cachePath = previousCache;
 }
 
 TEST_F(MvpDemoSchool, UrgentModeCarriesTheNote)

@@ -1,4 +1,6 @@
 #include "CustomTeacherPhotoLabel.h"
+#include "MvpResources.h"
+#include "ResourceNames.h"
 #include "SchedulePage.h"
 #include "ThemeManager.h"
 
@@ -43,17 +45,37 @@ TEST(TeacherPhotoLabel, DrawsThePhotoAsACircleInsideTheTealDisc)
 TEST(ClassCard, DrawsItsWhiteBodyBelowTheHeader)
 {
     const QString previous = cachePath;
+    MvpResources::init();
     cachePath.clear(); // no photo folder: nothing is downloaded
     MVPClassInfo info;
     info.classId = "1";
     SchedulePage card(info);
     ASSERT_EQ(card.size(), QSize(300, 400));
     const QImage image = render(card);
-    EXPECT_EQ(image.pixelColor(150, 29).alpha(), 0);
+    // The header picture spans (10, 0) to (289, 115); the white body starts at y 30.
+    EXPECT_EQ(image.pixelColor(5, 20).alpha(), 0);
+    EXPECT_EQ(image.pixelColor(294, 20).alpha(), 0);
+    const QColor header = image.pixelColor(150, 20);
+    EXPECT_EQ(header.alpha(), 255);
+    EXPECT_GT(header.blue(), header.green() + 40); // purple, not the white body
+    EXPECT_EQ(image.pixelColor(150, 117), QColor(Qt::white));
     EXPECT_EQ(image.pixelColor(2, 200), QColor(Qt::white));
     EXPECT_EQ(image.pixelColor(150, 398), QColor(Qt::white));
     EXPECT_EQ(image.pixelColor(1, 31).alpha(), 0); // rounded corner
     cachePath = previous;
+}
+
+} // namespace
+
+namespace {
+
+TEST(MvpPictures, EveryPictureLoadsAndTheSuffixlessDisabledLookIsFound)
+{
+    MvpResources::init();
+    for (const QString& path : ResourceNames::mvpResourcePaths())
+        EXPECT_FALSE(QImage(path).isNull()) << path.toStdString();
+    // The disabled cards name their picture without ".png": the image reader tries the known suffixes.
+    EXPECT_FALSE(QPixmap(QStringLiteral(":/new/icon/image/MVP/btn_disable")).isNull());
 }
 
 } // namespace

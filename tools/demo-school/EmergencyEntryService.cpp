@@ -8,7 +8,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
+
+#ifndef DEMO_SCHOOL_PICTURES_DIR
+#define DEMO_SCHOOL_PICTURES_DIR "pictures"
+#endif
 
 namespace {
 
@@ -90,7 +96,8 @@ std::string EmergencyEntryService::statusJson() const
     return print(root.get());
 }
 
-std::string EmergencyEntryService::classListJson(const DemoChildren::Child& child, long long nowMs) const
+std::string EmergencyEntryService::classListJson(
+    const DemoChildren::Child& child, long long nowMs, const std::string& base) const
 {
     JsonPtr root(cJSON_CreateObject(), cJSON_Delete);
     cJSON_AddNumberToObject(root.get(), "code", 0);
@@ -114,7 +121,9 @@ std::string EmergencyEntryService::classListJson(const DemoChildren::Child& chil
         cJSON_AddStringToObject(item, "studentName", child.userName.c_str());
         cJSON_AddStringToObject(item, "teacherName", l.teacher);
         cJSON_AddStringToObject(item, "studentAvatar", "");
-        cJSON_AddStringToObject(item, "teacherAvatar", "");
+        const std::string avatar
+            = base.empty() ? std::string() : base + "/mvp/teacher/" + std::to_string(l.teacherId) + ".png";
+        cJSON_AddStringToObject(item, "teacherAvatar", avatar.c_str());
         cJSON_AddNumberToObject(item, "scheduledDateTime", static_cast<double>(start));
         cJSON_AddNumberToObject(item, "ableToEnterDt", static_cast<double>(start - kEnterMinutesEarly * 60000));
         cJSON_AddItemToArray(data, item);
@@ -155,6 +164,17 @@ void EmergencyEntryService::registerOn(httplib::Server& server)
         const long long now
             = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
                   .count();
-        res.set_content(classListJson(*child, now), "application/json");
+        res.set_content(classListJson(*child, now, "http://" + req.get_header_value("Host")), "application/json");
+    });
+    // The teachers' photos (painted by tools/imagegen --teachers), open to anyone like a picture server.
+    server.Get(R"(/mvp/teacher/(\d+)\.png)", [](const httplib::Request& req, httplib::Response& res) {
+        std::ifstream file(
+            std::string(DEMO_SCHOOL_PICTURES_DIR) + "/teachers/" + req.matches[1].str() + ".png", std::ios::binary);
+        if (!file) {
+            refuse(res, 404, "no photo");
+            return;
+        }
+        res.set_content(
+            std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()), "image/png");
     });
 }

@@ -33,8 +33,9 @@ public:
 
     std::string statusJson() const;
     // Today's classes around nowMs (milliseconds since the epoch): finished ones, the started own-line class of
-    // the classroom service and ones still to come.
-    std::string classListJson(const DemoChildren::Child& child, long long nowMs) const;
+    // the classroom service and ones still to come. With a base ("http://host:port") each class names its
+    // teacher's photo below base + "/mvp/teacher/".
+    std::string classListJson(const DemoChildren::Child& child, long long nowMs, const std::string& base = {}) const;
 
 private:
     // The child the request signs in as, or null after answering the refusal.

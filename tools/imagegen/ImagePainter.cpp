@@ -3,6 +3,7 @@
 #include "ClassroomImagePainter.h"
 #include "DeviceImagePainter.h"
 #include "HelpImagePainter.h"
+#include "MvpImagePainter.h"
 #include "PeripheryImagePainter.h"
 #include "ThemePickerImagePainter.h"
 #include "UpdateImagePainter.h"
@@ -511,6 +512,9 @@ bool ImagePainter::writeAll()
         return write(path, size, scale, paint);
     });
     ok &= ClassroomImagePainter::writeAll([this](const QString& path, QSize size, int scale, const Paint& paint) {
+        return write(path, size, scale, paint);
+    });
+    ok &= MvpImagePainter::writeAll([this](const QString& path, QSize size, int scale, const Paint& paint) {
         return write(path, size, scale, paint);
     });
     ok &= HelpImagePainter::writeAll([this](const QString& path, QSize size, int scale, const Paint& paint) {

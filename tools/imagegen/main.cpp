@@ -1,6 +1,7 @@
 // Paints the client's images: lumo_imagegen <resources folder> [<folder for the animations' frames>],
-// or the demo school's skin pictures: lumo_imagegen --skins <folder>
+// the demo school's skin pictures: lumo_imagegen --skins <folder>, or its teacher photos: --teachers <folder>
 #include "ImagePainter.h"
+#include "MvpImagePainter.h"
 #include "SkinImagePainter.h"
 #include "ThemePickerImagePainter.h"
 
@@ -19,6 +20,9 @@ int main(int argc, char** argv)
     // lumo_imagegen --skins <folder>: the demo school's skin pictures.
     if (argc > 2 && qstrcmp(argv[1], "--skins") == 0)
         return SkinImagePainter::writeAll(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
+    // lumo_imagegen --teachers <folder>: the demo school's teacher photos.
+    if (argc > 2 && qstrcmp(argv[1], "--teachers") == 0)
+        return MvpImagePainter::writeTeachers(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
     ImagePainter painter(QString::fromLocal8Bit(argv[1]));
     bool ok = painter.writeAll();
     if (argc > 2) {
