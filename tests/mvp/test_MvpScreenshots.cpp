@@ -13,7 +13,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace {
@@ -29,8 +28,7 @@ protected:
         previousCache = cachePath;
         cachePath = cache.path();
         QDir().mkpath(cachePath + "/MVPTeacherPhoto");
-        QFile photo(
-            QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/../../tools/demo-school/pictures/teachers/7003.png");
+        QFile photo(QStringLiteral(LUMO_SOURCE_DIR "/tools/demo-school/pictures/teachers/7003.png"));
         ASSERT_TRUE(photo.open(QIODevice::ReadOnly));
         LocalServer::Reply reply;
         reply.body = photo.readAll().toStdString();
