@@ -181,6 +181,9 @@ public:
     int remoteVideoStatus() const { return m_remoteVideoStatus; }
     bool remoteVideoWatchRunning() const { return m_remoteVideoTimer.isActive(); }
     int remoteVideoWatchRuns() const { return m_remoteVideoWatchRuns; }
+    DialogMessageBox* remoteControlQuestion() const { return m_remoteControlRequest; }
+    DialogRemoteCheckSpeaker* speakerCheck() const { return m_remoteCheckSpeaker; }
+    DialogRoomUserKickOff* kickOffNotice() const { return m_roomUserKickOff; }
     ProjectDemoPopWidget* projectDemoTip() const { return m_projectDemoPopWidget; }
     ClassHelpManager* helpManager() const { return m_classHelpManager; }
     Tobrin_Help_Impl& studentHelp() { return m_studentHelp; }
@@ -291,6 +294,8 @@ private:
     void OnBoardPPTBroadcastEvent(QEvent* event);
     void OnRoomUserKickOffEvent(QEvent* event);
     void OnRemoteControlRequestEvent(QEvent* event);
+    // Answers a remote-control request and asks for the device list that goes to the uid.
+    void grantRemoteControl(const QString& uid, const QString& localId);
     void OnRemoteControlDeviceSettingEvent(QEvent* event);
     void OnDeviceOpenCBEvent(QEvent* event);
     void OnDeviceListCBEvent(QEvent* event);

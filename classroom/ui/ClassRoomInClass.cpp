@@ -1,27 +1,39 @@
 #include "ClassRoom.h"
 
 #include "AudioDataCBEvent.h"
+#include "BoardPPTBroadcastEvent.h"
 #include "CCameraMaskWidget.h"
 #include "ChatBox.h"
 #include "ChatMsgInfoEvent.h"
 #include "ClassRoomClock.h"
 #include "ClassVideoWidget.h"
 #include "DialogDeviceSetting.h"
+#include "DialogMessageBox.h"
+#include "DialogRemoteCheckSpeaker.h"
+#include "DialogRoomUserKickOff.h"
 #include "LocalCameraDefaultWidget.h"
+#include "OrvaleWrapper.h"
 #include "PartnerEnterRoomEvent.h"
 #include "PartnerLeaveRoomEvent.h"
 #include "RemoteCameraMaskWidget.h"
+#include "RemoteControlRequestCBEvent.h"
 #include "TeacherDeviceOpenCBEvent.h"
 #include "Ui_ClassRoom.h"
 #include "VideoDataCBEvent.h"
 #include "reportLog.h"
 
 #include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QVariantMap>
 
 namespace {
 
 constexpr qint64 RemoteVideoWatchMs = 5000;
 constexpr qint64 VolumeRefreshMs = 150;
+// Dynamic property of the screen: uid -> true for every uid the student allowed to control the devices.
+constexpr const char* RemoteControlUids = "remote_control_uids";
 
 } // namespace
 
@@ -58,20 +70,115 @@ void ClassRoom::OnClassChatMsgInfoEvent(QEvent* event)
 
 void ClassRoom::OnBoardPPTBroadcastEvent(QEvent* event)
 {
-    // The speaker check (9015) arrives here with the in-class events.
-    Q_UNUSED(event);
+    const QJsonDocument document = QJsonDocument::fromJson(static_cast<BoardPPTBroadcastEvent*>(event)->data.toUtf8());
+    const QJsonArray array = document.array();
+    if (!document.isArray() || array.size() != 4 || array.at(3).toObject().value("t").toString() != "ST")
+        return;
+    if (m_remoteCheckSpeaker)
+        m_remoteCheckSpeaker->close();
+    auto* dialog = new DialogRemoteCheckSpeaker(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    m_remoteCheckSpeaker = dialog;
+    const auto answer = [this](const QString& click, const QString& text) {
+        reportLog::localUIClicked(click);
+        m_chatBox->addMessage(text, MEMBER_ROLE_STUDENT);
+        m_chatBox->sendChatMsg(text);
+    };
+    connect(dialog, &DialogRemoteCheckSpeaker::signal_clickedBtnOk, this,
+        [answer] { answer(QStringLiteral("can hear sound"), QStringLiteral("The student choose yes")); });
+    connect(dialog, &DialogRemoteCheckSpeaker::signal_clickedBtnCancel, this,
+        [answer] { answer(QStringLiteral("cannot hear sound"), QStringLiteral("The student choose no")); });
+    const auto forget = [this, dialog] {
+        if (m_remoteCheckSpeaker == dialog)
+            m_remoteCheckSpeaker = nullptr;
+    };
+    connect(dialog, &QDialog::finished, this, forget);
+    connect(dialog, &QObject::destroyed, this, forget);
+    dialog->show();
 }
 
 void ClassRoom::OnRoomUserKickOffEvent(QEvent* event)
 {
-    // The kick-off (9016) arrives here with the in-class events.
     Q_UNUSED(event);
+    slot_leaveClassResult();
+    reportLog::qos(QStringLiteral("app_ui_na"), QStringLiteral("leave becase kickoff!"));
+    if (m_roomUserKickOff)
+        return;
+    auto* dialog = new DialogRoomUserKickOff(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    m_roomUserKickOff = dialog;
+    connect(dialog, &DialogRoomUserKickOff::signal_clickedBtnQuit, this, &ClassRoom::slot_btnLeaveRoom_clicked);
+    connect(dialog, &DialogRoomUserKickOff::signal_clickedBtnRetry, this, &ClassRoom::reFreshClassRoom);
+    const auto forget = [this, dialog] {
+        if (m_roomUserKickOff == dialog)
+            m_roomUserKickOff = nullptr;
+    };
+    connect(dialog, &QDialog::finished, this, forget);
+    connect(dialog, &QObject::destroyed, this, forget);
+    dialog->show();
+}
+
+void ClassRoom::grantRemoteControl(const QString& uid, const QString& localId)
+{
+    // The device list that this asks for goes to the uid when it arrives.
+    m_remoteControlUid = uid;
+    m_remoteControlLocalId = localId;
+    OrvaleWrapper::SendRemoteControlAnwser(uid, true);
+    OrvaleWrapper::GetDeviceList();
 }
 
 void ClassRoom::OnRemoteControlRequestEvent(QEvent* event)
 {
-    // Remote-control requests (9020) arrive here with the in-class events.
-    Q_UNUSED(event);
+    const auto* request = static_cast<RemoteControlRequestCBEvent*>(event);
+    if (property(RemoteControlUids).toMap().value(request->uid).toBool()) {
+        grantRemoteControl(request->uid, request->localId);
+        return;
+    }
+    if (m_remoteControlRequest) {
+        // The shown question names its asker: a request of another party must not take over its answer.
+        const QString asker = m_remoteControlRequest->property("remoteUID").toString();
+        if (asker != request->uid) {
+            reportLog::appLog(QStringLiteral("remote control request of %1 dropped: the question to %2 is shown")
+                                  .arg(request->uid, asker));
+            return;
+        }
+        m_remoteControlRequest->setProperty("localID", request->localId);
+        return;
+    }
+    auto* dialog = new DialogMessageBox(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    m_remoteControlRequest = dialog;
+    dialog->setTitle(QStringLiteral("Notice"), QStringLiteral("提示"),
+        QStringLiteral("border-image: url(:/new/icon/image/messagebox/ico_boradcast.png);"));
+    dialog->setBtnText(QStringLiteral("确定"), QStringLiteral("再想想"));
+    const QString asker
+        = request->uid.startsWith(QLatin1String("admin")) ? QStringLiteral("Fireman") : QStringLiteral("老师");
+    dialog->setText(QStringLiteral("是否允许%1协助您远程调试音频及视频？").arg(asker), QString());
+    const auto forget = [this, dialog] {
+        if (m_remoteControlRequest == dialog)
+            m_remoteControlRequest = nullptr;
+    };
+    connect(dialog, &DialogMessageBox::signal_clickedBtnLeft, this, [this, dialog, forget] {
+        reportLog::localUIClicked(QStringLiteral("allow remote control"));
+        const QString uid = dialog->property("remoteUID").toString();
+        QVariantMap allowed = property(RemoteControlUids).toMap();
+        allowed.insert(uid, true);
+        setProperty(RemoteControlUids, allowed);
+        grantRemoteControl(uid, dialog->property("localID").toString());
+        forget();
+    });
+    connect(dialog, &DialogMessageBox::signal_clickedBtnRight, this, [dialog, forget] {
+        reportLog::localUIClicked(QStringLiteral("refuse remote control"));
+        OrvaleWrapper::SendRemoteControlAnwser(dialog->property("remoteUID").toString(), false);
+        forget();
+    });
+    connect(dialog, &QDialog::finished, this, forget);
+    connect(dialog, &QObject::destroyed, this, forget);
+    dialog->setProperty("remoteUID", request->uid);
+    dialog->setProperty("localID", request->localId);
+    if (m_deviceSetting)
+        m_deviceSetting->close();
+    dialog->show();
 }
 
 void ClassRoom::OnRemoteControlDeviceSettingEvent(QEvent* event)

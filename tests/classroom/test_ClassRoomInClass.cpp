@@ -1,17 +1,32 @@
 #include "AudioDataCBEvent.h"
+#include "BoardPPTBroadcastEvent.h"
 #include "CCameraMaskWidget.h"
 #include "ChatBox.h"
+#include "ChatMessage.h"
 #include "ChatMsgInfoEvent.h"
-#include "ClassRoomFixture.h"
+#include "ClassRoomSignallingFixture.h"
 #include "ClassVideoWidget.h"
+#include "DeviceListCBEvent.h"
+#include "DialogMessageBox.h"
+#include "DialogRemoteCheckSpeaker.h"
+#include "DialogRoomUserKickOff.h"
 #include "LocalCameraDefaultWidget.h"
+#include "OrvaleWrapper.h"
 #include "PartnerEnterRoomEvent.h"
 #include "PartnerLeaveRoomEvent.h"
 #include "RemoteCameraMaskWidget.h"
+#include "RemoteControlRequestCBEvent.h"
+#include "RoomUserKickOffCBEvent.h"
 #include "TeacherDeviceOpenCBEvent.h"
 #include "VideoDataCBEvent.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <vector>
 
@@ -57,6 +72,40 @@ void postVolume(ClassRoom* room, unsigned volume)
     event->volume = volume;
     QCoreApplication::postEvent(room, event);
     deliverPosted();
+}
+
+void postRemoteControlRequest(ClassRoom* room, const QString& uid, const QString& localId)
+{
+    auto* event = new RemoteControlRequestCBEvent;
+    event->uid = uid;
+    event->localId = localId;
+    QCoreApplication::postEvent(room, event);
+    deliverPosted();
+}
+
+// The text of a message box, both lines.
+QString textOf(QDialog* box)
+{
+    return box->findChild<QLabel*>("label_first")->text() + box->findChild<QLabel*>("label_second")->text();
+}
+
+void click(QDialog* dialog, const char* button)
+{
+    auto* control = dialog->findChild<QPushButton*>(button);
+    ASSERT_NE(control, nullptr) << button;
+    emit control->clicked(false);
+    deliverPosted();
+}
+
+// The commands sent to the teacher's side so far, each as its JSON object.
+QList<QJsonObject> sentCommands(const RecordingProxy& proxy)
+{
+    QList<QJsonObject> out;
+    for (const QString& call : proxy.named("sendSignalMessage")) {
+        const QString json = call.mid(call.indexOf(',') + 1).chopped(1);
+        out << QJsonDocument::fromJson(json.toUtf8()).object();
+    }
+    return out;
 }
 
 } // namespace
@@ -186,4 +235,206 @@ TEST_F(ClassRoomInClass, InClassEventsAreDroppedWhileStopping)
     deliverPosted();
     EXPECT_FALSE(room->remoteVideoWatchRunning());
     EXPECT_TRUE(qosMessages("app_chat").isEmpty());
+}
+
+TEST_F(ClassRoomInClass, RemoteControlIsAskedOnceAndAllowedUidsAreAnsweredAtOnce)
+{
+    // "admin" only at the front names the fireman.
+    postRemoteControlRequest(room.get(), "x-admin", "local-1");
+    DialogMessageBox* question = room->remoteControlQuestion();
+    ASSERT_NE(question, nullptr);
+    EXPECT_TRUE(question->isVisible());
+    EXPECT_EQ(textOf(question), "是否允许老师协助您远程调试音频及视频？");
+    EXPECT_EQ(question->findChild<QPushButton*>("btn_left")->text(), "确定");
+    EXPECT_EQ(question->findChild<QPushButton*>("btn_right")->text(), "再想想");
+    EXPECT_TRUE(proxy.calls.isEmpty());
+
+    // Refused: nothing goes to the teacher; the next request asks again.
+    click(question, "btn_right");
+    EXPECT_EQ(room->remoteControlQuestion(), nullptr);
+    EXPECT_TRUE(proxy.calls.isEmpty());
+    EXPECT_EQ(qosMessages("app_click"), QStringList { "refuse remote control" });
+
+    postRemoteControlRequest(room.get(), "admin7", "local-2");
+    question = room->remoteControlQuestion();
+    ASSERT_NE(question, nullptr);
+    EXPECT_TRUE(textOf(question).contains("Fireman")) << textOf(question).toStdString();
+    // Closed without an answer (Escape): forgotten, and the next request asks again.
+    QTest::keyClick(question, Qt::Key_Escape);
+    deliverPosted();
+    EXPECT_EQ(room->remoteControlQuestion(), nullptr);
+    EXPECT_TRUE(proxy.calls.isEmpty());
+
+    postRemoteControlRequest(room.get(), "admin7", "local-3");
+    ASSERT_NE(room->remoteControlQuestion(), nullptr);
+    click(room->remoteControlQuestion(), "btn_left");
+    EXPECT_EQ(room->remoteControlQuestion(), nullptr);
+    EXPECT_EQ(qosMessages("app_click").last(), "allow remote control");
+    QList<QJsonObject> sent = sentCommands(proxy);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].value("cmd").toString(), "SEND_CONFIRM_REMOTE_CONTROL");
+    EXPECT_EQ(sent[0].value("uid").toString(), "admin7");
+    EXPECT_EQ(proxy.named("setCameraCtrl").size(), 1);
+    EXPECT_TRUE(proxy.named("setCameraCtrl").value(0).contains("devicelist"));
+
+    // The list that arrives goes to the allowed uid, with the request's local id.
+    QCoreApplication::postEvent(room.get(), new DeviceListCBEvent);
+    deliverPosted();
+    sent = sentCommands(proxy);
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[1].value("cmd").toString(), "SEND_REMOTE_DEVICE_LIST");
+    EXPECT_EQ(sent[1].value("uid").toString(), "admin7");
+    EXPECT_EQ(
+        QJsonDocument::fromJson(sent[1].value("devices").toString().toUtf8()).object().value("FROM_UID"), "local-3");
+
+    // Once allowed, the uid is answered without a question, and the list goes to it again.
+    postRemoteControlRequest(room.get(), "admin7", "local-4");
+    EXPECT_EQ(room->remoteControlQuestion(), nullptr);
+    QCoreApplication::postEvent(room.get(), new DeviceListCBEvent);
+    deliverPosted();
+    sent = sentCommands(proxy);
+    ASSERT_EQ(sent.size(), 4);
+    EXPECT_EQ(sent[2].value("cmd").toString(), "SEND_CONFIRM_REMOTE_CONTROL");
+    EXPECT_EQ(sent[3].value("cmd").toString(), "SEND_REMOTE_DEVICE_LIST");
+    EXPECT_EQ(
+        QJsonDocument::fromJson(sent[3].value("devices").toString().toUtf8()).object().value("FROM_UID"), "local-4");
+    EXPECT_EQ(proxy.named("setCameraCtrl").size(), 2);
+}
+
+TEST_F(ClassRoomInClass, AShownRemoteControlQuestionKeepsItsAsker)
+{
+    postRemoteControlRequest(room.get(), "t-1", "local-1");
+    DialogMessageBox* question = room->remoteControlQuestion();
+    ASSERT_NE(question, nullptr);
+
+    // Another party's request while the question to t-1 is shown: dropped and logged.
+    postRemoteControlRequest(room.get(), "admin9", "local-9");
+    EXPECT_EQ(room->remoteControlQuestion(), question);
+    EXPECT_EQ(textOf(question), "是否允许老师协助您远程调试音频及视频？");
+    EXPECT_EQ(qosMessages("app_ui_log"),
+        QStringList { "remote control request of admin9 dropped: the question to t-1 is shown" });
+    // The asker's own repeat only brings its newer local id.
+    postRemoteControlRequest(room.get(), "t-1", "local-2");
+    EXPECT_EQ(room->remoteControlQuestion(), question);
+
+    click(question, "btn_left");
+    QCoreApplication::postEvent(room.get(), new DeviceListCBEvent);
+    deliverPosted();
+    const QList<QJsonObject> sent = sentCommands(proxy);
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[0].value("uid").toString(), "t-1");
+    EXPECT_EQ(sent[1].value("uid").toString(), "t-1");
+    EXPECT_EQ(
+        QJsonDocument::fromJson(sent[1].value("devices").toString().toUtf8()).object().value("FROM_UID"), "local-2");
+    // Only t-1 was allowed: admin9 is asked when it comes again.
+    postRemoteControlRequest(room.get(), "admin9", "local-9");
+    EXPECT_NE(room->remoteControlQuestion(), nullptr);
+}
+
+TEST_F(ClassRoomInClass, KickOffLeavesAndShowsOneNotice)
+{
+    room->setLineType(NA_CLASS_TYPE_DBY);
+    OrvaleWrapper::InitCore(NA_CLASS_TYPE_DBY, 1, 0, room.get());
+    QSignalSpy left(room.get(), &ClassRoom::signal_leaveClassResult);
+    QSignalSpy refreshed(room.get(), &ClassRoom::signal_leaveClassResultForRefresh);
+    proxy.calls.clear();
+
+    QCoreApplication::postEvent(room.get(), new RoomUserKickOffCBEvent);
+    deliverPosted();
+    EXPECT_EQ(proxy.named("destroyCore").size(), 1);
+    EXPECT_FALSE(room->isInClass());
+    DialogRoomUserKickOff* notice = room->kickOffNotice();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(left.count(), 0); // the notice's buttons decide the way out
+
+    // A second kick-off only leaves and reports again.
+    QCoreApplication::postEvent(room.get(), new RoomUserKickOffCBEvent);
+    deliverPosted();
+    EXPECT_EQ(proxy.named("destroyCore").size(), 2);
+    EXPECT_EQ(room->kickOffNotice(), notice);
+    EXPECT_EQ(room->findChildren<DialogRoomUserKickOff*>().size(), 1);
+    EXPECT_EQ(qosMessages("app_ui_na").count("leave becase kickoff!"), 2);
+
+    click(notice, "btn_quit");
+    EXPECT_EQ(room->kickOffNotice(), nullptr);
+    EXPECT_EQ(qosMessages("app_click").last(), "leave_class");
+    EXPECT_EQ(left.count(), 1);
+
+    // Another kick-off shows a new notice; its retry refreshes the class.
+    QCoreApplication::postEvent(room.get(), new RoomUserKickOffCBEvent);
+    deliverPosted();
+    ASSERT_NE(room->kickOffNotice(), nullptr);
+    click(room->kickOffNotice(), "btn_retry");
+    EXPECT_EQ(refreshed.count(), 1);
+    EXPECT_EQ(left.count(), 1);
+    EXPECT_EQ(room->kickOffNotice(), nullptr);
+}
+
+// The screen entered on the own line at the demo school's signalling endpoint.
+class ClassRoomInClassOwnLine : public ClassRoomSignallingFixture
+{
+protected:
+    void SetUp() override
+    {
+        ClassRoomSignallingFixture::SetUp();
+        OrvaleWrapper::InitCore(NA_CLASS_TYPE_OWN, 1, 0, room.get());
+        room->chatBox()->setClassInfo(&room->classInfo());
+        enterOwnLine();
+    }
+    void TearDown() override
+    {
+        ClassRoomSignallingFixture::TearDown();
+        OrvaleWrapper::DestroyCore();
+    }
+
+    void postBroadcast(const QString& data)
+    {
+        auto* event = new BoardPPTBroadcastEvent;
+        event->data = data;
+        QCoreApplication::postEvent(room.get(), event);
+        deliverPosted();
+    }
+};
+
+TEST_F(ClassRoomInClassOwnLine, SpeakerCheckAnswersGoToTheChatAndTheTeacher)
+{
+    const char* ignored[] = { R"([{},{},{"t":"ST"}])", R"([{},{},{},{"t":"ST"},{}])", R"([{},{},{},{"t":"SX"}])",
+        R"([{},{},{},"ST"])", R"({"t":"ST"})", "[{},{},{},{\"t\":" };
+    for (const char* data : ignored) {
+        postBroadcast(data);
+        EXPECT_EQ(room->speakerCheck(), nullptr) << data;
+    }
+
+    postBroadcast(R"([{"a":1},2,"three",{"t":"ST"}])");
+    DialogRemoteCheckSpeaker* first = room->speakerCheck();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->isVisible());
+    // A new check takes the place of the shown one.
+    QPointer<DialogRemoteCheckSpeaker> replaced(first);
+    postBroadcast(R"([0,0,0,{"t":"ST"}])");
+    ASSERT_NE(room->speakerCheck(), nullptr);
+    EXPECT_NE(room->speakerCheck(), first);
+    EXPECT_TRUE(replaced.isNull());
+
+    click(room->speakerCheck(), "btn_ok");
+    EXPECT_EQ(room->speakerCheck(), nullptr);
+    ASSERT_EQ(room->chatBox()->chatList()->count(), 1);
+    auto* row
+        = qobject_cast<ChatMessage*>(room->chatBox()->chatList()->itemWidget(room->chatBox()->chatList()->item(0)));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->text(), "The student choose yes");
+    EXPECT_EQ(row->userType(), ChatMessage::User_Me);
+    EXPECT_EQ(qosMessages("app_click"), QStringList { "can hear sound" });
+    ASSERT_TRUE(endpoint.waitForReceived(1, 3000));
+    EXPECT_TRUE(QString::fromStdString(endpoint.receivedMessages()[0]).contains("The student choose yes"))
+        << endpoint.receivedMessages()[0];
+
+    postBroadcast(R"([0,0,0,{"t":"ST"}])");
+    ASSERT_NE(room->speakerCheck(), nullptr);
+    click(room->speakerCheck(), "btn_cancel");
+    EXPECT_EQ(room->chatBox()->chatList()->count(), 2);
+    EXPECT_EQ(qosMessages("app_click").last(), "cannot hear sound");
+    ASSERT_TRUE(endpoint.waitForReceived(2, 3000));
+    EXPECT_TRUE(QString::fromStdString(endpoint.receivedMessages()[1]).contains("The student choose no"));
 }

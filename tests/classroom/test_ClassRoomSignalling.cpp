@@ -1,51 +1,16 @@
 // The classroom screen on the own line against the demo school's signalling endpoint on 127.0.0.1.
-#include "CLocalLog.h"
-#include "ClassRoomFixture.h"
-#include "ParlixSDkWrapper.h"
-#include "SignallingEndpoint.h"
+#include "ClassRoomSignallingFixture.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <cstdlib>
-
 using signallingtest::waitUntil;
 
-class ClassRoomSignalling : public ClassRoomFixture
-{
-protected:
-    void SetUp() override
-    {
-        ::setenv("LUMO_PARLIX_RECONNECT_ATTEMPTS", "1", 1);
-        ::setenv("LUMO_PARLIX_RECONNECT_INTERVAL_MS", "20", 1);
-        ClassRoomFixture::SetUp();
-        ASSERT_TRUE(endpoint.start());
-    }
-    void TearDown() override
-    {
-        ParlixSDkWrapper::Uninit(ParlixSDkWrapper::receiver());
-        endpoint.stop();
-        ClassRoomFixture::TearDown();
-        ::unsetenv("LUMO_PARLIX_RECONNECT_ATTEMPTS");
-        ::unsetenv("LUMO_PARLIX_RECONNECT_INTERVAL_MS");
-        CLocalLog::PureInstance();
-    }
-
-    SignallingEndpoint endpoint;
-};
+using ClassRoomSignalling = ClassRoomSignallingFixture;
 
 TEST_F(ClassRoomSignalling, DrawnLineReachesTheTeacherAndStarsComeBack)
 {
-    // The endpoint's user information starts the core's initialisation: its time-out stays at its full length,
-    // so the room is not left while the test runs.
-    ClassRoomClock::setForTests([this] { return now; }, 1.0);
-    room->setLineType(NA_CLASS_TYPE_OWN);
-    room->classInfo().userId = "u-42";
-    room->classInfo().classroom = "room-7";
-    room->classInfo().alias = "Mia";
-    ParlixSDkWrapper::Init(room.get());
-    ASSERT_TRUE(ParlixSDkWrapper::EnterRoom(room.get(), endpoint.roomAddress("room-7", "u-42", "Mia")));
-    ASSERT_TRUE(endpoint.waitForEnters(1, 3000));
+    enterOwnLine();
 
     emit form()->PPTWidget->PPTLineToTeacher(QString()); // nothing to send
     emit form()->PPTWidget->PPTLineToTeacher("1,2,3,4");
