@@ -10,6 +10,7 @@
 #include "SilentDetectionService.h"
 #include "SkinService.h"
 #include "StartPage.h"
+#include "StickerService.h"
 #include "UpdateService.h"
 
 #include <httplib.h>
@@ -72,6 +73,9 @@ int main(int argc, char** argv)
     // The homework archive the start page fetches ("homeworkHosts" names the school).
     HomeworkService homework;
     homework.registerOn(server);
+    // The AI course's face stickers (tools/stickers/make-stickers).
+    StickerService stickers;
+    stickers.registerOn(server);
 
     if (port == 0) {
         port = server.bind_to_any_port("127.0.0.1");
