@@ -104,6 +104,8 @@ void CConfigJson::loadData()
     pptHost = root.value("pptHost").toString();
     for (const QJsonValue& host : root.value("pptHosts").toArray())
         pptHosts.append(host.toString());
+    dcwHost = root.value("dcwHost").toString();
+    dcwDomain = root.value("dcwDomain").toString();
 
     sensorsUrl = root.value("sensorsUrl").toString();
 

@@ -33,6 +33,10 @@ public:
     // Slide hosts: "pptHost" of the own line, "pptHosts" of the vendor line in order.
     QString pptHost;
     QStringList pptHosts;
+    // Interactive courseware: "dcwHost", the outside vendor's courseware container host, and "dcwDomain", the
+    // default courseware domain handed to that container.
+    QString dcwHost;
+    QString dcwDomain;
     QString sensorsUrl;
     QHash<QString, QString> service;
     QString cookieDomain;

@@ -116,7 +116,15 @@ public:
     void showSlidePage(const QString& PPTName);
     // Deletes the slide download manager (and, when asked, the slide cache below it).
     void releaseSlideCache(bool removeFiles);
-    static QString _buildBZCoursewareUrl(const QString& domain, const QString& sn);
+    // The own line's container address: domain, then the courseware route with sn and the class, user and room
+    // ids, each value percent-encoded.
+    QString _buildBZCoursewareUrl(const QString& domain, const QString& sn) const;
+    // The outside vendor's container address for this class; empty without a "dcwHost".
+    QString vendorContainerUrl() const;
+    // Test seams: the own line's container page (empty: the one beside the program) and the process-wide index
+    // of the own line's courseware domain.
+    static void setOwnContainerPageForTests(const QString& url);
+    static void resetCoursewareDomainIndexForTests();
 
     // Skins (ClassRoomThemes.cpp).
     void initKeyWidgets();
@@ -124,6 +132,11 @@ public:
     // Observations for tests and the main window.
     Ui_ClassRoom* form() const { return ui; }
     QString classId() const { return m_classId; }
+    void setClassIdsForTests(const QString& classId, const QString& userId)
+    {
+        m_classId = classId;
+        m_userId = userId;
+    }
     int enterCount() const { return m_enterCount; }
     int starNum() const { return m_starNum; }
     DeviceStatus videoStatus() const { return m_videoStatus; }
@@ -138,6 +151,10 @@ public:
     void setProjectDemoShowingForTests(bool showing) { m_projectDemoShowing = showing; }
     PPTDownloadManager* slideManager() const { return m_pptDownloadManager; }
     void setPPTShowType(int showType) { m_pptShowType = showType; }
+    int pptShowType() const { return m_pptShowType; }
+    CefView* coursewareView() const { return m_dynamicCoursewareView; }
+    bool coursewareReady() const { return m_dynamicCoursewareReady; }
+    int heldCoursewareEvents() const { return m_pendingCoursewareEvents.size(); }
     const Tobrin_Help_Impl& teacherHelp() const { return m_teacherHelp; }
     void setTeacherHelp(const Tobrin_Help_Impl& help) { m_teacherHelp = help; }
     const Tobrin_Help_Impl& studentHelp() const { return m_studentHelp; }
@@ -314,6 +331,21 @@ private:
     void OnDynamicCoursewareInfoEvent_bz(QEvent* event);
     void OnDynamicCoursewarePPTStatusEvent_bz(QEvent* event);
     void OnDynamicCoursewareHistoryEvent_bz(QEvent* event);
+    // One call of the page function "cmd" on the courseware view (texts as UTF-8); nothing without a view.
+    void sendCoursewareCommand(const QStringList& command);
+    // A command event (9012 to 9014) for the page: sent when it is ready, held while it is not, logged without
+    // a view.
+    void forwardCoursewareCommand(QEvent* event, const char* name, const char* command);
+    // An own-line command event: dropped without a view once a page was ready, held until the page is ready.
+    bool holdOwnCoursewareEvent(QEvent* event, const char* name);
+    void holdCoursewareEvent(QEvent* event, const char* name);
+    // The own line's page load failed: the next domain of the list, or back to the first after the last.
+    void retryOwnCoursewareDomain(const QString& sn);
+    // A message of the own line's page: {"type":"data","content":"{\"msgtype\":..,\"data\":..}"} goes to the
+    // signalling framework as courseware status.
+    void relayOwnCoursewareStatus(const QString& text);
+    // "openBZDynamicSlide" with the own line's address on the domain at domainIndex; false without one or a view.
+    bool openOwnCourseware(int domainIndex, const QString& sn);
 
     // The form and what the classroom events drive.
     Ui_ClassRoom* ui;
@@ -393,7 +425,7 @@ private:
     // Interactive courseware.
     CefView* m_dynamicCoursewareView = nullptr;
     bool m_dynamicCoursewareReady = false;
-    QList<QStringList> m_pendingCoursewareEvents;
+    QList<QEvent*> m_pendingCoursewareEvents; // copies, owned
 
     // Class-events poll and help.
     QTimer m_tobrinQueryTimer;

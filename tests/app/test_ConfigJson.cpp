@@ -54,6 +54,8 @@ protected:
         EXPECT_TRUE(config->ppt_domain_list.isEmpty());
         EXPECT_TRUE(config->pptHost.isEmpty());
         EXPECT_TRUE(config->pptHosts.isEmpty());
+        EXPECT_TRUE(config->dcwHost.isEmpty());
+        EXPECT_TRUE(config->dcwDomain.isEmpty());
         EXPECT_TRUE(config->dynamic_ppt_domain_list.isEmpty());
         EXPECT_TRUE(config->service.isEmpty());
         EXPECT_TRUE(config->ignoreProxy);
@@ -73,6 +75,7 @@ TEST_F(ConfigJsonTest, ReadsEveryKeyAndReversesDynamicDomains)
         "ignoreProxy": true, "flash2na": true, "zov2flash": false,
         "ppt_domain_list": {"QINIU": "q.example", "UPYUN": "u.example"},
         "pptHost": "own.example", "pptHosts": ["one.example", "http://127.0.0.1:9"],
+        "dcwHost": "dcw.example", "dcwDomain": "board.example",
         "dynamic_ppt_domain_list": {"bz": ["A", "B", "C"], "none": []},
         "service": {"learning": "http://learning", "mvpswitch": "http://switch"}
     })");
@@ -93,6 +96,8 @@ TEST_F(ConfigJsonTest, ReadsEveryKeyAndReversesDynamicDomains)
     EXPECT_EQ(config->ppt_domain_list.value("UPYUN"), "u.example");
     EXPECT_EQ(config->pptHost, "own.example");
     EXPECT_EQ(config->pptHosts, (QStringList { "one.example", "http://127.0.0.1:9" }));
+    EXPECT_EQ(config->dcwHost, "dcw.example");
+    EXPECT_EQ(config->dcwDomain, "board.example");
 
     EXPECT_EQ(config->dynamicPPTDomainList("bz"), QStringList({ "C", "B", "A" }));
     EXPECT_TRUE(config->dynamicPPTDomainList("none").isEmpty());

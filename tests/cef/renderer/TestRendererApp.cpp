@@ -173,5 +173,20 @@ bool TestRendererApp::OnProcessMessageReceived(
         }
         return browser->SendProcessMessage(PID_BROWSER, reply);
     }
+    if (name == "msg_Execute_V8Handler") {
+        // The browser side's page call: the page function named at 0, with the texts of the list at 1.
+        CefRefPtr<CefV8Context> context = browser->GetMainFrame()->GetV8Context();
+        if (context && context->Enter()) {
+            CefRefPtr<CefV8Value> fn = context->GetGlobal()->GetValue(args->GetString(0));
+            CefRefPtr<CefListValue> list = args->GetList(1);
+            CefV8ValueList callArgs;
+            for (size_t i = 0; list && i < list->GetSize(); ++i)
+                callArgs.push_back(CefV8Value::CreateString(list->GetString(i)));
+            if (fn && fn->IsFunction())
+                fn->ExecuteFunction(nullptr, callArgs);
+            context->Exit();
+        }
+        return true;
+    }
     return false;
 }
