@@ -1,5 +1,7 @@
+#include "EventLoop.h"
 #include "NimbraKestra.h"
 #include "NimbraProxy.h"
+#include "SensorsAnalytics.h"
 #include "util/Config.h"
 
 #include "include/cef_parser.h"
@@ -7,6 +9,7 @@
 #include <cjson/cJSON.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -46,6 +49,24 @@ protected:
     }
     void TearDown() override
     {
+        // The SDK's thread must not run our callbacks while the process ends: drop its pending work and stop
+        // its callbacks.
+        NimbraProxy* sdk = NimbraProxy::getInstance();
+        if (sdk->getFunc("destroyEngine")) {
+            sdk->registerClassroomStateCallback(nullptr);
+            sdk->registerSignalMsgCallback(nullptr);
+            sdk->registerAppCmdCallback(nullptr);
+            sdk->registerCameraCtrlResponseCallback(nullptr);
+            sdk->registerMicCtrlResponseCallback(nullptr);
+            sdk->registerSpeakerCtrlResponseCallback(nullptr);
+            sdk->registerLogCallback(nullptr);
+            sdk->destroyEngine();
+        }
+        // Let the analytics loop finish what the reports queued, as the helper does before it ends.
+        std::atomic<bool> drained { false };
+        sensors_analytics::getLoop()->Post([&drained] { drained = true; }, pelto::SEQUENTIAL);
+        for (int i = 0; i < 2000 && !drained; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         ::unsetenv("LUMO_RESOURCES_DIR");
         fs::remove_all(dir_);
     }

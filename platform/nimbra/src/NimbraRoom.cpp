@@ -158,7 +158,9 @@ void NimbraRoom::setAccessToken(const std::string& info)
     cJSON* root = cJSON_Parse(info.c_str());
     std::lock_guard<std::mutex> lock(m_mutex);
     m_roomId = textOf(root, "roomId");
-    m_userId = textOf(root, "userId");
+    // The room information gives the user id as a number; older texts as a string.
+    const cJSON* userId = cJSON_GetObjectItemCaseSensitive(root, "userId");
+    m_userId = cJSON_IsNumber(userId) ? std::to_string(userId->valueint) : textOf(root, "userId");
     m_token = textOf(root, "token");
     cJSON_Delete(root);
 }

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 JsBridgeCallback NimbraKestra::jsBridgeCallBack;
@@ -26,6 +27,8 @@ namespace {
 std::atomic<bool> s_initCore { false };
 std::atomic<int> s_exitWaitTries { 200 };
 std::atomic<int> s_exitWaitIntervalMs { 10 };
+// Held while the engine is destroyed, so that leaving ends only after a destroy in progress has finished.
+std::mutex s_destroyMutex;
 
 // Created once on first use, even under two first posts at the same moment; kept to the end of the process.
 pelto::EventLoop* nimbLoop()
@@ -245,9 +248,10 @@ int NimbraKestra::leaveRoom()
         const auto interval = std::chrono::milliseconds(s_exitWaitIntervalMs.load());
         for (int i = 0; i < tries && s_initCore; ++i)
             std::this_thread::sleep_for(interval);
-        if (s_initCore) {
+        std::lock_guard<std::mutex> lock(s_destroyMutex);
+        if (s_initCore.exchange(false)) {
             util::sc(kEventId, "core exit release now");
-            destoryCore();
+            NimbraProxy::getInstance()->destroyEngine();
         }
     });
     return 0;
@@ -256,6 +260,7 @@ int NimbraKestra::leaveRoom()
 void NimbraKestra::destoryCore()
 {
     // The exit state and leaving's own time limit may both get here: only the one that finds the engine destroys.
+    std::lock_guard<std::mutex> lock(s_destroyMutex);
     if (s_initCore.exchange(false))
         NimbraProxy::getInstance()->destroyEngine();
 }

@@ -1,0 +1,251 @@
+#include "BridgeFixture.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cstring>
+
+namespace {
+
+// The AI-course page: every answer and event goes into S, and S into the title.
+const char kRoomPage[] = R"(<title>{}</title><script>
+var S = { answers: [], events: [], thrown: '' };
+function t() { document.title = JSON.stringify(S); }
+function cb(key) { return function (v) { S.answers.push([key, v]); t(); }; }
+function call(method, params, key) {
+  NaBridge.Quenta.CallNative(method, JSON.stringify(params), key === null ? null : cb(key));
+}
+function register() { NaBridge.Quenta.RegisterCallBack(function (e) { S.events.push(e); t(); }); }
+function mark(m) { S.answers.push(['mark', m]); t(); }
+t();
+</script>)";
+
+} // namespace
+
+// The page side of the AI course in the real helper, on our real-time SDK (its journal and scenario).
+class AiCourseRoom : public BridgeFixture
+{
+protected:
+    void SetUp() override
+    {
+        BridgeFixture::SetUp();
+        journal_ = dir_.filePath("nimbra-journal");
+        qputenv("LUMO_NIMBRA_JOURNAL", journal_.toLocal8Bit());
+    }
+    void TearDown() override
+    {
+        BridgeFixture::TearDown();
+        qunsetenv("LUMO_NIMBRA_JOURNAL");
+        qunsetenv("LUMO_NIMBRA_SCENARIO");
+    }
+    void open(QJsonObject scenario)
+    {
+        for (const char* key : { "stepMs", "enterMs", "teacherMs", "lessonMs" }) {
+            if (!scenario.contains(key))
+                scenario[key] = 1;
+        }
+        QFile file(dir_.filePath("nimbra-scenario.json"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(scenario).toJson());
+        file.close();
+        qputenv("LUMO_NIMBRA_SCENARIO", file.fileName().toLocal8Bit());
+        ASSERT_TRUE(startHelper());
+        page_ = trustedPage("/aicourse", kRoomPage);
+        channel_->createBrowser(1, page_);
+        ASSERT_TRUE(waitFor([&] { return !titles_.isEmpty(); }));
+    }
+    void js(const QString& code) { ASSERT_TRUE(channel_->executeJavaScript(1, code, page_)); }
+    QJsonObject state() const
+    {
+        return titles_.isEmpty() ? QJsonObject() : QJsonDocument::fromJson(titles_.last().toUtf8()).object();
+    }
+    // The answers filed under key, in arrival order.
+    QJsonArray answers(const QString& key) const
+    {
+        QJsonArray out;
+        for (const QJsonValue& a : state()["answers"].toArray()) {
+            if (a.toArray().at(0).toString() == key)
+                out.append(a.toArray().at(1));
+        }
+        return out;
+    }
+    bool waitAnswers(const QString& key, int n)
+    {
+        return waitFor([&] { return answers(key).size() >= n; }, 20000);
+    }
+    // Events of the page's event function whose message (as text) holds part.
+    QJsonArray eventsWith(const QString& part) const
+    {
+        QJsonArray out;
+        for (const QJsonValue& e : state()["events"].toArray()) {
+            const QJsonValue m = e.toObject()["message"];
+            const QString text
+                = m.isString() ? m.toString() : QJsonDocument(m.toObject()).toJson(QJsonDocument::Compact);
+            if (text.contains(part))
+                out.append(e);
+        }
+        return out;
+    }
+    QStringList journal() const
+    {
+        QFile file(journal_);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+    int calls(const QString& call) const { return journal().filter("{\"call\":\"" + call + "\"").size(); }
+    // Senders of the analytics records the collector got under id.
+    QStringList senders(const std::string& id) const
+    {
+        QStringList out;
+        ReceivedRecords records(collector_.requests());
+        for (cJSON* record : records.all()) {
+            if (ReceivedRecords::property(record, "event_id") == id)
+                out << QString::fromStdString(ReceivedRecords::property(record, "sender"));
+        }
+        return out;
+    }
+    bool waitSender(const std::string& id, const QString& text, int n = 1)
+    {
+        return waitFor([&] { return senders(id).filter(text).size() >= n; }, 20000);
+    }
+    static QString enter(const char* info = R"({"roomId":"r1","token":"s3cret","userId":5})")
+    {
+        return QString("call('aiCourse/zov', {action: 1, info: '%1'}, 'zov1');").arg(info);
+    }
+
+    QString journal_;
+    QString page_;
+};
+
+TEST_F(AiCourseRoom, APageEntersTalksWithTheTeacherAndLeavesWithOneDestroy)
+{
+    const QJsonObject extra
+        = QJsonObject { { "after", "entered" }, { "callback", "state" }, { "cmd", "ENTER_ROOM_SUCCESS" } };
+    open({ { "lesson", QJsonArray { "one", "two" } }, { "messages", QJsonArray { extra } } });
+    js("register();" + enter());
+    ASSERT_TRUE(waitAnswers("zov1", 2)) << titles_.last().toStdString();
+    EXPECT_EQ(answers("zov1"), (QJsonArray { true, true })) << "two successes answer twice";
+
+    ASSERT_TRUE(waitFor([&] { return eventsWith("\"msgtype\":\"3\"").size() == 1; }, 20000))
+        << titles_.last().toStdString();
+    const QJsonObject online = eventsWith("\"msgid\":\"203\"").at(0).toObject();
+    EXPECT_EQ(online["method"].toString(), "aiCourse/signal");
+    EXPECT_EQ(online["action"].toInt(), 1);
+    EXPECT_EQ(online["message"].toString(),
+        R"({"msg":{"msgtype":"2","role":"1","userid":"9001"},"msgid":"203","role":"1","userid":"9001"})");
+    EXPECT_EQ(eventsWith("\"product\":2000").size(), 1) << "room information";
+    EXPECT_EQ(eventsWith("\"text\":\"two\"").size(), 1) << "the lesson";
+    ASSERT_TRUE(waitFor([&] { return calls("sendUserEnv") == 1; }));
+    EXPECT_TRUE(journal().filter("sendUserEnv").at(0).contains(R"(\"uid\":\"5\")"))
+        << journal().filter("sendUserEnv").at(0).toStdString();
+
+    // The page answers the teacher; the courseware service acknowledges it as action 3.
+    js(R"(call('aiCourse/signal', {action: 1, message: '{"msgid":"208"}'}, 'signal1');)");
+    ASSERT_TRUE(waitFor([&] { return eventsWith("srcmsgid").size() == 1; }, 20000));
+    EXPECT_EQ(eventsWith("srcmsgid").at(0)["action"].toInt(), 3);
+    EXPECT_TRUE(
+        journal().contains(R"({"call":"sendSignalMsg","args":["{\"cmd\":\"SEND_MSG_BYPASS\",\"msgid\":\"208\"}"]})"));
+
+    // A message queued after leaving reaches the SDK once leaving's task (with its own limit) has ended.
+    js(R"(call('aiCourse/zov', {action: 0}, 'zov0'); call('aiCourse/signal', {action: 1, message: '{"after":1}'}, null);)");
+    ASSERT_TRUE(waitFor([&] { return journal().filter("after").size() == 1; }, 20000));
+    EXPECT_EQ(calls("destroyEngine"), 1);
+    EXPECT_EQ(senders("nimbra_kestra").filter("core exit release now").size(), 0);
+    EXPECT_TRUE(answers("zov0").isEmpty()) << "leaving is not answered";
+
+    // Analytics never carry the token or the media line's id.
+    ASSERT_TRUE(waitSender("aiCourse/zov", "enterRoom info:"));
+    const QString info = senders("aiCourse/zov").filter("enterRoom info:").at(0);
+    EXPECT_TRUE(info.contains(R"("token":"")")) << info.toStdString();
+    EXPECT_FALSE(info.contains("s3cret"));
+    ASSERT_TRUE(waitSender("nimbra_kestra", "\"zov_appid\":\"\""));
+    EXPECT_EQ(senders("nimbra_kestra").filter("zov_appid\":\"\"").size(), 1);
+}
+
+TEST_F(AiCourseRoom, FailuresAnswerFalseAndSignalsOfTheRoomReachThePageAsEvents)
+{
+    const auto message = [](const char* cmd, const char* data, const char* callback = "signal") {
+        return QJsonObject { { "after", "entered" }, { "callback", callback }, { "cmd", cmd }, { "data", data } };
+    };
+    open({ { "teacher", false },
+        { "messages",
+            QJsonArray { message("USER_ROOM_ENTER", R"({"uid":"7","role":"2"})"),
+                message("USER_ROOM_ENTER", R"({"uid":"8","role":2})"), message("USER_ROOM_KICKOFF", "{}"),
+                message("BZDC_SERVER_ACK", R"({"msg":{"srcmsgid":"208","msgtype":"65"}})"),
+                message("USER_ROOM_EVN", "{"), message("BZ_CLASSROOM_CMD_LINE_SWITCH", "L", "appcmd"),
+                message("BZ_CLASSROOM_CMD_CORE_VENDOR", "V", "appcmd"),
+                message("BZDC_STATUS", R"({"status":"last"})") } } });
+    js("register();" + enter());
+    ASSERT_TRUE(waitFor([&] { return eventsWith("last").size() == 1; }, 20000)) << titles_.last().toStdString();
+    EXPECT_EQ(eventsWith("\"userid\":\"7\"").at(0)["message"].toString(),
+        R"({"msg":{"msgtype":"2","role":"2","userid":"7"},"msgid":"203","role":"2","userid":"7"})");
+    EXPECT_TRUE(eventsWith("\"userid\":\"8\"").at(0)["message"].toString().contains(R"("role":"")"));
+    EXPECT_EQ(eventsWith("400").at(0)["message"].toString(), R"({ "msgid": "400" })");
+    EXPECT_TRUE(eventsWith("\"65\"").isEmpty());
+    const QJsonObject line = eventsWith("\"data\":\"L\"").at(0).toObject();
+    EXPECT_EQ(line["action"].toInt(), 4);
+    EXPECT_EQ(line["message"].toObject(), (QJsonObject { { "signalStatus", 5 }, { "data", "L" } }));
+    EXPECT_EQ(eventsWith("\"data\":\"V\"").at(0)["action"].toInt(), 100);
+    EXPECT_EQ(calls("sendUserEnv"), 0) << "an unreadable environment request is not answered";
+    ASSERT_TRUE(waitSender("nimbra_kestra", "onRemoteAppDataCallback: json parse failed: {"));
+
+    // Refusals at once: bad room texts, unknown actions, non-object parameters and too few arguments.
+    js(R"(call('aiCourse/zov', {action: 1, info: '[]'}, 'bad1'); call('aiCourse/zov', {action: 1, info: '{'}, 'bad2');
+call('aiCourse/signal', {action: 7}, 'signal7'); call('aiCourse/zov', {action: 7, info: '{"token":"s3cret"}'}, 'zov7');
+NaBridge.Quenta.CallNative('aiCourse/signal', '[1]', cb('array'));
+NaBridge.Quenta.CallNative('aiCourse/zov', '{"action":0}', undefined);
+try { NaBridge.Quenta.CallNative('aiCourse/zov', '{}'); } catch (e) { S.thrown = e.message; }
+call('aiCourse/signal', {action: 1, message: '{"cmd":"x","n":5}'}, null);
+mark('done');)");
+    ASSERT_TRUE(waitAnswers("mark", 1));
+    EXPECT_EQ(answers("bad1"), QJsonArray { false });
+    EXPECT_EQ(answers("bad2"), QJsonArray { false });
+    EXPECT_EQ(answers("signal7"), QJsonArray { false });
+    EXPECT_TRUE(answers("zov7").isEmpty());
+    EXPECT_TRUE(answers("array").isEmpty());
+    EXPECT_EQ(state()["thrown"].toString(), "CallNative args at least 3");
+    ASSERT_TRUE(waitFor([&] { return calls("sendSignalMsg") == 1; }));
+    EXPECT_TRUE(journal().contains(R"({"call":"sendSignalMsg","args":["{\"cmd\":\"SEND_MSG_BYPASS\",\"n\":5}"]})"))
+        << "a null callback is accepted";
+    ASSERT_TRUE(waitSender("aiCourse/zov", "action unknown: "));
+    EXPECT_EQ(senders("aiCourse/zov").filter("action unknown: ").at(0).toStdString(),
+        R"(action unknown: {"action":7,"info":"{\"token\":\"\"}"})");
+    ASSERT_TRUE(waitSender("aiCourse/signal", "json dic null"));
+    ASSERT_TRUE(waitSender("CallNativeError", "CallNative args at least 3"));
+    ASSERT_TRUE(waitSender("CallNativeError", "callback is not function or null -> error"));
+    EXPECT_EQ(calls("exitClassroom"), 0) << "the refused leave did nothing";
+}
+
+TEST_F(AiCourseRoom, DevicesAnswerThePageAndWithoutARegisteredPageSwitchesAreReported)
+{
+    const QJsonObject lineSwitch { { "after", "entered" }, { "callback", "appcmd" },
+        { "cmd", "BZ_CLASSROOM_CMD_LINE_SWITCH" }, { "data", "L" } };
+    open({ { "teacher", false }, { "messages", QJsonArray { lineSwitch } } });
+    // Entering without an event function: answers filed per action still arrive, switches find no context.
+    js(enter());
+    ASSERT_TRUE(waitSender("nimbra_kestra", "switch_line_context_enter_fail"));
+    EXPECT_TRUE(answers("zov1").isEmpty()) << "no context registered, so nobody is answered";
+
+    js("register();" + enter()
+        + R"(call('aiCourse/device', {action: 0}, 'dev0'); call('aiCourse/device', {action: 1, deviceId: ''}, 'dev1');
+call('aiCourse/zov', {action: 2, enableAudio: 0, enableVideo: 1, streamId: 's9'}, 'zov2');)");
+    ASSERT_TRUE(waitAnswers("dev0", 1));
+    ASSERT_TRUE(waitAnswers("dev1", 1));
+    ASSERT_TRUE(waitAnswers("zov2", 1));
+    const QString list = answers("dev0").at(0).toString();
+    EXPECT_TRUE(list.startsWith("{\"camera\":[{\"deviceindex\":\"0\",")) << list.toStdString();
+    EXPECT_FALSE(list.contains("\": ") || list.contains(", ")) << "compact";
+    EXPECT_EQ(answers("dev0").size(), 1) << "the microphone list answers nothing";
+    EXPECT_EQ(answers("dev1"), QJsonArray { true });
+    EXPECT_TRUE(journal().contains(R"({"call":"cameraCtrl","args":["{\"action\":\"devicectrl\",\"deviceindex\":\"\",)"
+                                   R"(\"devicestatus\":true,\"framerate\":15,\"preview\":true,\"remote\":false}"]})"));
+    const QJsonObject remote = answers("zov2").at(0).toObject();
+    EXPECT_EQ(remote["streamId"].toString(), "s9");
+    EXPECT_TRUE(remote.contains("error") && remote.contains("muteType"));
+    ASSERT_TRUE(waitSender("nimbra_kestra", "onCameraCtrlResponseCallback: {\"type\":\"CAPTURE_DEVICE_LIST\"", 2));
+    EXPECT_EQ(
+        senders("nimbra_kestra").filter("onCameraCtrlResponseCallback: {\"type\":\"CAPTURE_DEVICE_LIST\"").size(), 2);
+}
