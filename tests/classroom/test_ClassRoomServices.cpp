@@ -443,9 +443,11 @@ TEST_F(ClassRoomServicesDemoSchool, TheClassShowsItsLessonTeacherStarsAndTheTeac
     ASSERT_TRUE(waitUntil(
         [&] {
             signallingtest::deliverPosted();
+            // The four replies come in any order: the help issues' too.
             return form()->labelClass->text() == QString::fromStdString(lesson->lessonName)
                 && room->starNum() == lesson->stars
-                && form()->remoteDefault->nameLabel()->text() == QString::fromStdString(lesson->teacherName);
+                && form()->remoteDefault->nameLabel()->text() == QString::fromStdString(lesson->teacherName)
+                && room->helpIssuesState() != 1;
         },
         15000));
     EXPECT_EQ(form()->labelLevel->text(), "Level 2");
