@@ -1,5 +1,7 @@
 // The exported entry points: each writes its journal line and hands the call to the room.
+#include "NimbraMedia.h"
 #include "NimbraRoom.h"
+#include "NimbraSounds.h"
 #include "nimbra/NimbraApi.h"
 
 #include <cjson/cJSON.h>
@@ -45,12 +47,15 @@ NIMBRA_EXPORT void createEngine(int appType, int roomType)
 {
     room().journal("createEngine", "[" + std::to_string(appType) + "," + std::to_string(roomType) + "]");
     room().createEngine();
+    nimbra::NimbraMedia::instance().createEngine();
+    nimbra::NimbraSounds::instance().createEngine();
 }
 
 NIMBRA_EXPORT void destroyEngine()
 {
     room().journal("destroyEngine", "[]");
     room().destroyEngine();
+    nimbra::NimbraSounds::instance().destroyEngine();
 }
 
 NIMBRA_EXPORT void callNative(NimbraText method, NimbraText params, NimbraNativeReply reply)
@@ -87,17 +92,20 @@ NIMBRA_EXPORT void cameraCtrl(NimbraText text)
 {
     room().journal("cameraCtrl", textArgs({ str(text) }));
     room().deviceCtrl(true, str(text));
+    nimbra::NimbraMedia::instance().cameraCtrl(str(text));
 }
 
 NIMBRA_EXPORT void micCtrl(NimbraText text)
 {
     room().journal("micCtrl", textArgs({ str(text) }));
     room().deviceCtrl(false, str(text));
+    nimbra::NimbraSounds::instance().micCtrl(str(text));
 }
 
 NIMBRA_EXPORT void speakerCtrl(NimbraText text)
 {
     room().journal("speakerCtrl", textArgs({ str(text) }));
+    nimbra::NimbraSounds::instance().speakerCtrl(str(text));
 }
 
 #ifndef NIMBRA_WITHOUT_FACE_MODE
@@ -116,6 +124,7 @@ NIMBRA_EXPORT void setAccessToken(NimbraText text)
 {
     room().journal("setAccessToken", textArgs({ str(text) }));
     room().setAccessToken(str(text));
+    nimbra::NimbraMedia::instance().setAccessToken(str(text));
 }
 
 NIMBRA_EXPORT void sendUserEnv(std::string& message)

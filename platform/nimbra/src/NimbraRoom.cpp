@@ -1,5 +1,7 @@
 #include "NimbraRoom.h"
 
+#include "NimbraMedia.h"
+
 #include <cjson/cJSON.h>
 
 #include <cstdio>
@@ -114,6 +116,7 @@ void NimbraRoom::text(int delayMs, std::atomic<NimbraTextCallback>& cb, const st
 // Sends the scenario's extra callbacks of this moment.
 void NimbraRoom::moment(const std::string& name)
 {
+    NimbraMedia::instance().moment(name);
     for (const NimbraMessage& m : m_scenario.messages) {
         if (m.after != name)
             continue;

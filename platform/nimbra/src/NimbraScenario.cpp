@@ -1,44 +1,16 @@
 #include "NimbraScenario.h"
 
-#include <cjson/cJSON.h>
-
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include "NimbraJson.h"
 
 namespace nimbra {
 
-namespace {
-
-int intOf(const cJSON* obj, const char* key, int fallback)
-{
-    const cJSON* item = cJSON_GetObjectItemCaseSensitive(obj, key);
-    return cJSON_IsNumber(item) ? item->valueint : fallback;
-}
-
-bool boolOf(const cJSON* obj, const char* key, bool fallback)
-{
-    const cJSON* item = cJSON_GetObjectItemCaseSensitive(obj, key);
-    return cJSON_IsBool(item) ? cJSON_IsTrue(item) : fallback;
-}
-
-std::string textOf(const cJSON* obj, const char* key, const std::string& fallback)
-{
-    const cJSON* item = cJSON_GetObjectItemCaseSensitive(obj, key);
-    return cJSON_IsString(item) ? std::string(item->valuestring) : fallback;
-}
-
-} // namespace
+using json::boolOf;
+using json::intOf;
+using json::textOf;
 
 NimbraScenario NimbraScenario::fromEnvironment()
 {
-    const char* path = std::getenv("LUMO_NIMBRA_SCENARIO");
-    if (!path || !*path)
-        return {};
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return fromText(text.str());
+    return fromText(json::scenarioText());
 }
 
 NimbraScenario NimbraScenario::fromText(const std::string& text)
