@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AudioPlayCache.h"
 #include "JsBridgeCallback.h"
 #include "nimbra/NimbraApi.h"
 
@@ -63,9 +64,21 @@ public:
     // ---- Media frames to the page ----
     // Filled by the media handling (NimbraKestraMedia.cpp): the frame callbacks below.
 
-    // ---- Audio caches and mixing ----
-    // Filled by the audio caches (NimbraKestraAudio.cpp); initCore calls this after the engine is created:
-    // empties the audio caches and resets the mixing state.
+    // ---- Audio caches and mixing (NimbraKestraAudio.cpp) ----
+    // A group of effects: medias is the JSON text of an array of URLs; status 1 plays, 4 stops. Downloads run on
+    // "nimbra_download_loop"; the group starts when all its files are local, each next item when the SDK reports
+    // the previous one finished, stopped or failed.
+    static int AudioCacheAndPlay(CefString medias, play_status status, int gid);
+    // The background track: 1 start (downloading url when needed), 2 pause, 3 resume, 4 stop.
+    static int MixingCacheAndPlay(CefString url, play_status status);
+    // One speaker command (1 play, 2 pause, 3 resume, 4 stop), queued on "nimbra_loop"; 0.
+    static int mixShortAudioEffect(int action, const std::string& path, int callId);
+    // One microphone command (1 start, 2 pause, 3 resume, 4 stop), queued on "nimbra_loop"; 0.
+    static int mixLongBackgroudAudio(int action, const std::string& path);
+    // A state of the background track to the page's event function: 1 started, 2 paused, 3 resumed, 4 stopped,
+    // finished or failed to start, 6 progress (time and duration in ms).
+    static void runMixingCallBack(int status, int time, int duration);
+    // initCore calls this after the engine is created: empties the audio caches and resets the mixing state.
     static void resetAudioCaches();
 
     // ---- Stickers and face detection ----

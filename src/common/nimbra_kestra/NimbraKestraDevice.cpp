@@ -88,6 +88,18 @@ CefRefPtr<CefDictionaryValue> remoteCtrl(bool mute, const std::string& streamId,
     return command;
 }
 
+// A state of the background track to the page; false when no page context could be entered.
+bool mixingAnswer(int status, int time = 0, int duration = 0)
+{
+    bool valid;
+    {
+        NimbJsCtxGuard guard;
+        valid = guard.IsValid();
+    }
+    NimbraKestra::runMixingCallBack(status, time, duration);
+    return valid;
+}
+
 } // namespace
 
 int NimbraKestra::enableCamera(bool on, std::string deviceId)
@@ -178,8 +190,27 @@ void onMicCtrlResponseCallback(NimbraText json)
         delivered = answerPage("aiCourse/device", 4, CefV8Value::CreateBool(true));
     else if (type == K::NIMBRA_CAPTURE_MICPHONE_RECORD_ERROR || type == K::NIMBRA_CAPTURE_MICPHONE_OPEN_ERROR)
         delivered = answerPage("aiCourse/device", 2, CefV8Value::CreateBool(false));
-    // The mixing answers (START_MIXING ... MIXING_FINISHED): filled by the audio caches.
-    else
+    else if (type == K::NIMBRA_CAPTURE_MICPHONE_START_MIXING) {
+        if (util::json::GetDictValue<int>(dataOf(dict), "error", 0) != 0) {
+            report("startmixing error try next");
+            mixingAnswer(4);
+            return;
+        }
+        delivered = mixingAnswer(1);
+    } else if (type == K::NIMBRA_CAPTURE_MICPHONE_PAUSE_MIXING)
+        delivered = mixingAnswer(2);
+    else if (type == K::NIMBRA_CAPTURE_MICPHONE_RESUME_MIXING)
+        delivered = mixingAnswer(3);
+    else if (type == K::NIMBRA_CAPTURE_MICPHONE_STOP_MIXING || type == K::NIMBRA_CAPTURE_MICPHONE_MIXING_FINISHED)
+        delivered = mixingAnswer(4);
+    else if (type == K::NIMBRA_CAPTURE_MICPHONE_MIXING_PROGRESS) {
+        CefRefPtr<CefDictionaryValue> data = dataOf(dict);
+        mixingAnswer(6, util::json::GetDictValue<int>(data, "currentTime", 0),
+            util::json::GetDictValue<int>(data, "totalTime", 0));
+        // Several a second: the process log only.
+        pelto::Util::log("--debug---onMicCtrlResponseCallback: %s", answer.c_str());
+        return;
+    } else if (type != K::NIMBRA_CAPTURE_MICPHONE_SET_MIXING_VOLUME)
         return;
     if (delivered)
         report("onMicCtrlResponseCallback: " + answer);
@@ -195,7 +226,32 @@ void onSpeakerCtrlResponseCallback(NimbraText json)
     if (!dict)
         return;
     const std::string type = util::json::GetDictValue<CefString>(dict, "type", CefString()).ToString();
-    // The sound-effect answers (PLAY_AUDIO_EFFECT ... STOP_AUDIO_EFFECT): filled by the audio caches.
+    using K = NimbraKestra;
+    if (type == K::NIMBRA_CAPTURE_SPEAKER_PLAY_AUDIO_EFFECT || type == K::NIMBRA_CAPTURE_SPEAKER_PAUSE_AUDIO_EFFECT
+        || type == K::NIMBRA_CAPTURE_SPEAKER_RESUME_AUDIO_EFFECT
+        || type == K::NIMBRA_CAPTURE_SPEAKER_AUDIO_EFFECT_FINISHED
+        || type == K::NIMBRA_CAPTURE_SPEAKER_STOP_AUDIO_EFFECT) {
+        CefRefPtr<CefDictionaryValue> data = dataOf(dict);
+        const int callId = util::json::GetDictValue<int>(data, "callId", 0);
+        const std::string path = util::json::GetDictValue<CefString>(data, "filePath", CefString()).ToString();
+        if (type == K::NIMBRA_CAPTURE_SPEAKER_PLAY_AUDIO_EFFECT) {
+            // A failed effect starts the next one and still counts as playing.
+            const int error = util::json::GetDictValue<int>(data, "error", 0);
+            if (error != 0) {
+                report("start audio effect error next begin " + std::to_string(error));
+                PlayNext(-1, callId);
+            }
+            CacheEffectPlaying(callId, path, true);
+        } else if (type == K::NIMBRA_CAPTURE_SPEAKER_PAUSE_AUDIO_EFFECT) {
+            CacheEffectPlaying(callId, path, false);
+        } else if (type == K::NIMBRA_CAPTURE_SPEAKER_RESUME_AUDIO_EFFECT) {
+            CacheEffectPlaying(callId, path, true);
+        } else {
+            PlayNext(-1, callId);
+            CacheEffectPlaying(callId, path, false);
+        }
+        return;
+    }
     if (type == NimbraKestra::NIMBRA_CAPTURE_SPEAKER_ON_REMOTE_CRTL) {
         CefRefPtr<CefDictionaryValue> data = dataOf(dict);
         NimbJsCtxGuard guard;
