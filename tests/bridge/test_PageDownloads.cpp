@@ -1,5 +1,6 @@
 #include "BridgeFixture.h"
 #include "HomeworkArchive.h"
+#include "ProcessTestUtil.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -18,31 +19,16 @@ QJsonValue json(const QString& text)
     return QJsonDocument::fromJson(("[" + text + "]").toUtf8()).array().at(0);
 }
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(data);
-}
-
-QString md5(const QByteArray& data)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex());
-}
+using processtest::md5Hex;
+using processtest::readFile;
+using processtest::writeFile;
 
 QByteArray archive(const std::vector<HomeworkArchive::Entry>& entries)
 {
     QTemporaryDir dir;
     const std::string path = dir.filePath("a.zip").toStdString();
     EXPECT_TRUE(HomeworkArchive::write(path, entries));
-    return readAll(QString::fromStdString(path));
+    return readFile(QString::fromStdString(path));
 }
 
 int requestsFor(const LocalServer& server, const std::string& path)
@@ -114,7 +100,7 @@ TEST_F(PageDownloads, TargetsLieBelowTheDownloadFolderAndAPresentFileIsAnsweredA
                         .match(path)
                         .hasMatch())
             << path.toStdString();
-        EXPECT_EQ(readAll(path), "payload");
+        EXPECT_EQ(readFile(path), "payload");
     }
 
     // A climbing path calls nothing and writes nothing.
@@ -123,7 +109,7 @@ TEST_F(PageDownloads, TargetsLieBelowTheDownloadFolderAndAPresentFileIsAnsweredA
     EXPECT_FALSE(QFileInfo::exists(downloads() + "/x"));
 
     // The right lower-case digest answers before downloadFile returns; an upper-case one downloads again.
-    const QString digest = md5("payload");
+    const QString digest = md5Hex("payload");
     const int before = requestsFor(files_, "/f/b.zip");
     const QJsonArray now = ask("var got = null; NaBridge.downloadFile({ url: '" + url("/f/b.zip") + "', md5: '"
         + digest.toStdString() + "' }, null, function (c, p) { got = [c, p]; }); r(got);")
@@ -209,8 +195,8 @@ TEST_F(PageDownloads, CmdDownloadWritesOnlyBelowTheDownloadFolder)
           "NaBridge.cmd('download', '"
         + url("/c/2") + "', '" + downloads().toStdString() + "/abs/b.bin');");
     EXPECT_TRUE(waitFor([&] { return events("downloader", "suc") == 2; }));
-    EXPECT_EQ(readAll(downloads() + "/sub/a.bin"), "cmd bytes");
-    EXPECT_EQ(readAll(downloads() + "/abs/b.bin"), "cmd bytes");
+    EXPECT_EQ(readFile(downloads() + "/sub/a.bin"), "cmd bytes");
+    EXPECT_EQ(readFile(downloads() + "/abs/b.bin"), "cmd bytes");
 
     js("NaBridge.cmd('download', '" + url("/c/3")
         + "', '../a.bin');"
@@ -232,13 +218,13 @@ TEST_F(PageDownloads, MarnixDownloadsEachNamedFileIntoItsFolder)
     files_.setReply("GET", "*", { 200, "marnix", {} });
     open();
     const QString folder = downloads() + "/Marnix";
-    writeFile(folder + "/present.bin", "kept");
+    ASSERT_TRUE(writeFile(folder + "/present.bin", "kept"));
     const std::string list = url("/m/one.bin") + "," + url("/m/") + "," + url("/m/two.bin") + ","
         + url("/m/present.bin") + "," + url("/m/..");
     js("NaBridge.Marnix.callAppNative('downloadFile', JSON.stringify({ filePath: '" + list + "' }));");
-    EXPECT_TRUE(
-        waitFor([&] { return readAll(folder + "/one.bin") == "marnix" && readAll(folder + "/two.bin") == "marnix"; }));
-    EXPECT_EQ(readAll(folder + "/present.bin"), "kept");
+    EXPECT_TRUE(waitFor(
+        [&] { return readFile(folder + "/one.bin") == "marnix" && readFile(folder + "/two.bin") == "marnix"; }));
+    EXPECT_EQ(readFile(folder + "/present.bin"), "kept");
     EXPECT_EQ(requestsFor(files_, "/m/present.bin"), 0);
     EXPECT_EQ(requestsFor(files_, "/m/"), 0);
     EXPECT_EQ(files_.requests().size(), 2u);
@@ -262,8 +248,8 @@ protected:
     {
         const QString path = dir_.filePath("cas.pem");
         writeFile(path,
-            readAll(QString::fromStdString(first_.caCertPath()))
-                + readAll(QString::fromStdString(files_.caCertPath())));
+            readFile(QString::fromStdString(first_.caCertPath()))
+                + readFile(QString::fromStdString(files_.caCertPath())));
         return path;
     }
     void open()
@@ -291,7 +277,7 @@ protected:
     QString serve(const std::string& path, const QByteArray& bytes)
     {
         files_.setReply("GET", path, { 200, bytes.toStdString(), {} });
-        return md5(bytes);
+        return md5Hex(bytes);
     }
 
     LocalServer first_ { LocalServer::Scheme::Https };
@@ -333,8 +319,8 @@ TEST_F(Homework, DownloadTriesTheHostsInOrderChecksTheDigestAndUnpacksSafely)
     EXPECT_EQ(requestsFor(first_, "/a/b/c.zip"), 1);
     EXPECT_EQ(requestsFor(files_, "/a/b/c.zip"), 1);
     const QString folder = homework() + "/" + digest;
-    EXPECT_EQ(readAll(folder + "/story.html"), "<p>story</p>");
-    EXPECT_EQ(readAll(folder + ".zip"), good) << "the archive stays beside the folder";
+    EXPECT_EQ(readFile(folder + "/story.html"), "<p>story</p>");
+    EXPECT_EQ(readFile(folder + ".zip"), good) << "the archive stays beside the folder";
     EXPECT_EQ(ask("r(NaBridge.getHomeworkState('" + digest.toStdString() + "'));"), folder);
 
     // A wrong digest: one error, no archive.
@@ -403,6 +389,6 @@ TEST_F(Homework, TwoDownloadsOfOneDigestBothEndWithAnIntactArchive)
         + "', 'https://h/two/c.zip', null,"
           "      function () { end('extract'); }, function () { end('error'); });");
     EXPECT_EQ(json(report(20000)), (QJsonArray { "extract", "extract" }));
-    EXPECT_EQ(readAll(homework() + "/" + digest + ".zip"), bytes);
-    EXPECT_EQ(readAll(homework() + "/" + digest + "/story.html"), big);
+    EXPECT_EQ(readFile(homework() + "/" + digest + ".zip"), bytes);
+    EXPECT_EQ(readFile(homework() + "/" + digest + "/story.html"), big);
 }

@@ -16,6 +16,10 @@ bool waitFor(const std::function<bool()>& done, int ms);
 // The messages of one qos event id in the analytics outbox, in file order.
 QStringList outboxMessages(const QString& eventId);
 QByteArray readFile(const QString& path);
+// Writes the whole file, with its missing folders; false when it cannot.
+bool writeFile(const QString& path, const QByteArray& data);
+// The MD5 digest as 32 lower-case hexadecimal digits.
+QString md5Hex(const QByteArray& data);
 // Every main-program log file in the folder, concatenated.
 QString logText(const QString& logFolder);
 

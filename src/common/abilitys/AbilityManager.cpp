@@ -1,6 +1,9 @@
 #include "AbilityManager.h"
 
 #include "CallJsContext.h"
+#include "EnvAbility.h"
+#include "FileManagerAbility.h"
+#include "NtpAbility.h"
 #include "util/JsonUtil.h"
 #include "util/RenderUtil.h"
 #include "value_def.h"
@@ -61,7 +64,14 @@ void AbilityManager::InitAbilitys()
     if (abilities_created_)
         return;
     abilities_created_ = true;
-    // The AI-course classroom creates its abilities here, in their order, each told OnAfterCreated.
+    // Offered every call in this order; the face and the audio and video abilities arrive with the face engine
+    // and the real-time SDK's page events.
+    const CefRefPtr<ability::IAbility> created[] = { new EnvAbility, new NtpAbility, new FileManagerAbility };
+    for (const CefRefPtr<ability::IAbility>& ability : created) {
+        abilities_.AddObserver(ability);
+        ability->OnAfterCreated();
+    }
+    pelto::LocLog::Info("Abilities created : %d", static_cast<int>(abilities_.observer_list_.size()));
 }
 
 std::string AbilityManager::loggableParams(const std::string& method, const std::string& params)

@@ -5,8 +5,8 @@
 
 #include "SharedObserverList.h"
 
-// A frame's page abilities behind NaBridge.Corvel. The abilities (environment, time, files, face, audio and
-// video) arrive with the AI-course classroom; until then the list stays empty.
+// A frame's page abilities behind NaBridge.Corvel: created at the first call with two arguments, offered each
+// call in their order, stopped when the page's context goes. A manager serves one context.
 class AbilityManager : public ability::IAbilityManager
 {
 public:

@@ -1,7 +1,0 @@
-#include "CallJsContext.h"
-
-CallJsContext* CallJsContext::Instance()
-{
-    static CallJsContext* instance = new CallJsContext;
-    return instance;
-}
