@@ -1,4 +1,6 @@
+#include "AiCourseLesson.h"
 #include "BridgeFixture.h"
+#include "DemoChildren.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -40,7 +42,7 @@ protected:
         qunsetenv("LUMO_NIMBRA_JOURNAL");
         qunsetenv("LUMO_NIMBRA_SCENARIO");
     }
-    void open(QJsonObject scenario)
+    void open(QJsonObject scenario, const std::string& html = kRoomPage)
     {
         for (const char* key : { "stepMs", "enterMs", "teacherMs", "lessonMs" }) {
             if (!scenario.contains(key))
@@ -52,7 +54,7 @@ protected:
         file.close();
         qputenv("LUMO_NIMBRA_SCENARIO", file.fileName().toLocal8Bit());
         ASSERT_TRUE(startHelper());
-        page_ = trustedPage("/aicourse", kRoomPage);
+        page_ = trustedPage("/aicourse/", html);
         channel_->createBrowser(1, page_);
         ASSERT_TRUE(waitFor([&] { return !titles_.isEmpty(); }));
     }
@@ -248,4 +250,31 @@ call('aiCourse/zov', {action: 2, enableAudio: 0, enableVideo: 1, streamId: 's9'}
     ASSERT_TRUE(waitSender("nimbra_kestra", "onCameraCtrlResponseCallback: {\"type\":\"CAPTURE_DEVICE_LIST\"", 2));
     EXPECT_EQ(
         senders("nimbra_kestra").filter("onCameraCtrlResponseCallback: {\"type\":\"CAPTURE_DEVICE_LIST\"").size(), 2);
+}
+
+// The demo school's lesson: enters with the room information written into the page, answers each of the
+// teacher's lines through the signalling path and leaves when the teacher has gone.
+TEST_F(AiCourseRoom, TheDemoLessonAnswersTheTeacherAndLeavesWhenTheLessonEnds)
+{
+    const DemoChildren children;
+    AiCourseLesson lesson(children);
+    const auto tokenOf = [](const std::string& page) {
+        const size_t at = page.find("\"token\":\"") + 9;
+        return page.substr(at, page.find('"', at) - at);
+    };
+    const std::string html = lesson.html();
+    const std::string token = tokenOf(html);
+    EXPECT_EQ(token.size(), 32u);
+    EXPECT_NE(tokenOf(lesson.html()), token) << "a fresh token each time";
+
+    // Lines far enough apart that each answer is acknowledged before the teacher leaves.
+    open({ { "lesson", QJsonArray { "one", "two", "three" } }, { "lessonMs", 60 } }, html);
+    ASSERT_TRUE(waitFor([&] { return titles_.last().contains("房间 已离开"); }, 20000)) << titles_.last().toStdString();
+    ASSERT_TRUE(waitFor([&] { return titles_.last().contains("回复 3/3"); }, 20000)) << titles_.last().toStdString();
+    EXPECT_TRUE(titles_.last().contains("摄像头 2 个 · 摄像头开 · 麦克风开")) << titles_.last().toStdString();
+    EXPECT_TRUE(titles_.last().contains("老师消息 3")) << titles_.last().toStdString();
+    EXPECT_FALSE(titles_.filter("在线 9001").isEmpty()) << "the teacher was shown online";
+    EXPECT_TRUE(journal().filter("setAccessToken").at(0).contains(QString::fromStdString(token)));
+    EXPECT_EQ(journal().filter("收到: two").size(), 1) << journal().join("\n").toStdString();
+    ASSERT_TRUE(waitFor([&] { return calls("destroyEngine") == 1; }, 20000));
 }

@@ -40,6 +40,8 @@ const char kStartBody[] = R"HTML(<body>
     <button data-road="web">进入网页课堂 (web class)</button></li>
   <li><span class="time">15:30</span><span class="lesson"><b>数学 一对一</b><span>老师: Li · 40 分钟 · 合作线路</span></span>
     <button data-road="vendor">进入课堂 (vendor line)</button></li>
+  <li><span class="time">17:00</span><span class="lesson"><b>数学 AI 课堂</b><span>AI 老师 · 15 分钟 · 实时房间</span></span>
+    <button data-road="aicourse">进入 AI 课堂 (AI course)</button></li>
 </ul>
 <div class="status">
   <p id="signin">登录: 等待中</p>
@@ -78,11 +80,13 @@ function takeRoad(road) {
       all[i].className = all[i].getAttribute("data-road") === road ? "taken" : "";
   }
   show();
-  if (road === "web") {
+  if (road === "web" || road === "aicourse") {
     var home = NaBridge.cmd("homeUrl") || location.href;
     var base = home.replace(/\/[^\/]*$/, "");
-    NaBridge.cmd("enterWebClass", base + "/webclass?classId=" + classes.web, "web", classes.web, child.studentId,
-      child.authorization, child.parentId, child.userToken);
+    var page = road === "web" ? "/webclass?classId=" + classes.web : "/aicourse/?classId=" + classes.aicourse;
+    var classId = road === "web" ? classes.web : classes.aicourse;
+    NaBridge.cmd("enterWebClass", base + page, road, classId, child.studentId, child.authorization, child.parentId,
+      child.userToken);
   } else {
     // The vendor's line is the class type "dby"; any other type enters on the own line.
     NaBridge.openClassV2(road === "vendor" ? "dby" : "1v1", road === "vendor" ? classes.vendor : classes.native, "{}");
@@ -254,7 +258,7 @@ std::string StartPage::enterRoadFromEnvironment()
 {
     const char* road = std::getenv("DEMO_ENTER");
     const std::string text = road ? road : "";
-    return text == "web" || text == "native" || text == "vendor" ? text : std::string();
+    return text == "web" || text == "native" || text == "vendor" || text == "aicourse" ? text : std::string();
 }
 
 std::string StartPage::startHtml() const
@@ -268,7 +272,7 @@ std::string StartPage::startHtml() const
     cJSON_AddStringToObject(values.get(), "userToken", child.userToken.c_str());
     char* json = cJSON_PrintUnformatted(values.get());
     std::string script = std::string("<script>var child = ") + json + ";\nvar classes = { native: \"" + kOwnLineClass
-        + "\", vendor: \"" + kVendorLineClass + "\", web: \"" + kWebClass + "\" };\nvar enterRoad = \""
+        + "\", vendor: \"" + kVendorLineClass + "\", web: \"" + kWebClass + "\", aicourse: \"" + kAiCourseClass + "\" };\nvar enterRoad = \""
         + m_enterRoad + "\";\nvar enterDelayMs = " + std::to_string(m_enterDelayMs) + ";</script>\n";
     cJSON_free(json);
     return std::string("<!DOCTYPE html>\n<html lang=\"zh\">\n<head><meta charset=\"utf-8\"><title>LumoVenxo 演示学校</title>\n")

@@ -10,15 +10,16 @@ class Server;
 // The school's start page and its web classroom page. The start page signs the school's demo child in through the
 // client's bridge (its cookies), greets the child by the name read back, shows the client's version, and offers
 // one button per road: the web class ("/webclass", entered through cmd "enterWebClass"), the native class on the
-// own line and the one on the outside vendor's line (openClassV2, type "dby"). enterRoad ("web", "native",
-// "vendor" or empty) makes the page take that road by itself a few seconds after load (DEMO_ENTER). State shows in
+// own line and the one on the outside vendor's line (openClassV2, type "dby"), and the AI-course lesson
+// ("/aicourse/", through cmd "enterWebClass" like the web class). enterRoad ("web", "native", "vendor", "aicourse" or
+// empty) makes the page take that road by itself a few seconds after load (DEMO_ENTER). State shows in
 // the page and its title.
 class StartPage
 {
 public:
     StartPage(const DemoChildren& children, std::string enterRoad, int enterDelayMs = 3000);
 
-    // The road of DEMO_ENTER ("web", "native" or "vendor"; anything else: none).
+    // The road of DEMO_ENTER ("web", "native", "vendor" or "aicourse"; anything else: none).
     static std::string enterRoadFromEnvironment();
 
     void registerOn(httplib::Server& server);
@@ -30,6 +31,7 @@ public:
     static constexpr const char* kOwnLineClass = "88";
     static constexpr const char* kVendorLineClass = "89";
     static constexpr const char* kWebClass = "90";
+    static constexpr const char* kAiCourseClass = "91";
 
 private:
     const DemoChildren& m_children;

@@ -1,4 +1,5 @@
 // The demo school: local services for a demo run of the client, on 127.0.0.1 only.
+#include "AiCourseLesson.h"
 #include "ClassEventsService.h"
 #include "ClassroomService.h"
 #include "DemoChildren.h"
@@ -43,7 +44,8 @@ int main(int argc, char** argv)
     std::signal(SIGTERM, onSignal);
     std::signal(SIGINT, onSignal);
 
-    // The start page signs the school's demo child in; DEMO_ENTER=web|native takes a road by itself.
+    // The start page signs the school's demo child in; DEMO_ENTER=web|native|vendor|aicourse takes a road by
+    // itself.
     StartPage startPage(DemoChildren::shared(), StartPage::enterRoadFromEnvironment());
     startPage.registerOn(server);
     server.Get("/health", [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
@@ -76,6 +78,9 @@ int main(int argc, char** argv)
     // The AI course's face stickers (tools/stickers/make-stickers).
     StickerService stickers;
     stickers.registerOn(server);
+    // The AI course's lesson page over the real-time SDK (DEMO_ENTER=aicourse).
+    AiCourseLesson aiCourse(DemoChildren::shared());
+    aiCourse.registerOn(server);
 
     if (port == 0) {
         port = server.bind_to_any_port("127.0.0.1");

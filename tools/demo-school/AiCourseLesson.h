@@ -1,0 +1,27 @@
+#pragma once
+#include "DemoChildren.h"
+
+#include <atomic>
+#include <string>
+
+namespace httplib {
+class Server;
+}
+
+// The school's AI-course lesson ("/aicourse/"): a web classroom page that enters a room of the real-time SDK
+// through NaBridge.Quenta with the room information the school writes into it (a fresh token on every request),
+// lists the devices and opens camera and microphone, shows who is online and the teacher's messages, answers each
+// of them through "aiCourse/signal", and leaves when the teacher has gone. State shows in the page and its title.
+class AiCourseLesson
+{
+public:
+    explicit AiCourseLesson(const DemoChildren& children);
+
+    void registerOn(httplib::Server& server);
+    // The page with its room information; every call makes a new room and token.
+    std::string html();
+
+private:
+    const DemoChildren& m_children;
+    std::atomic<int> m_rooms { 0 };
+};
