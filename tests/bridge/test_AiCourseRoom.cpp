@@ -2,10 +2,12 @@
 #include "BridgeFixture.h"
 #include "DemoChildren.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 
 #include <cstring>
 
@@ -277,4 +279,64 @@ TEST_F(AiCourseRoom, TheDemoLessonAnswersTheTeacherAndLeavesWhenTheLessonEnds)
     EXPECT_TRUE(journal().filter("setAccessToken").at(0).contains(QString::fromStdString(token)));
     EXPECT_EQ(journal().filter("收到: two").size(), 1) << journal().join("\n").toStdString();
     ASSERT_TRUE(waitFor([&] { return calls("destroyEngine") == 1; }, 20000));
+}
+
+TEST_F(AiCourseRoom, AFailureStateAnswersFalseAndTheReleaseOfThePageLeavesTheRoom)
+{
+    open({ { "failState", "BZ_CLASSROOM_STATE_SIGNAL_ERROR" } });
+    js("register();" + enter());
+    ASSERT_TRUE(waitAnswers("zov1", 1)) << titles_.last().toStdString();
+    EXPECT_EQ(answers("zov1"), QJsonArray { false });
+
+    // A page elsewhere releases the registered context: the room is left and nobody is answered any more.
+    channel_->loadUrl(1, trustedPage("/elsewhere", "<title>elsewhere</title>"));
+    ASSERT_TRUE(waitSender("QUENTA_Release", "Reset Bridge and ExitClassRoom"));
+    ASSERT_TRUE(waitFor([&] { return calls("exitClassroom") == 1; }, 20000));
+}
+
+// The helper run from a copy of the application folder whose Frameworks/ lacks the SDK or holds the variant
+// without "setFaceEngineMode".
+class AiCourseSdkFolder : public AiCourseRoom
+{
+protected:
+    void SetUp() override
+    {
+        AiCourseRoom::SetUp();
+        frameworks_ = appRoot_.path() + "/LumoVenxo.app/Contents/Frameworks";
+        helperDir_ = frameworks_ + "/LumoVenxo Helper.app/Contents/MacOS";
+        ASSERT_TRUE(QDir().mkpath(helperDir_));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(LUMO_HELPER_PROGRAM), helperDir_ + "/LumoVenxo Helper"));
+    }
+    QString rendererProgram() const override { return helperDir_ + "/LumoVenxo Helper"; }
+    QString extensionDirectory() const override { return helperDir_; }
+
+    QTemporaryDir appRoot_;
+    QString frameworks_;
+    QString helperDir_;
+};
+
+TEST_F(AiCourseSdkFolder, WithoutTheSdkEveryCallLogsTheLoadErrorAndThePageGetsNoAnswer)
+{
+    open({});
+    js("register();" + enter() + "call('aiCourse/signal', {action: 1, message: '{}'}, 'signal1'); mark('done');");
+    ASSERT_TRUE(waitAnswers("mark", 1));
+    // Creation, twelve registrations, the face mode, the configuration, the token, the entry and the message.
+    ASSERT_TRUE(waitFor([&] { return logCount("Load nimbra framework err= 2") >= 18; }, 20000))
+        << logCount("Load nimbra framework err= 2");
+    EXPECT_TRUE(answers("zov1").isEmpty());
+    EXPECT_TRUE(answers("signal1").isEmpty()) << "accepted, so not answered false";
+}
+
+TEST_F(AiCourseSdkFolder, TheSdkWithoutTheFaceModeStillEntersTheRoom)
+{
+    const QString framework = frameworks_ + "/nimbrasdk_mac_framework.framework/Versions/A";
+    ASSERT_TRUE(QDir().mkpath(framework));
+    ASSERT_TRUE(QFile::link(QStringLiteral(LUMO_NIMBRA_WITHOUT_FACE_MODE), framework + "/nimbrasdk_mac_framework"));
+    open({ { "teacher", false } });
+    js("register();" + enter());
+    ASSERT_TRUE(waitAnswers("zov1", 1)) << titles_.last().toStdString();
+    EXPECT_EQ(answers("zov1"), QJsonArray { true });
+    EXPECT_EQ(calls("setFaceEngineMode"), 0);
+    EXPECT_EQ(calls("createEngine"), 1);
+    EXPECT_EQ(logCount("Load nimbra framework err="), 0);
 }
