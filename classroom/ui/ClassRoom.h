@@ -102,7 +102,9 @@ public:
     void showDeviceOpenError();
     void SetVideoStatus(DeviceStatus status);
     void SetMicStatus(DeviceStatus status);
-    void switchCurrentDevice(const __tagDeviceBase& device, int kind, bool force);
+    // Closes the open device of that kind, waits for its close and opens the chosen one. False when the screen was
+    // stopped or deleted meanwhile: then the caller must not touch it any more.
+    bool switchCurrentDevice(const __tagDeviceBase& device, int kind, bool force);
 
     // Slides (ClassRoomSlides.cpp).
     void DisplayPPT(const QString& docId, int pageIndex, int slideCount);

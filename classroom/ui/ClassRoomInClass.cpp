@@ -3,10 +3,12 @@
 #include "AudioDataCBEvent.h"
 #include "BoardPPTBroadcastEvent.h"
 #include "CCameraMaskWidget.h"
+#include "CLocalConfig.h"
 #include "ChatBox.h"
 #include "ChatMsgInfoEvent.h"
 #include "ClassRoomClock.h"
 #include "ClassVideoWidget.h"
+#include "DeviceOpenCBEvent.h"
 #include "DialogDeviceSetting.h"
 #include "DialogMessageBox.h"
 #include "DialogRemoteCheckSpeaker.h"
@@ -23,9 +25,11 @@
 #include "reportLog.h"
 
 #include <QDebug>
+#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QVariantMap>
 
 namespace {
@@ -34,6 +38,18 @@ constexpr qint64 RemoteVideoWatchMs = 5000;
 constexpr qint64 VolumeRefreshMs = 150;
 // Dynamic property of the screen: uid -> true for every uid the student allowed to control the devices.
 constexpr const char* RemoteControlUids = "remote_control_uids";
+
+bool isCameraResult(const std::string& type)
+{
+    return type == "CAPTURE_CAMEAR_OPEN" || type == "BRENZO_CMD_CAMERA_OPEN_ERROR"
+        || type == "CAPTURE_CAMEAR_OPEN_ERROR" || type == "CAPTURE_CAMEAR_CORED_ERROR"
+        || type == "CAPTURE_CAMEAR_CLOSE";
+}
+
+bool isMicrophoneResult(const std::string& type)
+{
+    return type == "CAPTURE_MICPHONE_OPEN" || type == "CAPTURE_MICPHONE_OPEN_ERROR" || type == "CAPTURE_MICPHONE_CLOSE";
+}
 
 } // namespace
 
@@ -189,8 +205,16 @@ void ClassRoom::OnRemoteControlDeviceSettingEvent(QEvent* event)
 
 void ClassRoom::OnDeviceOpenCBEvent(QEvent* event)
 {
-    // Device open results (10005) arrive here with the in-class events.
-    Q_UNUSED(event);
+    // The class's own devices report in mode "preview", the settings dialog's preview in mode "setting".
+    const auto* result = static_cast<DeviceOpenCBEvent*>(event);
+    if (isCameraResult(result->type)) {
+        if (result->mode == "preview")
+            slot_openVideoResult(result->type);
+        else if (result->mode == "setting")
+            emit signal_openVideoResultForSetting(result->type);
+    } else if (isMicrophoneResult(result->type) && result->mode == "preview") {
+        slot_openAudioResult(result->type);
+    }
 }
 
 void ClassRoom::OnVideoDataCBEvent(QEvent* event)
@@ -274,10 +298,60 @@ void ClassRoom::slot_checkBZRemoteVideoClose()
     m_remoteVideoTimer.stop();
 }
 
-void ClassRoom::switchCurrentDevice(const __tagDeviceBase& device, int kind, bool force)
+bool ClassRoom::switchCurrentDevice(const __tagDeviceBase& device, int kind, bool force)
 {
-    // The device switch arrives here with the in-class events.
-    Q_UNUSED(device);
-    Q_UNUSED(kind);
-    Q_UNUSED(force);
+    if (device.name.isEmpty() || (kind != 0 && kind != 1))
+        return !m_stopping;
+    const bool camera = kind == 0;
+    if (!force && device.name == (camera ? m_curCamera : m_curMic).name)
+        return !m_stopping;
+    // The caller's record may be one of ours, which the lists handled inside the wait can change.
+    const __tagDeviceBase chosen = device;
+    const DeviceStatus status = camera ? m_videoStatus : m_micStatus;
+    if (status != DEVICE_STATUS_CLOSED && status != DEVICE_STATUS_UNAVAILABLE) {
+        if (camera) {
+            SetVideoStatus(DEVICE_STATUS_CLOSING);
+            OrvaleWrapper::CloseVideoLocal();
+        } else {
+            SetMicStatus(DEVICE_STATUS_CLOSING);
+            OrvaleWrapper::CloseAudioLocal();
+        }
+        reportLog::appLog(
+            camera ? QStringLiteral("begin waiting close cam!") : QStringLiteral("begin waiting close mic!"));
+        // Classroom events keep arriving in the wait. A leave stops the screen only for its own course and the main
+        // window may delete the screen: what released the wait is noted, and nothing of the screen is touched once
+        // it is gone.
+        QPointer<ClassRoom> self(this);
+        bool stopped = false;
+        QEventLoop wait;
+        const auto release = [this, &stopped, &wait] {
+            stopped = stopped || m_stopping;
+            wait.quit();
+        };
+        connect(this,
+            camera ? &ClassRoom::signal_Waiting_CloseVideo_Finished : &ClassRoom::signal_Waiting_CloseMic_Finished,
+            &wait, release);
+        connect(this, &QObject::destroyed, &wait, &QEventLoop::quit);
+        wait.exec();
+        if (!self)
+            return false;
+        reportLog::appLog(camera ? QStringLiteral("end waiting close cam!") : QStringLiteral("end waiting close mic!"));
+        if (stopped)
+            return false;
+    }
+    if (m_stopping)
+        return false;
+    // Going to 2 also releases any other wait of that kind.
+    if (camera) {
+        SetVideoStatus(DEVICE_STATUS_OPENING);
+        OrvaleWrapper::OpenVideoLocal(chosen);
+        m_curCamera = chosen;
+        CLocalConfig::ShareInstance()->saveCurCameraName(chosen.name);
+    } else {
+        SetMicStatus(DEVICE_STATUS_OPENING);
+        OrvaleWrapper::OpenAudioLocal(chosen);
+        m_curMic = chosen;
+        CLocalConfig::ShareInstance()->saveCurMicName(chosen.name);
+    }
+    return true;
 }

@@ -1,17 +1,25 @@
 // The classroom's own camera and microphone: the choice on every device list (events 10006), the open and
-// close results, the device error notice and the settings dialog.
+// close results (events 10005), the device switch, the device error notice and the settings dialog.
+#include "CCameraMaskWidget.h"
 #include "CLocalConfig.h"
 #include "CLocalLog.h"
 #include "CameraOpenError.h"
 #include "ClassRoomFixture.h"
+#include "CustomCombox.h"
 #include "DeviceListCBEvent.h"
+#include "DeviceOpenCBEvent.h"
 #include "DialogDeviceSetting.h"
 #include "OrvaleWrapper.h"
+#include "SettingVideo.h"
+#include "WindowHandler.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QTimer>
+
+#include <functional>
 
 namespace {
 
@@ -29,8 +37,39 @@ protected:
     }
     void TearDown() override
     {
+        sdk.stop();
         ClassRoomFixture::TearDown();
         OrvaleWrapper::DestroyCore();
+    }
+
+    // From now on the device commands pile up in `sent` as the SDK takes them, and each goes to `answer`,
+    // which by default answers a close with its close result.
+    void runSdk()
+    {
+        QObject::connect(&sdk, &QTimer::timeout, [this] {
+            for (const QString& command : commands()) {
+                sent << command;
+                answer(command);
+            }
+        });
+        sdk.start(0);
+    }
+    std::function<void(const QString&)> answer = [this](const QString& command) {
+        if (room && command == "cam:close")
+            postResult("CAPTURE_CAMEAR_CLOSE");
+        else if (room && command == "mic:close")
+            postResult("CAPTURE_MICPHONE_CLOSE");
+    };
+    QTimer sdk;
+    QStringList sent;
+    // The class's own commands among `sent`, without the settings preview's.
+    QStringList sentForTheClass() const
+    {
+        QStringList out;
+        for (const QString& command : sent)
+            if (!command.contains(":set-") && !command.endsWith(":list"))
+                out << command;
+        return out;
     }
 
     void postLists(const Devices& cameras, const Devices& mics)
@@ -50,6 +89,31 @@ protected:
         }
         QCoreApplication::postEvent(room.get(), lists);
         signallingtest::deliverPosted();
+    }
+
+    // The class's camera "Cam A" and microphone "Mic A" are open.
+    void openClassDevices()
+    {
+        room->setCurrentDevices({ "Cam A", "a" }, { "Mic A", "ma" });
+        OrvaleWrapper::OpenVideoLocal(room->currentCamera());
+        OrvaleWrapper::OpenAudioLocal(room->currentMic());
+        room->setVideoStatus(DEVICE_STATUS_OPEN);
+        room->setMicStatus(DEVICE_STATUS_OPEN);
+        commands();
+    }
+
+    void postResult(const char* type, const char* mode = "preview")
+    {
+        auto* result = new DeviceOpenCBEvent;
+        result->type = type;
+        result->mode = mode;
+        QCoreApplication::postEvent(room.get(), result);
+    }
+
+    static QStringList waitLines()
+    {
+        CLocalLog::ShareInstance()->flush();
+        return signallingtest::qosMessages("app_ui_log").filter("waiting close");
     }
 
     // The device commands since the last call, shortened: "cam:open:<id>", "cam:close", "mic:open:<id>", ...; the
@@ -205,4 +269,116 @@ TEST_F(ClassRoomDevices, ANewSettingsDialogHoldsBackTheNextOpen)
     dialog->close();
     signallingtest::deliverPosted();
     EXPECT_EQ(room->deviceSettingDialog(), nullptr);
+}
+
+TEST_F(ClassRoomDevices, DeviceResultsGoByKindAndMode)
+{
+    std::vector<std::string> forSetting;
+    QObject::connect(room.get(), &ClassRoom::signal_openVideoResultForSetting, room.get(),
+        [&](std::string type) { forSetting.push_back(type); });
+    struct Case
+    {
+        const char* type;
+        const char* mode;
+        DeviceStatus camera, mic;
+        std::vector<std::string> forSetting;
+    };
+    const Case cases[] = {
+        { "CAPTURE_CAMEAR_OPEN", "preview", DEVICE_STATUS_OPEN, DEVICE_STATUS_OPENING, {} },
+        { "CAPTURE_CAMEAR_OPEN", "setting", DEVICE_STATUS_OPENING, DEVICE_STATUS_OPENING, { "CAPTURE_CAMEAR_OPEN" } },
+        { "CAPTURE_CAMEAR_CORED_ERROR", "setting", DEVICE_STATUS_OPENING, DEVICE_STATUS_OPENING,
+            { "CAPTURE_CAMEAR_CORED_ERROR" } },
+        { "CAPTURE_CAMEAR_OPEN", "other", DEVICE_STATUS_OPENING, DEVICE_STATUS_OPENING, {} },
+        { "CAPTURE_MICPHONE_OPEN", "preview", DEVICE_STATUS_OPENING, DEVICE_STATUS_OPEN, {} },
+        { "CAPTURE_MICPHONE_OPEN", "setting", DEVICE_STATUS_OPENING, DEVICE_STATUS_OPENING, {} },
+        { "CAPTURE_SPEAKER_OPEN", "preview", DEVICE_STATUS_OPENING, DEVICE_STATUS_OPENING, {} },
+    };
+    for (const Case& c : cases) {
+        room->setVideoStatus(DEVICE_STATUS_OPENING);
+        room->setMicStatus(DEVICE_STATUS_OPENING);
+        forSetting.clear();
+        postResult(c.type, c.mode);
+        signallingtest::deliverPosted();
+        EXPECT_EQ(room->videoStatus(), c.camera) << c.type << " " << c.mode;
+        EXPECT_EQ(room->micStatus(), c.mic) << c.type << " " << c.mode;
+        EXPECT_EQ(forSetting, c.forSetting) << c.type << " " << c.mode;
+    }
+}
+
+TEST_F(ClassRoomDevices, ASwitchClosesTheOpenDeviceWaitsAndOpensTheChosenOne)
+{
+    openClassDevices();
+    EXPECT_TRUE(room->switchCurrentDevice({ "Cam A", "a" }, 0, false));
+    EXPECT_TRUE(room->switchCurrentDevice({ "", "x" }, 0, true));
+    EXPECT_EQ(commands(), QStringList()) << "the current device unforced, a device without a name";
+
+    struct Case
+    {
+        int kind;
+        __tagDeviceBase chosen;
+        const char* closeResult;
+        QString close, open, saved;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        { 0, { "Cam B", "b" }, "CAPTURE_CAMEAR_CLOSE", "cam:close", "cam:open:b", "camera",
+            { "begin waiting close cam!", "end waiting close cam!" } },
+        { 1, { "Mic B", "mb" }, "CAPTURE_MICPHONE_CLOSE", "mic:close", "mic:open:mb", "micphone",
+            { "begin waiting close mic!", "end waiting close mic!" } },
+    };
+    for (const Case& c : cases) {
+        QStringList inWait;
+        DeviceStatus statusInWait = DEVICE_STATUS_OPEN;
+        QStringList linesInWait;
+        const int linesBefore = waitLines().size();
+        QTimer::singleShot(0, room.get(), [&] {
+            inWait = commands();
+            statusInWait = c.kind == 0 ? room->videoStatus() : room->micStatus();
+            if (c.kind == 0) {
+                EXPECT_EQ(room->cameraMask()->shownStatus(), DEVICE_STATUS_CLOSING);
+            }
+            linesInWait = waitLines().mid(linesBefore);
+            postResult(c.closeResult);
+        });
+        EXPECT_TRUE(room->switchCurrentDevice(c.chosen, c.kind, true));
+        EXPECT_EQ(inWait, QStringList { c.close }) << "nothing opens before the close result";
+        EXPECT_EQ(statusInWait, DEVICE_STATUS_CLOSING);
+        EXPECT_EQ(linesInWait, c.lines.mid(0, 1));
+        EXPECT_EQ(waitLines().mid(linesBefore), c.lines);
+        EXPECT_EQ(commands(), QStringList { c.open });
+        const __tagDeviceBase& current = c.kind == 0 ? room->currentCamera() : room->currentMic();
+        EXPECT_EQ(current.name, c.chosen.name);
+        EXPECT_EQ(current.id, c.chosen.id);
+        EXPECT_EQ(saved(c.saved.toLatin1()), c.chosen.name);
+        EXPECT_EQ(c.kind == 0 ? room->videoStatus() : room->micStatus(), DEVICE_STATUS_OPENING);
+    }
+    EXPECT_EQ(room->cameraMask()->shownStatus(), DEVICE_STATUS_OPENING);
+
+    // A closed camera opens at once, forced or newly chosen.
+    room->setVideoStatus(DEVICE_STATUS_CLOSED);
+    EXPECT_TRUE(room->switchCurrentDevice({ "Cam B", "b" }, 0, true));
+    EXPECT_EQ(commands(), QStringList { "cam:open:b" });
+}
+
+TEST_F(ClassRoomDevices, ALeaveOrADeletedScreenInTheWaitOpensNothing)
+{
+    CLocalConfig::ShareInstance()->saveCurCameraName("Cam A");
+    for (const bool deleted : { false, true }) {
+        openClassDevices();
+        QTimer::singleShot(0, [&] {
+            if (deleted)
+                room.release()->deleteLater(); // as the main window does when the class is left
+            else
+                room->slot_leaveClassResult();
+        });
+        ClassRoom* screen = room.get();
+        EXPECT_FALSE(screen->switchCurrentDevice({ "Cam B", "b" }, 0, true)) << deleted;
+        EXPECT_EQ(room == nullptr, deleted);
+        const QStringList sent = commands();
+        EXPECT_FALSE(sent.contains("cam:open:b")) << sent.join(' ').toStdString();
+        EXPECT_EQ(saved("camera"), "Cam A");
+        if (!deleted) {
+            EXPECT_EQ(room->currentCamera().name, "Cam A");
+        }
+    }
 }
