@@ -171,7 +171,7 @@ void ClassRoom::slot_btnSetting_clicked(bool isCamError, bool isMicError)
         connect(this, &ClassRoom::signal_openVideoResultForSetting, m_deviceSetting,
             &DialogDeviceSetting::slot_openVideoResultForSetting);
         // Each switch waits in a nested loop, in which the class can end and the screen go: the second one runs
-        // only while the screen exists and is not stopping.
+        // only while the screen exists and was not stopped.
         connect(
             m_deviceSetting, &DialogDeviceSetting::signal_applySetting, this,
             [this](DeviceBase video, DeviceBase mic) {
@@ -179,9 +179,8 @@ void ClassRoom::slot_btnSetting_clicked(bool isCamError, bool isMicError)
                     m_deviceSetting->close();
                 m_deviceSetting = nullptr;
                 QPointer<ClassRoom> self(this);
-                switchCurrentDevice(video, 0, true);
-                if (self && !self->m_stopping)
-                    self->switchCurrentDevice(mic, 1, true);
+                if (switchCurrentDevice(video, 0, true) && self)
+                    switchCurrentDevice(mic, 1, true);
             },
             Qt::QueuedConnection);
         connect(
@@ -189,10 +188,10 @@ void ClassRoom::slot_btnSetting_clicked(bool isCamError, bool isMicError)
             [this] {
                 m_deviceSetting = nullptr;
                 QPointer<ClassRoom> self(this);
-                if (m_videoStatus == DEVICE_STATUS_OPEN)
-                    switchCurrentDevice(m_curCamera, 0, true);
-                if (self && !self->m_stopping && self->m_micStatus == DEVICE_STATUS_OPEN)
-                    self->switchCurrentDevice(self->m_curMic, 1, true);
+                if (m_videoStatus == DEVICE_STATUS_OPEN && (!switchCurrentDevice(m_curCamera, 0, true) || !self))
+                    return;
+                if (m_micStatus == DEVICE_STATUS_OPEN)
+                    switchCurrentDevice(m_curMic, 1, true);
             },
             Qt::QueuedConnection);
         auto forget = [this] { m_deviceSetting = nullptr; };

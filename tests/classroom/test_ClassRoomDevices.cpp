@@ -382,3 +382,71 @@ TEST_F(ClassRoomDevices, ALeaveOrADeletedScreenInTheWaitOpensNothing)
         }
     }
 }
+
+TEST_F(ClassRoomDevices, ApplyingTheDialogSwitchesTheCameraThenTheMicrophone)
+{
+    openClassDevices();
+    runSdk();
+    room->slot_btnSetting_clicked();
+    DialogDeviceSetting* dialog = room->deviceSettingDialog();
+    ASSERT_NE(dialog, nullptr);
+    signallingtest::deliverPosted();
+    postLists({ { "Cam A", "a" }, { "Cam B", "b" } }, { { "Mic A", "ma" } });
+    postResult("CAPTURE_CAMEAR_OPEN", "setting");
+    signallingtest::deliverPosted();
+    // The student previews the other camera and confirms.
+    dialog->videoPage()->videoList()->setCurrentIndex(1);
+    postResult("CAPTURE_CAMEAR_CLOSE", "setting");
+    signallingtest::deliverPosted();
+    EXPECT_EQ(dialog->videoPage()->currentDevice().id, "b");
+    EXPECT_TRUE(sentForTheClass().isEmpty()) << sentForTheClass().join(' ').toStdString();
+    QPointer<DialogDeviceSetting> shown(dialog);
+    dialog->ensureButton()->click();
+    ASSERT_TRUE(signallingtest::waitUntil([&] { return sentForTheClass().size() >= 4; }));
+    EXPECT_EQ(sentForTheClass(), (QStringList { "cam:close", "cam:open:b", "mic:close", "mic:open:ma" }));
+    EXPECT_EQ(room->currentCamera().id, "b");
+    EXPECT_EQ(saved("camera"), "Cam B");
+    EXPECT_EQ(room->deviceSettingDialog(), nullptr);
+    EXPECT_TRUE(shown.isNull()) << "closed and deleted";
+    EXPECT_TRUE(sent.contains("cam:set-close")) << "its preview closed with it";
+}
+
+TEST_F(ClassRoomDevices, CancellingReopensBothOpenDevices)
+{
+    openClassDevices();
+    runSdk();
+    room->slot_btnSetting_clicked();
+    signallingtest::deliverPosted();
+    emit room->deviceSettingDialog()->windowHandler()->closeClicked();
+    ASSERT_TRUE(signallingtest::waitUntil([&] { return sentForTheClass().size() >= 4; }));
+    EXPECT_EQ(sentForTheClass(), (QStringList { "cam:close", "cam:open:a", "mic:close", "mic:open:ma" }));
+    EXPECT_EQ(room->deviceSettingDialog(), nullptr);
+}
+
+TEST_F(ClassRoomDevices, ALeaveOrADeletedScreenInTheFirstSwitchSkipsTheSecond)
+{
+    for (const bool deleted : { false, true }) {
+        openClassDevices();
+        sent.clear();
+        answer = [&](const QString& command) {
+            if (command != "cam:close")
+                return;
+            if (deleted)
+                room.release()->deleteLater(); // as the main window does when the class is left
+            else
+                room->slot_leaveClassResult();
+        };
+        if (!sdk.isActive())
+            runSdk();
+        room->slot_btnSetting_clicked();
+        signallingtest::deliverPosted();
+        room->deviceSettingDialog()->ensureButton()->click();
+        ASSERT_TRUE(signallingtest::waitUntil([&] { return sent.contains("cam:close"); }));
+        signallingtest::deliverPosted();
+        EXPECT_EQ(room == nullptr, deleted);
+        // The leave itself closes the microphone; nothing opens.
+        const QString forTheClass = sentForTheClass().join(' ');
+        EXPECT_TRUE(forTheClass.startsWith("cam:close")) << deleted;
+        EXPECT_FALSE(forTheClass.contains(":open")) << deleted << " " << forTheClass.toStdString();
+    }
+}
