@@ -5,6 +5,7 @@
 #include "MixingCache.h"
 #include "NimbraKestra.h"
 #include "NimbraProxy.h"
+#include "SilentWav.h"
 #include "TempHome.h"
 #include "util/Config.h"
 #include "util/RenderUtil.h"
@@ -26,29 +27,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// 16 kHz mono 16-bit silence of ms milliseconds.
-std::string wav(int ms)
-{
-    const uint32_t data = static_cast<uint32_t>(32 * ms);
-    std::string out = "RIFF";
-    auto le = [&out](uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
-    };
-    le(36 + data, 4);
-    out += "WAVEfmt ";
-    le(16, 4);
-    le(1, 2);
-    le(1, 2);
-    le(16000, 4);
-    le(32000, 4);
-    le(2, 2);
-    le(16, 2);
-    out += "data";
-    le(data, 4);
-    return out + std::string(data, '\0');
-}
 
 // The speaker callback's effect rows: a failed start starts the next item and still counts as playing.
 void speakerAnswer(NimbraText text)
@@ -88,9 +66,9 @@ protected:
         NimbraProxy::getInstance()->registerSpeakerCtrlResponseCallback(speakerAnswer);
         ASSERT_TRUE(server_.start());
         for (const char* name : { "a.wav", "b.wav", "c.wav", "d.wav", "e.wav", "bad.wav" })
-            serve(std::string("/sounds/") + name, wav(30));
-        serve("/sounds/long.wav", wav(400));
-        serve("/sounds/dir/", wav(30));
+            serve(std::string("/sounds/") + name, silentWav(30));
+        serve("/sounds/long.wav", silentWav(400));
+        serve("/sounds/dir/", silentWav(30));
         downloads_ = util::getDownloadPath();
     }
     void TearDown() override
@@ -182,7 +160,7 @@ TEST_F(AudioCachesTest, AGroupPlaysItsItemsOneAfterTheOtherOnceAllAreLocal)
     EXPECT_LT(out.find("download success: " + url("c.wav")), out.find("audio playing begin: 1"));
 
     // Cached files are not fetched again; a URL without "/" is stored under the first fallback name.
-    std::ofstream(downloads_ + "/medias_0") << wav(20);
+    std::ofstream(downloads_ + "/medias_0") << silentWav(20);
     NimbraKestra::AudioCacheAndPlay(list({ "noslash", url("a.wav") }), 1, 8);
     ASSERT_TRUE(waitFor([&] { return speakerCommands().size() >= 5; }));
     EXPECT_EQ(withoutId(speakerCommands()[3]), play(downloads_ + "/medias_0"));
@@ -205,7 +183,7 @@ TEST_F(AudioCachesTest, DownloadNamesNeverNameTheFolderOrItsParent)
 
 TEST_F(AudioCachesTest, AStopDuringADownloadAbortsItAndNothingOfTheGroupPlays)
 {
-    serve("/sounds/slow.wav", wav(30), 20000);
+    serve("/sounds/slow.wav", silentWav(30), 20000);
     ::testing::internal::CaptureStderr();
     NimbraKestra::AudioCacheAndPlay(list({ url("a.wav"), url("slow.wav"), url("c.wav") }), 1, 3);
     ASSERT_TRUE(waitFor([&] { return server_.requests().size() >= 2; }));

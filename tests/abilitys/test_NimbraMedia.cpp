@@ -1,5 +1,6 @@
 // Our real-time SDK's sounds and frames, through the binding in this process.
 #include "NimbraProxy.h"
+#include "SilentWav.h"
 
 #include <gtest/gtest.h>
 
@@ -119,28 +120,9 @@ void remoteAudio(
         + std::to_string(length));
 }
 
-// A WAV file of 16 kHz mono 16-bit silence.
 void writeWav(const fs::path& path, int ms)
 {
-    const uint32_t data = static_cast<uint32_t>(16 * ms * 2);
-    auto le = [](std::ofstream& out, uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            out.put(static_cast<char>((v >> (8 * i)) & 0xff));
-    };
-    std::ofstream out(path, std::ios::binary);
-    out << "RIFF";
-    le(out, 36 + data, 4);
-    out << "WAVEfmt ";
-    le(out, 16, 4);
-    le(out, 1, 2);
-    le(out, 1, 2);
-    le(out, 16000, 4);
-    le(out, 32000, 4);
-    le(out, 2, 2);
-    le(out, 16, 2);
-    out << "data";
-    le(out, data, 4);
-    out << std::string(data, '\0');
+    std::ofstream(path, std::ios::binary) << silentWav(ms);
 }
 
 class NimbraMediaTest : public ::testing::Test

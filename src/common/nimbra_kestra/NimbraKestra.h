@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 // The real-time SDK as the AI-course page (NaBridge.Quenta) drives it: static operations over process-wide
 // state. SDK calls run on "nimbra_loop" in posting order; SDK callbacks copy what they got and continue on the
@@ -61,8 +62,7 @@ public:
     static int muteAudioForUserId(bool mute, const std::string& streamId);
     static int muteVideoForUserId(bool mute, const std::string& streamId);
 
-    // ---- Media frames to the page ----
-    // Filled by the media handling (NimbraKestraMedia.cpp): the frame callbacks below.
+    // ---- Media frames to the page (NimbraKestraMedia.cpp): the frame callbacks and functions below ----
 
     // ---- Audio caches and mixing (NimbraKestraAudio.cpp) ----
     // A group of effects: medias is the JSON text of an array of URLs; status 1 plays, 4 stops. Downloads run on
@@ -163,7 +163,7 @@ void onSpeakerCtrlResponseCallback(NimbraText json);
 void onAppCmdCallback(NimbraText cmd, int error, NimbraText data);
 void onSignalStateCallback(NimbraText cmd, int error, NimbraText data);
 void onSignalMsgCallback(NimbraText cmd, int error, NimbraText data);
-// Filled by the media handling (NimbraKestraMedia.cpp).
+// The frame callbacks copy the frame and continue on the renderer thread (NimbraKestraMedia.cpp).
 void onRemoteVideoDataCallback(NimbraText userId, int& width, int& height, int& rotation, int& faces, const void* bytes,
     int& length, NimbraText streamId);
 void onPreviewVideoDataCallback(NimbraText userId, int& width, int& height, int& rotation, int& faces,
@@ -173,3 +173,9 @@ bool onPreviewsPreProcessCallback(NimbraText userId, int& width, int& height, in
 void onRemoteAudioDataCallback(NimbraText userId, int sampleRate, int& channels, int& bytesPerSample, int& volume,
     const void* bytes, int& length, NimbraText streamId);
 void onLogCallback(NimbraText first, NimbraText second, NimbraText third);
+// On the renderer thread: one frame to the page's video or audio function as an object with its own ArrayBuffer;
+// the first frame of each user after a registration is reported.
+void VideoCallBackOnUI(const std::string& uid, const std::string& streamId, int width, int height, int rotation,
+    int faces, const std::vector<unsigned char>& bytes);
+void AudioCallBackOnUI(const std::string& uid, const std::string& streamId, int sampleRate, int channels,
+    int bytesPerSample, int volume, const std::vector<unsigned char>& bytes);

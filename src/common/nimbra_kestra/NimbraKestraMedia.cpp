@@ -1,15 +1,142 @@
 #include "NimbraKestra.h"
 
-// Video and audio frames of the room for the page's frame functions: filled by the media handling. Until then
-// the frames are dropped here and the pre-processing leaves the picture unchanged.
+#include "NimbJsCtxGuard.h"
+#include "util/RenderUtil.h"
 
-void onRemoteVideoDataCallback(NimbraText, int&, int&, int&, int&, const void*, int&, NimbraText) { }
+#include <memory>
+#include <vector>
 
-void onPreviewVideoDataCallback(NimbraText, int&, int&, int&, int&, const void*, int&, NimbraText) { }
+// Video and audio frames of the room for the page's frame functions. The SDK's threads copy each frame once into
+// a task of its own; the renderer thread hands it to the page as an object with its own ArrayBuffer.
+
+namespace {
+
+struct FrameTask
+{
+    std::string uid, streamId;
+    int values[4]; // video: width, height, rotation, faces; audio: rate, channels, bytes per sample, volume
+    std::vector<unsigned char> bytes;
+};
+
+std::shared_ptr<FrameTask> frameTask(
+    NimbraText uid, NimbraText streamId, int a, int b, int c, int d, const void* bytes, int length)
+{
+    auto task = std::make_shared<FrameTask>();
+    task->uid = uid ? reinterpret_cast<const char*>(uid) : "";
+    task->streamId = streamId ? reinterpret_cast<const char*>(streamId) : "";
+    task->values[0] = a;
+    task->values[1] = b;
+    task->values[2] = c;
+    task->values[3] = d;
+    if (bytes && length > 0) {
+        const auto* p = static_cast<const unsigned char*>(bytes);
+        task->bytes.assign(p, p + length);
+    }
+    return task;
+}
+
+void postVideo(
+    NimbraText uid, int width, int height, int rotation, int faces, const void* bytes, int length, NimbraText streamId)
+{
+    std::shared_ptr<FrameTask> task = frameTask(uid, streamId, width, height, rotation, faces, bytes, length);
+    PostToRenderer([task] {
+        VideoCallBackOnUI(
+            task->uid, task->streamId, task->values[0], task->values[1], task->values[2], task->values[3], task->bytes);
+    });
+}
+
+void set(CefRefPtr<CefV8Value> object, const char* key, CefRefPtr<CefV8Value> value)
+{
+    object->SetValue(key, value, V8_PROPERTY_ATTRIBUTE_NONE);
+}
+
+// The frame object's members both kinds share; the page function runs inside the guard of the caller.
+CefRefPtr<CefV8Value> frameObject(
+    const std::string& uid, const std::string& streamId, const std::vector<unsigned char>& bytes)
+{
+    CefRefPtr<CefV8Value> frame = CefV8Value::CreateObject(nullptr, nullptr);
+    set(frame, "uid", CefV8Value::CreateString(uid));
+    set(frame, "streamId", CefV8Value::CreateString(streamId));
+    set(frame, "buffer", CefV8Value::CreateArrayBufferFromBuffer(bytes.data(), bytes.size()));
+    return frame;
+}
+
+} // namespace
+
+void onRemoteVideoDataCallback(NimbraText userId, int& width, int& height, int& rotation, int& faces, const void* bytes,
+    int& length, NimbraText streamId)
+{
+    postVideo(userId, width, height, rotation, faces, bytes, length, streamId);
+}
+
+void onPreviewVideoDataCallback(NimbraText userId, int& width, int& height, int& rotation, int& faces,
+    const void* bytes, int& length, NimbraText streamId)
+{
+    postVideo(userId, width, height, rotation, faces, bytes, length, streamId);
+}
 
 bool onPreviewsPreProcessCallback(NimbraText, int&, int&, int&, int&, const void*, int&, NimbraText)
 {
+    // The face engine's stickers drawn into the preview picture: filled by the face stickers. Until then the SDK
+    // sends the picture unchanged.
     return false;
 }
 
-void onRemoteAudioDataCallback(NimbraText, int, int&, int&, int&, const void*, int&, NimbraText) { }
+void onRemoteAudioDataCallback(NimbraText userId, int sampleRate, int& channels, int& bytesPerSample, int& volume,
+    const void* bytes, int& length, NimbraText streamId)
+{
+    std::shared_ptr<FrameTask> task
+        = frameTask(userId, streamId, sampleRate, channels, bytesPerSample, volume, bytes, length);
+    PostToRenderer([task] {
+        AudioCallBackOnUI(
+            task->uid, task->streamId, task->values[0], task->values[1], task->values[2], task->values[3], task->bytes);
+    });
+}
+
+void VideoCallBackOnUI(const std::string& uid, const std::string& streamId, int width, int height, int rotation,
+    int faces, const std::vector<unsigned char>& bytes)
+{
+    (void)faces; // carried along, not given to the page
+    JsBridgeCallback& registry = NimbraKestra::jsBridgeCallBack;
+    if (!registry.videoCallback || !registry.context)
+        return;
+    NimbJsCtxGuard guard;
+    if (!guard.IsValid())
+        return;
+    CefRefPtr<CefV8Value> frame = frameObject(uid, streamId, bytes);
+    set(frame, "width", CefV8Value::CreateInt(width));
+    set(frame, "height", CefV8Value::CreateInt(height));
+    set(frame, "rotation", CefV8Value::CreateInt(rotation));
+    CefRefPtr<CefV8Value> function = registry.videoCallback;
+    function->ExecuteFunction(nullptr, { frame });
+    if (registry.firstVideoFrames.count(uid) == 0) {
+        util::sc(NimbraKestra::kEventId,
+            "first_video_frame uid: " + uid + "size: " + std::to_string(width) + "x" + std::to_string(height));
+        registry.firstVideoFrames[uid] = 1;
+    }
+}
+
+void AudioCallBackOnUI(const std::string& uid, const std::string& streamId, int sampleRate, int channels,
+    int bytesPerSample, int volume, const std::vector<unsigned char>& bytes)
+{
+    JsBridgeCallback& registry = NimbraKestra::jsBridgeCallBack;
+    if (!registry.audioCallback || !registry.context)
+        return;
+    NimbJsCtxGuard guard;
+    if (!guard.IsValid())
+        return;
+    CefRefPtr<CefV8Value> frame = frameObject(uid, streamId, bytes);
+    set(frame, "sampleRate", CefV8Value::CreateInt(sampleRate));
+    set(frame, "channelCount", CefV8Value::CreateInt(channels));
+    set(frame, "bytesPerSample", CefV8Value::CreateInt(bytesPerSample));
+    set(frame, "volum", CefV8Value::CreateInt(volume));
+    CefRefPtr<CefV8Value> function = registry.audioCallback;
+    function->ExecuteFunction(nullptr, { frame });
+    if (registry.firstAudioFrames.count(uid) == 0) {
+        util::sc(NimbraKestra::kEventId,
+            "first_audio_frame uid: " + uid + "rates: " + std::to_string(sampleRate)
+                + " channel: " + std::to_string(channels) + "bytespersample: " + std::to_string(bytesPerSample)
+                + "volum: " + std::to_string(volume));
+        registry.firstAudioFrames[uid] = 1;
+    }
+}
