@@ -126,6 +126,10 @@ ClassRoom::~ClassRoom()
     releaseSlideCache(true);
     deleteStudentAndTeacherPhoto();
     slot_leaveClassResult();
+    // The dialogs still there go with the frame, after this body: their destroyed signals must not reach the
+    // screen's handlers, which would run on a screen already half destroyed.
+    for (QObject* child : children())
+        disconnect(child, &QObject::destroyed, this, nullptr);
     delete ui;
 }
 

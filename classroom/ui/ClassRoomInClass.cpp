@@ -109,7 +109,6 @@ void ClassRoom::OnBoardPPTBroadcastEvent(QEvent* event)
             m_remoteCheckSpeaker = nullptr;
     };
     connect(dialog, &QDialog::finished, this, forget);
-    connect(dialog, &QObject::destroyed, this, forget);
     dialog->show();
 }
 
@@ -130,7 +129,6 @@ void ClassRoom::OnRoomUserKickOffEvent(QEvent* event)
             m_roomUserKickOff = nullptr;
     };
     connect(dialog, &QDialog::finished, this, forget);
-    connect(dialog, &QObject::destroyed, this, forget);
     dialog->show();
 }
 
@@ -189,7 +187,6 @@ void ClassRoom::OnRemoteControlRequestEvent(QEvent* event)
         forget();
     });
     connect(dialog, &QDialog::finished, this, forget);
-    connect(dialog, &QObject::destroyed, this, forget);
     dialog->setProperty("remoteUID", request->uid);
     dialog->setProperty("localID", request->localId);
     if (m_deviceSetting)

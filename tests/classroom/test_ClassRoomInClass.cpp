@@ -438,3 +438,26 @@ TEST_F(ClassRoomInClassOwnLine, SpeakerCheckAnswersGoToTheChatAndTheTeacher)
     ASSERT_TRUE(endpoint.waitForReceived(2, 3000));
     EXPECT_TRUE(QString::fromStdString(endpoint.receivedMessages()[1]).contains("The student choose no"));
 }
+
+TEST_F(ClassRoomInClass, TheScreenGoesWithItsDialogsShown)
+{
+    // Shown dialogs are deleted with the screen, after its own destructor ran: what they report on their way
+    // must not reach it (the sanitizer build sees any member access then).
+    room->setLineType(NA_CLASS_TYPE_DBY);
+    postRemoteControlRequest(room.get(), "t-1", "local-1");
+    QCoreApplication::postEvent(room.get(), new RoomUserKickOffCBEvent);
+    auto* broadcast = new BoardPPTBroadcastEvent;
+    broadcast->data = R"([0,0,0,{"t":"ST"}])";
+    QCoreApplication::postEvent(room.get(), broadcast);
+    auto* star = new StarEvent;
+    star->added = true;
+    QCoreApplication::postEvent(room.get(), star);
+    deliverPosted();
+    ASSERT_NE(room->remoteControlQuestion(), nullptr);
+    ASSERT_NE(room->kickOffNotice(), nullptr);
+    ASSERT_NE(room->speakerCheck(), nullptr);
+    ASSERT_NE(room->starEffects(), nullptr);
+    QPointer<QDialog> question(room->remoteControlQuestion());
+    room.reset();
+    EXPECT_TRUE(question.isNull());
+}
