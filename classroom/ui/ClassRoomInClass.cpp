@@ -18,6 +18,7 @@
 #include "PartnerEnterRoomEvent.h"
 #include "PartnerLeaveRoomEvent.h"
 #include "RemoteCameraMaskWidget.h"
+#include "RemoteControlDeviceSettingCBEvent.h"
 #include "RemoteControlRequestCBEvent.h"
 #include "TeacherDeviceOpenCBEvent.h"
 #include "Ui_ClassRoom.h"
@@ -196,8 +197,18 @@ void ClassRoom::OnRemoteControlRequestEvent(QEvent* event)
 
 void ClassRoom::OnRemoteControlDeviceSettingEvent(QEvent* event)
 {
-    // Remote device choices (9021) arrive here with the in-class events.
-    Q_UNUSED(event);
+    // The teacher picks a device by its place in the list last sent; volume, noise and mode settings are ignored.
+    const auto* setting = static_cast<RemoteControlDeviceSettingCBEvent*>(event);
+    const auto choose = [setting, this](const auto& devices, int kind) {
+        if (setting->value < 0 || setting->value >= static_cast<int>(devices.size()))
+            return;
+        const auto& device = devices[static_cast<size_t>(setting->value)];
+        switchCurrentDevice({ device->name, device->id }, kind, true);
+    };
+    if (setting->type == QLatin1String("CAM_IND"))
+        choose(m_cameraList.devices, 0);
+    else if (setting->type == QLatin1String("MIC_IND"))
+        choose(m_micList.devices, 1);
 }
 
 void ClassRoom::OnDeviceOpenCBEvent(QEvent* event)

@@ -1,6 +1,7 @@
 #include "AudioDataCBEvent.h"
 #include "BoardPPTBroadcastEvent.h"
 #include "CCameraMaskWidget.h"
+#include "CLocalConfig.h"
 #include "ChatBox.h"
 #include "ChatMessage.h"
 #include "ChatMsgInfoEvent.h"
@@ -15,6 +16,7 @@
 #include "PartnerEnterRoomEvent.h"
 #include "PartnerLeaveRoomEvent.h"
 #include "RemoteCameraMaskWidget.h"
+#include "RemoteControlDeviceSettingCBEvent.h"
 #include "RemoteControlRequestCBEvent.h"
 #include "RoomUserKickOffCBEvent.h"
 #include "TeacherDeviceOpenCBEvent.h"
@@ -460,4 +462,53 @@ TEST_F(ClassRoomInClass, TheScreenGoesWithItsDialogsShown)
     QPointer<QDialog> question(room->remoteControlQuestion());
     room.reset();
     EXPECT_TRUE(question.isNull());
+}
+
+TEST_F(ClassRoomInClass, RemoteDeviceChoiceSwitchesByPlaceInTheList)
+{
+    // Two cameras and one microphone, both devices closed: a choice opens the chosen one at once.
+    auto* lists = new DeviceListCBEvent;
+    for (const char* name : { "Cam A", "Cam B" }) {
+        auto camera = std::make_shared<__tagCameraInfo>();
+        camera->name = name;
+        camera->id = QString(name).right(1).toLower();
+        lists->cameras.AddCameraInfo(camera);
+    }
+    auto mic = std::make_shared<__tagMicInfo>();
+    mic->name = "Mic A";
+    mic->id = "m";
+    lists->microphones.AddMicInfo(mic);
+    room->setMicStatus(DEVICE_STATUS_CLOSED);
+    room->setCurrentDevices({ "Cam A", "a" }, { "Mic A", "m" });
+    QCoreApplication::postEvent(room.get(), lists);
+    deliverPosted();
+    proxy.calls.clear();
+
+    const auto choose = [&](const char* type, int value) {
+        auto* event = new RemoteControlDeviceSettingCBEvent;
+        event->type = type;
+        event->value = value;
+        QCoreApplication::postEvent(room.get(), event);
+        deliverPosted();
+    };
+    const std::pair<const char*, int> ignored[] = { { "CAM_IND", 2 }, { "CAM_IND", -1 }, { "MIC_IND", 1 },
+        { "MIC_VOL", 1 }, { "MIC_ANR", 0 }, { "CAM_MOD", 1 }, { "CAM_INDEX", 1 } };
+    for (const auto& [type, value] : ignored) {
+        choose(type, value);
+        EXPECT_TRUE(proxy.calls.isEmpty()) << type << " " << value;
+    }
+    EXPECT_EQ(room->currentCamera().name, "Cam A");
+
+    choose("CAM_IND", 1);
+    ASSERT_EQ(proxy.named("setCameraCtrl").size(), 1);
+    EXPECT_TRUE(proxy.named("setCameraCtrl")[0].contains(R"("devicename":"Cam B")"))
+        << proxy.calls.join(' ').toStdString();
+    EXPECT_EQ(room->currentCamera().name, "Cam B");
+    EXPECT_EQ(room->currentCamera().id, "b");
+    EXPECT_EQ(CLocalConfig::ShareInstance()->loadCurCameraName(), "Cam B");
+
+    // The current microphone again: the teacher's choice is forced.
+    choose("MIC_IND", 0);
+    ASSERT_EQ(proxy.named("setMicphoneCtrl").size(), 1);
+    EXPECT_TRUE(proxy.named("setMicphoneCtrl")[0].contains(R"("devicename":"Mic A")"));
 }
