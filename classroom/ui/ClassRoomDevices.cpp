@@ -64,7 +64,12 @@ void chooseDevice(const List& list, DeviceStatus status, __tagDeviceBase& curren
 
 void ClassRoom::showDeviceOpenError()
 {
-    if (!m_cameraOpenError) {
+    // A notice still shown keeps naming what it named: the microphone's and the camera's open errors arrive one
+    // after the other, and the second must not hide the first.
+    if (m_cameraOpenError) {
+        m_cameraError = m_cameraError || m_cameraOpenError->property("cam_error").toBool();
+        m_micError = m_micError || m_cameraOpenError->property("mic_error").toBool();
+    } else {
         m_cameraOpenError = new CameraOpenError(this);
         m_cameraOpenError->setAttribute(Qt::WA_DeleteOnClose);
         connect(m_cameraOpenError, &CameraOpenError::signal_setting, this,

@@ -16,7 +16,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTimer>
 
 #include <functional>
@@ -238,6 +240,31 @@ TEST_F(ClassRoomDevices, ResultsMoveTheStatusesAndEndTheWaits)
 
     room->slot_openVideoResult("CAPTURE_CAMEAR_OPEN_ERROR");
     EXPECT_EQ(room->videoStatus(), DEVICE_STATUS_UNAVAILABLE);
+    ASSERT_NE(room->deviceErrorNotice(), nullptr);
+    EXPECT_EQ(room->deviceErrorNotice()->firstLine()->text(), "检测到当前摄像头异常，为不影响上课，建议您");
+}
+
+TEST_F(ClassRoomDevices, BothOpenErrorsShowTheNoticeForBothAndItsButtonTheMicrophoneTab)
+{
+    room->setVideoStatus(DEVICE_STATUS_OPENING);
+    room->setMicStatus(DEVICE_STATUS_OPENING);
+    postResult("CAPTURE_MICPHONE_OPEN_ERROR");
+    postResult("CAPTURE_CAMEAR_OPEN_ERROR");
+    signallingtest::deliverPosted();
+    CameraOpenError* notice = room->deviceErrorNotice();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->firstLine()->text(), "检测到当前麦克风和摄像头均异常，为不影响上");
+    EXPECT_TRUE(notice->property("cam_error").toBool());
+    EXPECT_TRUE(notice->property("mic_error").toBool());
+    notice->settingButton()->click();
+    signallingtest::deliverPosted();
+    ASSERT_NE(room->deviceSettingDialog(), nullptr);
+    EXPECT_EQ(room->deviceSettingDialog()->stackedWidget()->currentIndex(), 0) << "the microphone tab";
+    EXPECT_EQ(room->deviceErrorNotice(), nullptr);
+
+    // A later failure, once the notice was closed, names only itself.
+    postResult("CAPTURE_CAMEAR_OPEN_ERROR");
+    signallingtest::deliverPosted();
     ASSERT_NE(room->deviceErrorNotice(), nullptr);
     EXPECT_EQ(room->deviceErrorNotice()->firstLine()->text(), "检测到当前摄像头异常，为不影响上课，建议您");
 }
