@@ -1,5 +1,6 @@
 // The exported entry points: each writes its journal line and hands the call to the room.
 #include "NimbraMedia.h"
+#include "NimbraNative.h"
 #include "NimbraRoom.h"
 #include "NimbraSounds.h"
 #include "nimbra/NimbraApi.h"
@@ -61,7 +62,7 @@ NIMBRA_EXPORT void destroyEngine()
 NIMBRA_EXPORT void callNative(NimbraText method, NimbraText params, NimbraNativeReply reply)
 {
     room().journal("callNative", textArgs({ str(method), str(params) }));
-    room().callNative(str(method), str(params), reply);
+    nimbra::NimbraNative::call(str(method), str(params), reply);
 }
 
 NIMBRA_EXPORT void initClassroom(NimbraText text)

@@ -305,11 +305,9 @@ void NimbraRoom::deviceCtrl(bool camera, const std::string& textIn)
     text(5, cb, answer(type, data));
 }
 
-void NimbraRoom::callNative(const std::string& method, const std::string& params, NimbraNativeReply reply)
+void NimbraRoom::post(int delayMs, std::function<void()> task)
 {
-    if (!reply)
-        return;
-    m_scheduler.post(5, [method, params, reply] { reply(sdkText(method), sdkText(params)); });
+    m_scheduler.post(delayMs, std::move(task));
 }
 
 } // namespace nimbra

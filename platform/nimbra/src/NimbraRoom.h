@@ -4,6 +4,7 @@
 #include "nimbra/NimbraApi.h"
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -28,7 +29,8 @@ public:
     void sendSignalMsg(const std::string& text);
     void sendUserEnv(const std::string& text);
     void deviceCtrl(bool camera, const std::string& text);
-    void callNative(const std::string& method, const std::string& params, NimbraNativeReply reply);
+    // Runs the task on the SDK's thread after the delay.
+    void post(int delayMs, std::function<void()> task);
 
     std::atomic<NimbraTextCallback> stateCb { nullptr }, cameraCb { nullptr }, micCb { nullptr }, speakerCb { nullptr };
     std::atomic<NimbraCmdCallback> appCmdCb { nullptr }, signalStateCb { nullptr }, signalMsgCb { nullptr };

@@ -1,5 +1,7 @@
 #include "AbilityManager.h"
 
+#include "ArAbility.h"
+#include "AvAbility.h"
 #include "CallJsContext.h"
 #include "EnvAbility.h"
 #include "FileManagerAbility.h"
@@ -64,9 +66,9 @@ void AbilityManager::InitAbilitys()
     if (abilities_created_)
         return;
     abilities_created_ = true;
-    // Offered every call in this order; the face and the audio and video abilities arrive with the face engine
-    // and the real-time SDK's page events.
-    const CefRefPtr<ability::IAbility> created[] = { new EnvAbility, new NtpAbility, new FileManagerAbility };
+    // Offered every call in this order; the last takes whatever reaches it.
+    const CefRefPtr<ability::IAbility> created[]
+        = { new EnvAbility, new NtpAbility, new FileManagerAbility, new ArAbility, new AvAbility };
     for (const CefRefPtr<ability::IAbility>& ability : created) {
         abilities_.AddObserver(ability);
         ability->OnAfterCreated();

@@ -4,8 +4,10 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStringList>
 #include <ostream>
 #include <string>
+#include <vector>
 
 inline void PrintTo(const QJsonObject& object, std::ostream* out)
 {
@@ -27,6 +29,16 @@ protected:
     QString downloads() const { return partition() + "/download"; }
     QString partition() const { return home_.appSupport() + "/BRENZO/Partitions/brenzo"; }
 
+    // The real-time SDK's journal and scenario, and the face library's scenario, for the helper started next.
+    void TearDown() override;
+    void useSdk(const QByteArray& nimbraScenario = "{}", const QByteArray& faceScenario = "{}");
+    void setEnv(const char* name, const QByteArray& value);
+    // The SDK's calls so far, each as "<call> <args as compact JSON>".
+    QStringList journal() const;
+    // Waits until the journal holds a line equal to line; the lines up to and with it (all on time-out).
+    QStringList journalUntil(const QString& line, int timeoutMs = 10000);
+
     static const char kHelpers[];
     QString page_;
+    std::vector<std::string> setEnv_;
 };

@@ -31,7 +31,7 @@ TEST_P(AbilityFramework, RegistrationCreatesTheAbilitiesAndTheEnvironmentArrives
     })) << processLog().toStdString();
     EXPECT_TRUE(processLog().contains(QRegularExpression("INFO [0-9:]+ ; CallJs g_context_info.IsValid\\(\\)\r")));
     EXPECT_TRUE(processLog().contains(QRegularExpression("ERROR [0-9:]+ ; CallJs\r")));
-    EXPECT_EQ(logCount("Abilities created : 3"), 1);
+    EXPECT_EQ(logCount("Abilities created : 5"), 1);
 
     js("r({ reg: typeof NaBridge.Corvel.callNative('x', function (t) {"
        "  r({ n: arguments.length, kind: typeof t, text: t }); }) });");
@@ -128,5 +128,5 @@ TEST_P(AbilityFramework, AReleaseStopsEachStartedAbilityOnceAndTheNextDocumentGe
     })) << processLog().toStdString();
     EXPECT_EQ(logCount("Ability stop : util"), 1);
     EXPECT_EQ(logCount("Ability stop : downLoad"), 0) << "the file ability never starts";
-    EXPECT_EQ(logCount("Abilities created : 3"), 2);
+    EXPECT_EQ(logCount("Abilities created : 5"), 2);
 }
