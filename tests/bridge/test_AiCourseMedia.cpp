@@ -1,3 +1,4 @@
+#include "AiCourseLesson.h"
 #include "BridgeFixture.h"
 #include "SilentWav.h"
 
@@ -80,12 +81,13 @@ protected:
         qunsetenv("LUMO_NIMBRA_JOURNAL");
         qunsetenv("LUMO_NIMBRA_SCENARIO");
     }
-    void open(QJsonObject scenario)
+    void open(QJsonObject scenario, const std::string& path = "/aicourse", const std::string& html = kMediaPage)
     {
-        // The teacher stays for the whole test.
         for (const char* key : { "stepMs", "enterMs", "teacherMs" })
             scenario[key] = 1;
-        scenario["lessonMs"] = 600000;
+        // The teacher stays for the whole test unless told otherwise.
+        if (!scenario.contains("lessonMs"))
+            scenario["lessonMs"] = 600000;
         journal_ = dir_.filePath("nimbra-journal");
         qputenv("LUMO_NIMBRA_JOURNAL", journal_.toLocal8Bit());
         QFile file(dir_.filePath("nimbra-scenario.json"));
@@ -94,7 +96,7 @@ protected:
         file.close();
         qputenv("LUMO_NIMBRA_SCENARIO", file.fileName().toLocal8Bit());
         ASSERT_TRUE(startHelper());
-        page_ = trustedPage("/aicourse", kMediaPage);
+        page_ = trustedPage(path, html);
         channel_->createBrowser(1, page_);
         ASSERT_TRUE(waitFor([&] { return !titles_.isEmpty(); }));
     }
@@ -266,4 +268,29 @@ TEST_F(AiCourseMedia, AGroupOfEffectsPlaysThroughTheSdksAnswersAndAFailedOneIsSt
     EXPECT_TRUE(played.mid(3).contains(badStop)) << played.join('\n').toStdString();
     EXPECT_EQ(played.mid(3).filter("/c.wav\"").size(), 1);
     EXPECT_EQ(played.mid(3).filter("/a.wav\"").size(), 0) << "a finished effect is no longer playing";
+}
+
+// The demo school's lesson: the welcome group and the background music on entering, "well done" on praise, and
+// the frame counts in its title.
+TEST_F(AiCourseMedia, TheDemoLessonPlaysItsSoundsAndCountsItsFrames)
+{
+    const std::string sounds = pages_.baseUrl() + "/aicourse/sounds/";
+    for (const char* name : { "welcome-1", "welcome-2", "welcome-3", "welldone-1", "welldone-2", "background" }) {
+        LocalServer::Reply reply;
+        reply.body = silentWav(std::string(name) == "background" ? 60000 : 30);
+        pages_.setReply("GET", std::string("/aicourse/sounds/") + name + ".wav", reply);
+    }
+    const DemoChildren children;
+    AiCourseLesson lesson(children);
+    open({ { "lesson", QJsonArray { "Hello!", "Well done!" } }, { "videoIntervalMs", 20 }, { "lessonMs", 400 } },
+        "/aicourse/", lesson.html(sounds));
+    ASSERT_TRUE(waitFor([&] { return titles_.last().contains("音乐 播放中"); }, 20000)) << titles_.last().toStdString();
+    ASSERT_TRUE(waitFor([&] { return titles_.last().contains("房间 已离开"); }, 20000)) << titles_.last().toStdString();
+    EXPECT_TRUE(titles_.last().contains("音效组 2")) << titles_.last().toStdString();
+    EXPECT_TRUE(waitFor([&] { return titles_.last().contains("音乐 已停"); }, 20000)) << titles_.last().toStdString();
+    EXPECT_FALSE(titles_.last().contains("画面 0 ")) << titles_.last().toStdString();
+    EXPECT_FALSE(titles_.last().contains("声音 0 ")) << titles_.last().toStdString();
+    ASSERT_TRUE(waitFor([&] { return speaker().filter("/welldone-2.wav").size() >= 1; }, 20000))
+        << speaker().join('\n').toStdString();
+    EXPECT_EQ(speaker().filter("/welcome-1.wav").size(), 1);
 }

@@ -27,6 +27,71 @@ const char kPage[] = R"HTML(<!DOCTYPE html>
   #chat li.me { background: #E3F7E8; margin-left: 80px; }
 </style>
 <script>var roomInfo = %ROOM%;</script>
+<script>
+// Sounds and frames: the welcome group on entering, "well done" when the teacher praises, background music, and
+// the counts of the frames that reach the page (the teacher's picture drawn small from its luma plane).
+var soundBase = %SOUNDS%;
+var M = { video: 0, preview: 0, audio: 0, volume: 0, music: "关", groups: 0 };
+function mediaText() {
+  return "画面 " + M.video + " · 预览 " + M.preview + " · 声音 " + M.audio + " · 音效组 " + M.groups + " · 音乐 "
+    + M.music;
+}
+function playGroup(gid, names) {
+  if (!soundBase)
+    return;
+  var urls = names.map(function (n) { return soundBase + n + ".wav"; });
+  call("aiCourse/remixPlay", { action: 0, gid: gid, medias: JSON.stringify(urls) });
+  M.groups++;
+}
+function drawTeacher(f) {
+  var canvas = document.getElementById && document.getElementById("teacher");
+  if (!canvas || !canvas.getContext || typeof Uint8Array === "undefined")
+    return;
+  var ctx = canvas.getContext("2d"), w = canvas.width, h = canvas.height;
+  var img = ctx.createImageData(w, h), y = new Uint8Array(f.buffer), sx = f.width / w, sy = f.height / h;
+  for (var r = 0; r < h; r++)
+    for (var c = 0; c < w; c++) {
+      var v = y[Math.floor(r * sy) * f.width + Math.floor(c * sx)], o = 4 * (r * w + c);
+      img.data[o] = v; img.data[o + 1] = v; img.data[o + 2] = v; img.data[o + 3] = 255;
+    }
+  ctx.putImageData(img, 0, 0);
+}
+function onVideo(f) {
+  if (f.streamId.indexOf("_preview") > 0) {
+    M.preview++;
+  } else if (++M.video % 3 === 1) {
+    drawTeacher(f);
+  }
+}
+function onAudio(a) { M.audio++; M.volume = a.volum; }
+function mediaRegister() {
+  NaBridge.Quenta.RegisterVideoDataCallBack(onVideo);
+  NaBridge.Quenta.RegisterAudioDataCallBack(onAudio);
+  setInterval(function () { show(); }, 1000);
+}
+function mediaEntered() {
+  if (!soundBase)
+    return;
+  playGroup(1, ["welcome-1", "welcome-2", "welcome-3"]);
+  call("aiCourse/remixPlay", { action: 2, event: 1, url: soundBase + "background.wav" });
+  M.music = "准备中";
+}
+function mediaTeacherSaid(line) {
+  if (/well done/i.test(line))
+    playGroup(2, ["welldone-1", "welldone-2"]);
+}
+function mediaLeave() {
+  call("aiCourse/remixPlay", { action: 2, event: 4 });
+}
+function mediaEvent(e) {
+  var m = e.message || {};
+  if (m.progress)
+    M.music = "播放中 " + m.progress.time.toFixed(1) + "/" + m.progress.duration.toFixed(0) + " 秒";
+  else
+    M.music = { 1: "播放中", 2: "暂停", 3: "播放中", 4: "已停", 6: "播放中" }[m.status] || M.music;
+  show();
+}
+</script>
 </head>
 <body>
 <header><h1>LumoVenxo AI 课堂</h1><p>数苹果 · AI 老师</p></header>
@@ -36,7 +101,9 @@ const char kPage[] = R"HTML(<!DOCTYPE html>
   <p id="online">在线: 还没有人</p>
   <p id="devices">设备: 等待中</p>
   <p id="answers">回复老师: 0</p>
+  <p id="media">媒体: 等待中</p>
 </div>
+<canvas id="teacher" width="320" height="180" style="margin-top: 12px; border-radius: 12px; background: #222"></canvas>
 <ul id="chat"></ul>
 </main>
 <script>
@@ -57,7 +124,8 @@ function chat(line, mine) {
 function show() {
   var devices = "摄像头 " + S.cameras + " 个 · 摄像头" + S.camera + " · 麦克风" + S.mic;
   document.title = "LumoVenxo AI 课堂 | 房间 " + S.room + " | 在线 " + (S.online.join(",") || "-") + " | " + devices
-    + " | 老师消息 " + S.messages + " | 回复 " + S.acks + "/" + S.replies;
+    + " | 老师消息 " + S.messages + " | 回复 " + S.acks + "/" + S.replies + " | " + mediaText();
+  text("media", "媒体: " + mediaText());
   text("room", "房间: " + S.room + " (" + roomInfo.roomId + ")");
   text("online", "在线: " + (S.online.length ? S.online.join(", ") : "还没有人"));
   text("devices", "设备: " + devices);
@@ -69,6 +137,7 @@ function call(method, params, callback) {
 function leave() {
   if (S.room !== "已进入")
     return;
+  mediaLeave();
   call("aiCourse/zov", { action: 0 });
   S.room = "已离开";
   show();
@@ -88,6 +157,7 @@ function onSignal(message) {
   } else if (m.text) {
     S.messages++;
     chat("老师: " + m.text, false);
+    mediaTeacherSaid(m.text);
     var reply = "收到: " + m.text;
     S.replies++;
     call("aiCourse/signal", { action: 1, message: JSON.stringify({ msgid: "208", text: reply }) });
@@ -96,6 +166,8 @@ function onSignal(message) {
   show();
 }
 function onEvent(e) {
+  if (e.method === "aiCourse/remixPlayBackground")
+    return mediaEvent(e);
   if (e.method !== "aiCourse/signal")
     return;
   if (e.action === 1)
@@ -120,8 +192,10 @@ function onEntered(ok) {
     return;
   S.room = ok ? "已进入" : "进入失败";
   show();
-  if (ok)
+  if (ok) {
+    mediaEntered();
     call("aiCourse/device", { action: 0 }, onDevices);
+  }
 }
 (function () {
   if (typeof NaBridge === "undefined" || !NaBridge.Quenta) {
@@ -130,6 +204,7 @@ function onEntered(ok) {
     return;
   }
   NaBridge.Quenta.RegisterCallBack(onEvent);
+  mediaRegister();
   S.room = "进入中";
   call("aiCourse/zov", { action: 1, info: JSON.stringify(roomInfo) }, onEntered);
   show();
@@ -154,7 +229,7 @@ AiCourseLesson::AiCourseLesson(const DemoChildren& children)
     : m_children(children)
 { }
 
-std::string AiCourseLesson::html()
+std::string AiCourseLesson::html(const std::string& soundsBase)
 {
     const DemoChildren::Child& child = m_children.first();
     std::unique_ptr<cJSON, decltype(&cJSON_Delete)> info(cJSON_CreateObject(), &cJSON_Delete);
@@ -170,13 +245,20 @@ std::string AiCourseLesson::html()
     const std::string mark = "%ROOM%";
     page.replace(page.find(mark), mark.size(), json);
     cJSON_free(json);
+    std::unique_ptr<cJSON, decltype(&cJSON_Delete)> sounds(cJSON_CreateString(soundsBase.c_str()), &cJSON_Delete);
+    json = cJSON_PrintUnformatted(sounds.get());
+    const std::string soundsMark = "%SOUNDS%";
+    page.replace(page.find(soundsMark), soundsMark.size(), json);
+    cJSON_free(json);
     return page;
 }
 
 void AiCourseLesson::registerOn(httplib::Server& server)
 {
-    server.Get("/aicourse/", [this](const httplib::Request&, httplib::Response& res) {
+    server.Get("/aicourse/", [this](const httplib::Request& req, httplib::Response& res) {
         res.set_header("Cache-Control", "no-store");
-        res.set_content(html(), "text/html; charset=utf-8");
+        // The lesson's sounds come from this school, at the address the page itself was asked for.
+        res.set_content(
+            html("http://" + req.get_header_value("Host") + "/aicourse/sounds/"), "text/html; charset=utf-8");
     });
 }

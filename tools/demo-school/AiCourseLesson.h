@@ -18,8 +18,9 @@ public:
     explicit AiCourseLesson(const DemoChildren& children);
 
     void registerOn(httplib::Server& server);
-    // The page with its room information; every call makes a new room and token.
-    std::string html();
+    // The page with its room information; every call makes a new room and token. Its sounds lie below
+    // soundsBase (an absolute address of /aicourse/sounds/; empty: no sounds to fetch).
+    std::string html(const std::string& soundsBase = std::string());
 
 private:
     const DemoChildren& m_children;

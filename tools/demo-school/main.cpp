@@ -1,5 +1,6 @@
 // The demo school: local services for a demo run of the client, on 127.0.0.1 only.
 #include "AiCourseLesson.h"
+#include "AiCourseSounds.h"
 #include "ClassEventsService.h"
 #include "ClassroomService.h"
 #include "DemoChildren.h"
@@ -81,6 +82,9 @@ int main(int argc, char** argv)
     // The AI course's lesson page over the real-time SDK (DEMO_ENTER=aicourse).
     AiCourseLesson aiCourse(DemoChildren::shared());
     aiCourse.registerOn(server);
+    // Its sounds (tools/sounds/make-aicourse-sounds).
+    AiCourseSounds aiCourseSounds;
+    aiCourseSounds.registerOn(server);
 
     if (port == 0) {
         port = server.bind_to_any_port("127.0.0.1");
