@@ -179,7 +179,7 @@ void NimbraMedia::sendVideo(bool remote, const NimbraMediaScenario& s, const std
         // The pre-process callback may have drawn into the last one.
         std::memcpy(picture.data(), m_pristine.data(), picture.size());
     } else {
-        drawPreviewPicture(picture.data(), width, height, frame);
+        drawPreviewPicture(picture.data(), width, height, frame, s.videoIntervalMs, s.faces, s.gesture);
         if (s.staticPicture)
             m_pristine = picture;
     }

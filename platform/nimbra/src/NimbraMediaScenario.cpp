@@ -44,6 +44,8 @@ NimbraMediaScenario NimbraMediaScenario::fromText(const std::string& text)
         if (cJSON_IsNumber(item) && item->string)
             s.effectErrors[item->string] = item->valueint;
     }
+    s.faces = intOf(root, "faces", s.faces);
+    s.gesture = intOf(root, "gesture", s.gesture);
     if (s.width < 2 || s.height < 2) {
         s.width = 640;
         s.height = 360;

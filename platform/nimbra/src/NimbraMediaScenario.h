@@ -23,6 +23,8 @@ struct NimbraMediaScenario
     int trackMs = 60000; // duration of a background track that is no WAV file
     int mixingProgressMs = 500; // between two "MIXING_PROGRESS" answers
     std::map<std::string, int> effectErrors; // file name -> error of its "PLAY_AUDIO_EFFECT"
+    int faces = -1; // the own camera's face count (0 to 2; -1: the camera's cycle)
+    int gesture = -1; // the own camera's hand sign (0 to 14; -1: the camera's cycle)
 
     static NimbraMediaScenario fromEnvironment();
     static NimbraMediaScenario fromText(const std::string& text);
