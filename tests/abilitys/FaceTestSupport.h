@@ -6,7 +6,12 @@
 #include "arsticker/FaceEngineImpl.h"
 #include "arsticker/IFaceCallback.h"
 #include "face/SyntheticFaces.h"
+#include "util/Config.h"
 
+#include <QImage>
+#include <QString>
+
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -40,9 +45,10 @@ inline const fs::path& processFolder()
         static TempHome* home = new TempHome();
         const fs::path dir = home->path().toStdString();
         std::ofstream(dir / "config.json") << R"({"version": "3.1.0", "debug": true})";
-        ::setenv("LUMO_RESOURCES_DIR", dir.c_str(), 1);
         return dir;
     }();
+    ::setenv("LUMO_RESOURCES_DIR", folder.c_str(), 1);
+    util::reloadConfig();
     return folder;
 }
 
@@ -71,6 +77,52 @@ inline fs::path makeBundle(const fs::path& root, const std::string& library, con
     else
         std::ofstream(models / "M_SenseME_Face_Video_5.3.3.model") << videoModel;
     return helper;
+}
+
+// A second engine of the face library itself, with the shipped models: what the library makes of a picture.
+inline arsticker::IFaceEngine* libraryEngine()
+{
+    void* library = ::dlopen(LUMO_FACE_LIBRARY, RTLD_NOW);
+    auto factory
+        = library ? reinterpret_cast<arsticker::CreateStEngineFn>(::dlsym(library, "createStEngine")) : nullptr;
+    if (!factory)
+        return nullptr;
+    arsticker::IFaceEngine* engine = factory();
+    const std::string models = std::string(LUMO_HELPER_APP) + "/../../Resources/face/";
+    const std::string settings = "{\"action\": \"" + models + "M_SenseME_Action_5.4.0.model\", \"face_video\": \""
+        + models + "M_SenseME_Face_Video_5.3.3.model\"}";
+    engine->init(settings.c_str());
+    return engine;
+}
+
+// An I420 picture as RGB, for a look at it.
+inline QImage toImage(const std::vector<unsigned char>& pic, int width = kWidth, int height = kHeight)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    const unsigned char* u = pic.data() + width * height;
+    const unsigned char* v = u + (width / 2) * (height / 2);
+    auto clamp = [](int x) { return x < 0 ? 0 : (x > 255 ? 255 : x); };
+    for (int row = 0; row < height; ++row) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(row));
+        for (int col = 0; col < width; ++col) {
+            const int c = (row / 2) * (width / 2) + col / 2;
+            const int y = 298 * (pic[row * width + col] - 16);
+            const int cu = u[c] - 128, cv = v[c] - 128;
+            line[col] = qRgb(clamp((y + 409 * cv + 128) >> 8), clamp((y - 100 * cu - 208 * cv + 128) >> 8),
+                clamp((y + 516 * cu + 128) >> 8));
+        }
+    }
+    return image;
+}
+
+// Saves the picture as <LUMO_SHOTS_DIR>/<name>.png when that folder is named.
+inline void shootPicture(const std::vector<unsigned char>& pic, const QString& name)
+{
+    const char* folder = std::getenv("LUMO_SHOTS_DIR");
+    if (!folder || !*folder)
+        return;
+    fs::create_directories(folder);
+    EXPECT_TRUE(toImage(pic).save(QString::fromLocal8Bit(folder) + "/" + name + ".png"));
 }
 
 struct Event

@@ -7,6 +7,7 @@
 #include "include/cef_v8.h"
 #include "include/cef_values.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -81,9 +82,28 @@ public:
     // initCore calls this after the engine is created: empties the audio caches and resets the mixing state.
     static void resetAudioCaches();
 
-    // ---- Stickers and face detection ----
-    // Filled by the face stickers (NimbraKestraFace.cpp).
+    // ---- Stickers and face detection (NimbraKestraFace.cpp) ----
+    // Downloads the configured sticker archive on the download loop.
+    static void PreConfigSticker(CefString url);
+    // "from_cache" shows the configured archive, "" removes the sticker, any other name is the archive itself;
+    // a positive duration removes it again after that many milliseconds. 0.
+    static int setStickerWithFilePath(const std::string& name, int durationMs);
+    // Face-count reports every `interval` one-second samples, or none. 0.
+    static int openFaceDetect(bool open, int interval);
+    // Forgets the sticker and switches every face feature off.
     static void ResetFaceEngine();
+    // One face report to the page: action 0 the face count, 1 the samples text.
+    static void runFaceCallBack(int action, const std::string& text);
+    // Tests: the wait of a sticker request while its archive downloads (3000 ms), a factor on the sticker's
+    // removal delay (1), and the clock of the face events' analytics throttle (seconds since the epoch).
+    struct FaceTiming
+    {
+        int retryMs = 3000;
+        double removalScale = 1.0;
+        std::function<uint64_t()> seconds;
+    };
+    static void setFaceTiming(FaceTiming timing);
+    static uint64_t faceEventSeconds();
 
     // ---- Classroom states ----
     static constexpr char NIMBRA_CLASSROOM_STATE_JOINROOM_START[] = "BZ_CLASSROOM_STATE_JOINROOM_START";
@@ -179,3 +199,5 @@ void VideoCallBackOnUI(const std::string& uid, const std::string& streamId, int 
     int faces, const std::vector<unsigned char>& bytes);
 void AudioCallBackOnUI(const std::string& uid, const std::string& streamId, int sampleRate, int channels,
     int bytesPerSample, int volume, const std::vector<unsigned char>& bytes);
+// Sets the sticker on the face engine and, for a positive duration, removes it again after that long.
+void excuteSetSticker(const std::string& path, int durationMs);

@@ -75,12 +75,7 @@ void onPreviewVideoDataCallback(NimbraText userId, int& width, int& height, int&
     postVideo(userId, width, height, rotation, faces, bytes, length, streamId);
 }
 
-bool onPreviewsPreProcessCallback(NimbraText, int&, int&, int&, int&, const void*, int&, NimbraText)
-{
-    // The face engine's stickers drawn into the preview picture: filled by the face stickers. Until then the SDK
-    // sends the picture unchanged.
-    return false;
-}
+// onPreviewsPreProcessCallback, the face engine's stickers in the preview picture, is in NimbraKestraFace.cpp.
 
 void onRemoteAudioDataCallback(NimbraText userId, int sampleRate, int& channels, int& bytesPerSample, int& volume,
     const void* bytes, int& length, NimbraText streamId)
