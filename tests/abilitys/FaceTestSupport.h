@@ -2,14 +2,12 @@
 // What the face tests share: synthetic camera pictures, application folders around the face library, the
 // engine's events and its analytics (the debug configuration writes every report to the console).
 #include "EventLoop.h"
+#include "I420Picture.h"
 #include "TempHome.h"
 #include "arsticker/FaceEngineImpl.h"
 #include "arsticker/IFaceCallback.h"
 #include "face/SyntheticFaces.h"
 #include "util/Config.h"
-
-#include <QImage>
-#include <QString>
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -93,36 +91,6 @@ inline arsticker::IFaceEngine* libraryEngine()
         + models + "M_SenseME_Face_Video_5.3.3.model\"}";
     engine->init(settings.c_str());
     return engine;
-}
-
-// An I420 picture as RGB, for a look at it.
-inline QImage toImage(const std::vector<unsigned char>& pic, int width = kWidth, int height = kHeight)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    const unsigned char* u = pic.data() + width * height;
-    const unsigned char* v = u + (width / 2) * (height / 2);
-    auto clamp = [](int x) { return x < 0 ? 0 : (x > 255 ? 255 : x); };
-    for (int row = 0; row < height; ++row) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(row));
-        for (int col = 0; col < width; ++col) {
-            const int c = (row / 2) * (width / 2) + col / 2;
-            const int y = 298 * (pic[row * width + col] - 16);
-            const int cu = u[c] - 128, cv = v[c] - 128;
-            line[col] = qRgb(clamp((y + 409 * cv + 128) >> 8), clamp((y - 100 * cu - 208 * cv + 128) >> 8),
-                clamp((y + 516 * cu + 128) >> 8));
-        }
-    }
-    return image;
-}
-
-// Saves the picture as <LUMO_SHOTS_DIR>/<name>.png when that folder is named.
-inline void shootPicture(const std::vector<unsigned char>& pic, const QString& name)
-{
-    const char* folder = std::getenv("LUMO_SHOTS_DIR");
-    if (!folder || !*folder)
-        return;
-    fs::create_directories(folder);
-    EXPECT_TRUE(toImage(pic).save(QString::fromLocal8Bit(folder) + "/" + name + ".png"));
 }
 
 struct Event

@@ -302,7 +302,7 @@ TEST_F(FaceStickersTest, APreviewFrameCarriesTheStickerOnlyWhileTheEngineWorks)
     library->release();
     EXPECT_NE(frame, camera);
     EXPECT_EQ(frame, expected);
-    shootPicture(frame, "face-stickers-preview-crown");
+    EXPECT_TRUE(shootI420(frame, kWidth, kHeight, "face-stickers-preview-crown"));
 
     // Stickers switched off again: untouched.
     NimbraKestra::ResetFaceEngine();
