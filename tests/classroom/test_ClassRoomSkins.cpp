@@ -228,8 +228,10 @@ TEST_F(ClassRoomSkins, APickedDemoSkinDrivesTheSkinningPageAndRestylesTheScreen)
     picker->setGeometry(0, 0, room->width(), room->height());
     picker->show();
     PreThemePushbutton* second = picker->tiles().at(1)->pictureButton();
-    ASSERT_TRUE(waitUntil([&] { return second->isEnabled(); }));
-    EXPECT_EQ(picker->tiles().at(0)->pictureButton()->imagePath(), ":/new/icon/image/themes/default-theme.png");
+    // Each tile's preview comes with its own download, in any order.
+    PreThemePushbutton* first = picker->tiles().at(0)->pictureButton();
+    ASSERT_TRUE(waitUntil([&] { return second->isEnabled() && first->isEnabled(); }));
+    EXPECT_EQ(first->imagePath(), ":/new/icon/image/themes/default-theme.png");
     const int picked = skins->categories().front().skins.at(1).themeId;
     EXPECT_EQ(picked, 2001);
 
