@@ -161,6 +161,8 @@ void NimbraMedia::loop()
 void NimbraMedia::sendVideo(bool remote, const NimbraMediaScenario& s, const std::string& uid)
 {
     const int k = remote ? 0 : 1;
+    if (remote && s.videoFrames > 0 && m_frames[k] >= static_cast<unsigned>(s.videoFrames))
+        return;
     const unsigned frame = ++m_frames[k];
     auto cb = remote ? m_room.remoteVideoCb.load() : m_room.previewCb.load();
     auto pre = remote ? nullptr : m_room.preProcessCb.load();

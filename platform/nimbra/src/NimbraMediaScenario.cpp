@@ -32,6 +32,7 @@ NimbraMediaScenario NimbraMediaScenario::fromText(const std::string& text)
     else if (cJSON_IsString(uid))
         s.uid = uid->valuestring;
     s.stampFrames = boolOf(root, "stampFrames", s.stampFrames);
+    s.videoFrames = intOf(root, "videoFrames", s.videoFrames);
     s.volume = intOf(root, "volume", s.volume);
     const cJSON* open = cJSON_GetObjectItemCaseSensitive(root, "deviceOpen");
     s.deviceOpenFail = cJSON_IsString(open) && std::string(open->valuestring) == "fail";

@@ -16,6 +16,7 @@ struct NimbraMediaScenario
     bool staticPicture = false; // draw the picture once, not every frame
     bool uidMissing = false; // "videoUid": null, frames come without a user id
     std::string uid = "9001"; // the teacher's frames
+    int videoFrames = 0; // the teacher sends at most this many video frames (0: no limit)
     bool stampFrames = false; // the stream id is the CLOCK_MONOTONIC time of the callback in nanoseconds
     int volume = 60;
     bool deviceOpenFail = false; // "deviceOpen": "fail", the camera never opens

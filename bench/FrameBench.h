@@ -1,0 +1,43 @@
+#pragma once
+// The frame road of an SDK into a page's video function through the real helper on the script host: the SDK stamps
+// each frame with CLOCK_MONOTONIC, the page hands every 100th stamp back through NaBridge.log as "<stamp> <n>",
+// and the one-way time of such a message, measured alone, is taken off. Beside it the raw limit: one memcpy of a
+// frame's bytes, measured in the same run.
+#include <QByteArray>
+#include <QString>
+
+#include <cstddef>
+#include <vector>
+
+namespace framebench {
+
+long long monotonicNs();
+double median(std::vector<double> values);
+// The median time of one memcpy of that many bytes.
+double memcpyNs(size_t bytes);
+
+struct Result
+{
+    double fps = 0;
+    long long frames = 0;
+    double latencyNs = 0;
+    double ownNs = 0;
+};
+
+// A temporary application folder with the helper, the SDK's framework linked beside it, config.json and the
+// page (with its start() and stop()) in its resources; HOME and LUMO_RESOURCES_DIR point there.
+struct Bundle
+{
+    QString root, helperDir, pageFile;
+    bool prepare(const QString& folder, const char* framework, const char* page);
+};
+
+// One helper whose SDK runs the scenario (written to the file the variable names) until the page has logged
+// `logs` stamps.
+bool run(const Bundle& bundle, const char* scenarioVariable, const QByteArray& scenario, size_t logs, Result& result);
+
+// Prints the raw limit, then each run with its ratios to it; false when a run failed.
+bool report(const Bundle& bundle, size_t frameBytes, const char* scenarioVariable,
+    const std::vector<std::pair<const char*, QByteArray>>& runs, size_t logs);
+
+} // namespace framebench
