@@ -185,10 +185,12 @@ TEST_F(ParlixEndpoint, LessonScriptPlaysIntoTheRoom)
     ASSERT_TRUE(enter());
     ASSERT_TRUE(waitForType(9009, 2));
     deliverPosted();
-    // After the snapshot (no slide yet): teacher enters, slide, chat, line, star, next page.
+    // After the snapshot (no slide yet): teacher enters, first page, next page, line, chat, star.
+    ASSERT_TRUE(waitForType(9006));
+    deliverPosted();
     const std::vector<int> types = receiver.types();
     const std::vector<int> lesson(types.end() - 6, types.end());
-    EXPECT_EQ(lesson, (std::vector<int> { 9007, 9009, 9010, 9002, 9006, 9009 }));
+    EXPECT_EQ(lesson, (std::vector<int> { 9007, 9009, 9009, 9002, 9010, 9006 }));
     EXPECT_EQ(receiver.summaries(9009), (QStringList { "demo-lesson,0,3", "demo-lesson,1,3" }));
     EXPECT_EQ(receiver.summaries(9002), QStringList { "true;120,80 180,120 260,100" });
 }

@@ -448,20 +448,20 @@ void SignallingEndpoint::playScript(const std::shared_ptr<Session>& session, std
                 message = m_room.teacherMessage("9", m_room.slideText());
                 break;
             case 2:
-                m_room.addChat(1, "Hello! 你好!");
-                message = m_room.teacherMessage("1", "Hello! 你好!");
+                m_room.setSlide("demo-lesson", 1, 3);
+                m_room.clearBoard();
+                message = m_room.teacherMessage("12", m_room.slideText());
                 break;
             case 3:
                 m_room.addStroke("120,80,180,120,260,100", "red");
                 message = m_room.teacherMessage("10", R"({"color":"red","content":"120,80,180,120,260,100"})");
                 break;
             case 4:
-                message = m_room.teacherMessage("4", "sendStar");
+                m_room.addChat(1, "Hello! 你好!");
+                message = m_room.teacherMessage("1", "Hello! 你好!");
                 break;
             case 5:
-                m_room.setSlide("demo-lesson", 1, 3);
-                m_room.clearBoard();
-                message = m_room.teacherMessage("12", m_room.slideText());
+                message = m_room.teacherMessage("4", "sendStar");
                 break;
             default:
                 return;

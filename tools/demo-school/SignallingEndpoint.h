@@ -15,7 +15,7 @@
 // client's signalling framework (frames of ParlixFrameCodec). On each enter it answers with the user information,
 // then the room's snapshot (and, when asked for, its history); it records what the students send, answers each send
 // with a result, and can push room messages, errors, a room close or a dropped connection. An optional lesson script
-// plays a short lesson (teacher enters, slide, chat, drawing, star, next page) into every room that is entered.
+// plays a short lesson (teacher enters, first page, next page, drawing, chat, star) into every room that is entered.
 // All public members are safe from any thread; the network runs on the endpoint's own thread.
 class SignallingEndpoint
 {

@@ -38,6 +38,8 @@ public:
 
     // The slide record text ("" when no slide is shown).
     std::string slideText() const;
+    // The page shown of document docId, -1 while another one or none is shown.
+    int slidePageOf(const std::string& docId) const { return docId == m_docId ? m_page : -1; }
     const std::string& coursewareStatus() const { return m_coursewareStatus; }
 
 private:

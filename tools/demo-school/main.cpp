@@ -11,6 +11,7 @@
 #include "SignallingEndpoint.h"
 #include "SilentDetectionService.h"
 #include "SkinService.h"
+#include "SlideService.h"
 #include "StartPage.h"
 #include "StickerService.h"
 #include "UpdateService.h"
@@ -30,6 +31,14 @@ void onSignal(int)
 {
     if (g_server)
         g_server->stop();
+}
+
+// A time in milliseconds from the environment (fallback when unset or not a positive number).
+int millisecondsFrom(const char* name, int fallback)
+{
+    const char* text = std::getenv(name);
+    const int value = text ? std::atoi(text) : 0;
+    return value > 0 ? value : fallback;
 }
 
 } // namespace
@@ -63,6 +72,18 @@ int main(int argc, char** argv)
             return signalling.roomAddress(roomId, studentId, nickname);
         });
     classrooms.registerOn(server);
+    // The own line's lesson plays one step every DEMO_LESSON_STEP_MS (3 s); its slide host gives each page once the
+    // teacher has shown it for a third of a step.
+    const int lessonStepMs = millisecondsFrom("DEMO_LESSON_STEP_MS", 3000);
+    SlideService slides;
+    slides.holdPagesAheadOf(
+        [&signalling] {
+            int page = -1;
+            signalling.editRoom([&page](SignallingRoom& room) { page = room.slidePageOf(SlideService::kLesson); });
+            return page;
+        },
+        lessonStepMs / 3, 20000);
+    slides.registerOn(server);
     HelpService help(DemoChildren::shared(), HelpService::settingsFromEnvironment());
     help.registerOn(server);
     // The emergency class entry: normal entry on; DEMO_MVP_URGENT=1 adds urgent mode with a note.
@@ -100,7 +121,7 @@ int main(int argc, char** argv)
             std::cerr << "demo-school: cannot listen for signalling on 127.0.0.1:" << argv[2] << std::endl;
             return 1;
         }
-        signalling.setLessonScript(true, 3000);
+        signalling.setLessonScript(true, lessonStepMs);
         std::cout << "demo-school signalling on parlix://127.0.0.1:" << signalling.port() << "/" << std::endl;
     }
     server.listen_after_bind();

@@ -1,5 +1,7 @@
 // Paints the client's images: lumo_imagegen <resources folder> [<folder for the animations' frames>],
-// the demo school's skin pictures: lumo_imagegen --skins <folder>, or its teacher photos: --teachers <folder>
+// the demo school's skin pictures: lumo_imagegen --skins <folder>, its teacher photos: --teachers <folder>, or
+// the pages of its lesson: --slides <folder>
+#include "DemoSlidePainter.h"
 #include "ImagePainter.h"
 #include "MvpImagePainter.h"
 #include "SkinImagePainter.h"
@@ -23,6 +25,9 @@ int main(int argc, char** argv)
     // lumo_imagegen --teachers <folder>: the demo school's teacher photos.
     if (argc > 2 && qstrcmp(argv[1], "--teachers") == 0)
         return MvpImagePainter::writeTeachers(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
+    // lumo_imagegen --slides <folder>: the pages of the demo school's lesson.
+    if (argc > 2 && qstrcmp(argv[1], "--slides") == 0)
+        return DemoSlidePainter::writeAll(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
     ImagePainter painter(QString::fromLocal8Bit(argv[1]));
     bool ok = painter.writeAll();
     if (argc > 2) {
