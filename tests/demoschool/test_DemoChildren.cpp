@@ -42,3 +42,26 @@ TEST(DemoStartPageText, CarriesTheFreshSignInAndOnlyAKnownRoad)
     }
     unsetenv("DEMO_ENTER");
 }
+
+TEST(DemoStartPageText, TakesItsRoadOncePerRunOfTheSchool)
+{
+    const DemoChildren children;
+    const struct
+    {
+        const char* road;
+        const char* otherClass;
+        const char* roadClass;
+    } cases[] = {
+        { "native", StartPage::kVendorLineClass, StartPage::kOwnLineClass },
+        { "vendor", StartPage::kOwnLineClass, StartPage::kVendorLineClass },
+    };
+    for (const auto& c : cases) {
+        StartPage page(children, c.road);
+        page.classOpened(c.otherClass);
+        EXPECT_EQ(page.pendingRoad(), c.road) << "another class leaves the road open";
+        EXPECT_NE(page.startHtml().find(std::string("var enterRoad = \"") + c.road + "\";"), std::string::npos);
+        page.classOpened(c.roadClass);
+        EXPECT_EQ(page.pendingRoad(), "") << c.road;
+        EXPECT_NE(page.startHtml().find("var enterRoad = \"\";"), std::string::npos) << "only the buttons now";
+    }
+}

@@ -1,6 +1,7 @@
 #include "ClassroomService.h"
 #include "DemoChildren.h"
 #include "HelpService.h"
+#include "SchoolServer.h"
 
 #include <cjson/cJSON.h>
 #include <gtest/gtest.h>
@@ -36,16 +37,9 @@ protected:
     void start(HelpService::Settings settings)
     {
         service = std::make_unique<HelpService>(children, settings);
-        service->registerOn(server);
-        port = server.bind_to_any_port("127.0.0.1");
+        service->registerOn(school.server);
+        port = school.listen();
         ASSERT_GT(port, 0);
-        thread = std::thread([this] { server.listen_after_bind(); });
-    }
-    void TearDown() override
-    {
-        server.stop();
-        if (thread.joinable())
-            thread.join();
     }
 
     int post(const std::string& target, const std::string& body, const std::string& authorization)
@@ -62,8 +56,7 @@ protected:
 
     DemoChildren children;
     std::unique_ptr<HelpService> service;
-    httplib::Server server;
-    std::thread thread;
+    SchoolServer school;
     int port = 0;
 };
 

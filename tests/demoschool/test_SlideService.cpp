@@ -1,3 +1,4 @@
+#include "SchoolServer.h"
 #include "SlideService.h"
 
 #include <gtest/gtest.h>
@@ -15,16 +16,9 @@ class SlideServiceTest : public ::testing::Test
 protected:
     void start()
     {
-        service.registerOn(server);
-        port = server.bind_to_any_port("127.0.0.1");
+        service.registerOn(school.server);
+        port = school.listen();
         ASSERT_GT(port, 0);
-        thread = std::thread([this] { server.listen_after_bind(); });
-    }
-    void TearDown() override
-    {
-        server.stop();
-        if (thread.joinable())
-            thread.join();
     }
     httplib::Result get(const std::string& path) const
     {
@@ -37,8 +31,7 @@ protected:
     }
 
     SlideService service;
-    httplib::Server server;
-    std::thread thread;
+    SchoolServer school;
     int port = 0;
 };
 

@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QSet>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
@@ -21,38 +20,11 @@ namespace {
 
 using namespace processtest;
 
-// Process ids whose program lies under folder.
-QList<qint64> processesUnder(const QString& folder)
-{
-    QList<qint64> found;
-    const QString prefix = QDir(folder).canonicalPath() + "/";
-    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
-        bool number = false;
-        const qint64 pid = entry.toLongLong(&number);
-        if (number && QFile::symLinkTarget("/proc/" + entry + "/exe").startsWith(prefix))
-            found << pid;
-    }
-    return found;
-}
-
 bool answers(quint16 port)
 {
     QTcpSocket socket;
     socket.connectToHost("127.0.0.1", port);
     return socket.waitForConnected(500);
-}
-
-// A port p with p + 1 free as well (the school's HTTP and signalling ports).
-quint16 freePortPair()
-{
-    for (int i = 0; i < 50; ++i) {
-        QTcpServer first, second;
-        if (!first.listen(QHostAddress::LocalHost, 0))
-            continue;
-        if (second.listen(QHostAddress::LocalHost, first.serverPort() + 1))
-            return first.serverPort();
-    }
-    return 0;
 }
 
 QStringList filesUnder(const QString& folder)
@@ -77,14 +49,7 @@ TEST(DemoScript, RestartedClientKeepsTheSchoolAndCtrlCEndsEverything)
     const QString demoDir = work.path() + "/demo";
 
     QProcess script;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "DEMO_UPDATE_VERSION" })
-        env.remove(name);
-    env.insert("LUMO_DEMO_NO_BUILD", "1");
-    env.insert("LUMO_BUILD_DIR", LUMO_BUILD_DIR);
-    env.insert("LUMO_DEMO_DIR", demoDir);
-    env.insert("LUMO_DEMO_HOME", work.path() + "/home");
-    env.insert("LUMO_DEMO_PORT", QString::number(port));
+    QProcessEnvironment env = demoScriptEnvironment(demoDir, work.path() + "/home", port);
     script.setProcessEnvironment(env);
     script.setProcessChannelMode(QProcess::MergedChannels);
     QByteArray output;

@@ -11,8 +11,6 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -21,28 +19,6 @@
 namespace {
 
 using namespace processtest;
-
-quint16 freePortPair()
-{
-    for (int i = 0; i < 50; ++i) {
-        QTcpServer first, second;
-        if (!first.listen(QHostAddress::LocalHost, 0))
-            continue;
-        if (second.listen(QHostAddress::LocalHost, first.serverPort() + 1))
-            return first.serverPort();
-    }
-    return 0;
-}
-
-// Every file below folder whose name is name, concatenated.
-QByteArray filesNamed(const QString& folder, const QString& name)
-{
-    QByteArray all;
-    QDirIterator it(folder, { name }, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        all += readFile(it.next());
-    return all;
-}
 
 QString settingsFile(const QString& home)
 {
@@ -53,19 +29,6 @@ QString settingsFile(const QString& home)
             return path;
     }
     return QString();
-}
-
-QByteArray get(quint16 port, const QByteArray& path)
-{
-    QTcpSocket socket;
-    socket.connectToHost("127.0.0.1", port);
-    if (!socket.waitForConnected(2000))
-        return {};
-    socket.write("GET " + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
-    QByteArray reply;
-    while (socket.waitForReadyRead(2000))
-        reply += socket.readAll();
-    return reply;
 }
 
 qint64 clientOf(const QString& program)
@@ -91,14 +54,7 @@ TEST(EmergencyEntryDemo, SignInIsRememberedTheEntryAndUrgentDialogShowAndNoTrace
     const QString home = work.path() + "/home";
 
     QProcess script;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "DEMO_UPDATE_VERSION", "DEMO_ENTER" })
-        env.remove(name);
-    env.insert("LUMO_DEMO_NO_BUILD", "1");
-    env.insert("LUMO_BUILD_DIR", LUMO_BUILD_DIR);
-    env.insert("LUMO_DEMO_DIR", demoDir);
-    env.insert("LUMO_DEMO_HOME", home);
-    env.insert("LUMO_DEMO_PORT", QString::number(port));
+    QProcessEnvironment env = demoScriptEnvironment(demoDir, home, port);
     env.insert("DEMO_MVP_URGENT", "1");
     script.setProcessEnvironment(env);
     script.setProcessChannelMode(QProcess::MergedChannels);
@@ -116,7 +72,7 @@ TEST(EmergencyEntryDemo, SignInIsRememberedTheEntryAndUrgentDialogShowAndNoTrace
     EXPECT_GT(events("app_MVP_urgentShow"), 0);
 
     // The start page's child, remembered without its secrets in the settings file.
-    const QByteArray page = get(port, "/");
+    const QByteArray page = httpGet(port, "/");
     const QRegularExpression childRe(R"(var child = (\{[^;]*\});)");
     const QRegularExpressionMatch m = childRe.match(QString::fromUtf8(page));
     ASSERT_TRUE(m.hasMatch()) << page.toStdString();

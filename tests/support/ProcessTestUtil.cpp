@@ -4,9 +4,12 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QThread>
 
 namespace processtest {
@@ -62,6 +65,69 @@ QString logText(const QString& logFolder)
     for (const QFileInfo& f : QDir(logFolder).entryInfoList({ "log_*.txt" }, QDir::Files, QDir::Name))
         all += QString::fromUtf8(readFile(f.absoluteFilePath()));
     return all;
+}
+
+QByteArray filesNamed(const QString& folder, const QString& name)
+{
+    QByteArray all;
+    QDirIterator it(folder, { name }, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        all += readFile(it.next());
+    return all;
+}
+
+quint16 freePortPair()
+{
+    for (int i = 0; i < 50; ++i) {
+        QTcpServer first, second;
+        if (!first.listen(QHostAddress::LocalHost, 0))
+            continue;
+        if (second.listen(QHostAddress::LocalHost, first.serverPort() + 1))
+            return first.serverPort();
+    }
+    return 0;
+}
+
+QByteArray httpGet(quint16 port, const QByteArray& path)
+{
+    QTcpSocket socket;
+    socket.connectToHost("127.0.0.1", port);
+    if (!socket.waitForConnected(2000))
+        return {};
+    socket.write("GET " + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
+    QByteArray reply;
+    while (socket.waitForReadyRead(2000))
+        reply += socket.readAll();
+    return reply;
+}
+
+QList<qint64> processesUnder(const QString& folder)
+{
+    QList<qint64> found;
+    const QString prefix = QDir(folder).canonicalPath() + "/";
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (number && QFile::symLinkTarget("/proc/" + entry + "/exe").startsWith(prefix) && alive(pid))
+            found << pid;
+    }
+    return found;
+}
+
+QProcessEnvironment demoScriptEnvironment(const QString& demoDir, const QString& home, quint16 port)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& name : env.keys())
+        if (name.startsWith(QLatin1String("DEMO_")))
+            env.remove(name);
+    for (const char* name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
+        env.remove(name);
+    env.insert("LUMO_DEMO_NO_BUILD", "1");
+    env.insert("LUMO_BUILD_DIR", LUMO_BUILD_DIR);
+    env.insert("LUMO_DEMO_DIR", demoDir);
+    env.insert("LUMO_DEMO_HOME", home);
+    env.insert("LUMO_DEMO_PORT", QString::number(port));
+    return env;
 }
 
 QList<qint64> childrenOf(qint64 parent)

@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QList>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +23,20 @@ bool writeFile(const QString& path, const QByteArray& data);
 QString md5Hex(const QByteArray& data);
 // Every main-program log file in the folder, concatenated.
 QString logText(const QString& logFolder);
+
+// Every file below folder (hidden ones too) whose name is name, concatenated.
+QByteArray filesNamed(const QString& folder, const QString& name);
+// A free port p with p + 1 free as well (the demo school's HTTP and signalling ports); 0 when none was found.
+quint16 freePortPair();
+
+// The whole reply (status line, headers and body) of a plain GET of path on 127.0.0.1:port; empty when none came.
+QByteArray httpGet(quint16 port, const QByteArray& path);
+// Running processes whose program lies below folder.
+QList<qint64> processesUnder(const QString& folder);
+
+// The environment of a scripts/demo run as a user starts it without a display: the build as it is, the demo's
+// application folder, home and school port given, and none of the demo's own settings.
+QProcessEnvironment demoScriptEnvironment(const QString& demoDir, const QString& home, quint16 port);
 
 // Children of a process, as /proc names their parents.
 QList<qint64> childrenOf(qint64 parent);

@@ -99,6 +99,8 @@ void ClassroomService::registerOn(httplib::Server& server)
                 if (demoClass.classId == req.matches[1].str()) {
                     res.set_content(
                         roomAuthJson(demoClass, *child, "http://" + req.get_header_value("Host")), "application/json");
+                    if (m_onOpened)
+                        m_onOpened(demoClass.classId);
                     return;
                 }
             }

@@ -33,6 +33,8 @@ public:
     ClassroomService(const DemoChildren& children, SignallingAddress signallingAddress);
 
     void registerOn(httplib::Server& server);
+    // Called (on the server's threads) with the class id of every room authorization served.
+    void setOnOpened(std::function<void(const std::string& classId)> onOpened) { m_onOpened = std::move(onOpened); }
 
     static const std::vector<DemoClass>& classes();
     static const DemoClass& ownLineClass();
@@ -45,4 +47,5 @@ public:
 private:
     const DemoChildren& m_children;
     SignallingAddress m_signallingAddress;
+    std::function<void(const std::string&)> m_onOpened;
 };

@@ -272,16 +272,30 @@ std::string StartPage::startHtml() const
     cJSON_AddStringToObject(values.get(), "userToken", child.userToken.c_str());
     char* json = cJSON_PrintUnformatted(values.get());
     std::string script = std::string("<script>var child = ") + json + ";\nvar classes = { native: \"" + kOwnLineClass
-        + "\", vendor: \"" + kVendorLineClass + "\", web: \"" + kWebClass + "\", aicourse: \"" + kAiCourseClass + "\" };\nvar enterRoad = \""
-        + m_enterRoad + "\";\nvar enterDelayMs = " + std::to_string(m_enterDelayMs) + ";</script>\n";
+        + "\", vendor: \"" + kVendorLineClass + "\", web: \"" + kWebClass + "\", aicourse: \"" + kAiCourseClass
+        + "\" };\nvar enterRoad = \"" + pendingRoad() + "\";\nvar enterDelayMs = " + std::to_string(m_enterDelayMs)
+        + ";</script>\n";
     cJSON_free(json);
-    return std::string("<!DOCTYPE html>\n<html lang=\"zh\">\n<head><meta charset=\"utf-8\"><title>LumoVenxo 演示学校</title>\n")
+    return std::string(
+               "<!DOCTYPE html>\n<html lang=\"zh\">\n<head><meta charset=\"utf-8\"><title>LumoVenxo 演示学校</title>\n")
         + kStyle + script + "</head>\n" + kStartBody;
 }
 
 std::string StartPage::webClassHtml() const
 {
     return replaced(kWebClassPage, "%STYLE%", kStyle);
+}
+
+void StartPage::classOpened(const std::string& classId)
+{
+    const char* roadClass = m_enterRoad == "native" ? kOwnLineClass : m_enterRoad == "vendor" ? kVendorLineClass : "";
+    if (classId == roadClass)
+        m_roadTaken = true;
+}
+
+std::string StartPage::pendingRoad() const
+{
+    return m_roadTaken ? std::string() : m_enterRoad;
 }
 
 void StartPage::registerOn(httplib::Server& server)
@@ -291,6 +305,8 @@ void StartPage::registerOn(httplib::Server& server)
         res.set_content(startHtml(), "text/html; charset=utf-8");
     });
     server.Get("/webclass", [this](const httplib::Request&, httplib::Response& res) {
+        if (m_enterRoad == "web")
+            m_roadTaken = true;
         res.set_content(webClassHtml(), "text/html; charset=utf-8");
     });
 }

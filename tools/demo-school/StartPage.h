@@ -1,6 +1,7 @@
 #pragma once
 #include "DemoChildren.h"
 
+#include <atomic>
 #include <string>
 
 namespace httplib {
@@ -12,8 +13,9 @@ class Server;
 // one button per road: the web class ("/webclass", entered through cmd "enterWebClass"), the native class on the
 // own line and the one on the outside vendor's line (openClassV2, type "dby"), and the AI-course lesson
 // ("/aicourse/", through cmd "enterWebClass" like the web class). enterRoad ("web", "native", "vendor", "aicourse" or
-// empty) makes the page take that road by itself a few seconds after load (DEMO_ENTER). State shows in
-// the page and its title.
+// empty) makes the page take that road by itself a few seconds after load (DEMO_ENTER); the web and native roads
+// once per run of the school: after the road's class was opened, the page offers the buttons only, so that leaving
+// the class returns to the timetable. State shows in the page and its title.
 class StartPage
 {
 public:
@@ -23,6 +25,10 @@ public:
     static std::string enterRoadFromEnvironment();
 
     void registerOn(httplib::Server& server);
+    // A class of the school was opened (its room authorization was served); safe from any thread.
+    void classOpened(const std::string& classId);
+    // The road the page takes by itself now ("" once it has been taken).
+    std::string pendingRoad() const;
 
     std::string startHtml() const;
     std::string webClassHtml() const;
@@ -37,4 +43,5 @@ private:
     const DemoChildren& m_children;
     std::string m_enterRoad;
     int m_enterDelayMs;
+    std::atomic<bool> m_roadTaken { false };
 };

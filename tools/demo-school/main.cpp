@@ -55,8 +55,9 @@ int main(int argc, char** argv)
     std::signal(SIGINT, onSignal);
 
     // The start page signs the school's demo child in; DEMO_ENTER=web|native|vendor|aicourse takes a road by
-    // itself.
-    StartPage startPage(DemoChildren::shared(), StartPage::enterRoadFromEnvironment());
+    // itself after DEMO_ENTER_DELAY_MS (3 s); the web and native ones once per run.
+    StartPage startPage(
+        DemoChildren::shared(), StartPage::enterRoadFromEnvironment(), millisecondsFrom("DEMO_ENTER_DELAY_MS", 3000));
     startPage.registerOn(server);
     server.Get("/health", [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
     SilentDetectionService silentDetection;
@@ -71,6 +72,7 @@ int main(int argc, char** argv)
         [&signalling](const std::string& roomId, const std::string& studentId, const std::string& nickname) {
             return signalling.roomAddress(roomId, studentId, nickname);
         });
+    classrooms.setOnOpened([&startPage](const std::string& classId) { startPage.classOpened(classId); });
     classrooms.registerOn(server);
     // The own line's lesson plays one step every DEMO_LESSON_STEP_MS (3 s); its slide host gives each page once the
     // teacher has shown it for a third of a step.
