@@ -130,6 +130,8 @@ void MainWindow::slot_swtichUIForLeaveClassRoom()
     if (!mWindowWantClose && !Util_IsAppWillBeForceTerminated()) {
         _createSubView_CefView(QString());
         slot_swtichToSubView(SubView_CefView);
+        // Back on the home page: the class is left for the emergency entry too (its button and notice return).
+        emit signal_exitClass();
     }
     _destorySubView_NaClass();
 }
