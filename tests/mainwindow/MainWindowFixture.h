@@ -29,14 +29,19 @@ protected:
         CefSimplehandler::SetCloseTimeout(2000);
         g_IsAppWillBeForceTerminated = false;
         // The emergency service's tasks would outlive the settings and log these tests release; its own tests
-        // run it.
-        MvpEntry::shared()->shutdown();
+        // run it, and so do tests that keep it (it is shut down before the window goes).
+        if (!keepsEmergencyService())
+            MvpEntry::shared()->shutdown();
         window = std::make_unique<MainWindow>();
         window->setLoopQuitter([this] { ++loopEnds; });
     }
 
+    // True: the process-wide emergency service runs for the window (each test runs in a process of its own).
+    virtual bool keepsEmergencyService() const { return false; }
+
     void TearDown() override
     {
+        MvpEntry::shared()->shutdown();
         if (window) {
             window->CloseAllCefView();
             // Views closed before their browser existed never report; they end as the window's sweep ends them.

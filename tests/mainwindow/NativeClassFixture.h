@@ -58,7 +58,10 @@ protected:
         const QString config = home.path() + "/config.json";
         QFile file(config);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral(R"({"version": "1.0.0", "service": {"learning": "%1"}})").arg(base).toUtf8());
+        file.write(QStringLiteral(
+            R"({"version": "1.0.0", "service": {"learning": "%1", "mvpswitch": "%1", "mvpclass": "%1"}})")
+                       .arg(base)
+                       .toUtf8());
         file.close();
         CConfigJson::setConfigPathForTest(config);
         CConfigJson::PureInstance();
