@@ -214,7 +214,9 @@ function onEntered(ok) {
 </html>
 )HTML";
 
-std::string freshToken()
+} // namespace
+
+std::string AiCourseLesson::freshToken()
 {
     std::random_device random;
     char text[33];
@@ -223,7 +225,15 @@ std::string freshToken()
     return text;
 }
 
-} // namespace
+std::string AiCourseLesson::withRoom(const char* page, cJSON* info)
+{
+    char* json = cJSON_PrintUnformatted(info);
+    std::string out = page;
+    const std::string mark = "%ROOM%";
+    out.replace(out.find(mark), mark.size(), json);
+    cJSON_free(json);
+    return out;
+}
 
 AiCourseLesson::AiCourseLesson(const DemoChildren& children)
     : m_children(children)
@@ -240,13 +250,9 @@ std::string AiCourseLesson::html(const std::string& soundsBase)
     cJSON_AddStringToObject(info.get(), "token", freshToken().c_str());
     cJSON_AddNumberToObject(info.get(), "role", 2);
     cJSON_AddStringToObject(info.get(), "host", "127.0.0.1");
-    char* json = cJSON_PrintUnformatted(info.get());
-    std::string page = kPage;
-    const std::string mark = "%ROOM%";
-    page.replace(page.find(mark), mark.size(), json);
-    cJSON_free(json);
+    std::string page = withRoom(kPage, info.get());
     std::unique_ptr<cJSON, decltype(&cJSON_Delete)> sounds(cJSON_CreateString(soundsBase.c_str()), &cJSON_Delete);
-    json = cJSON_PrintUnformatted(sounds.get());
+    char* json = cJSON_PrintUnformatted(sounds.get());
     const std::string soundsMark = "%SOUNDS%";
     page.replace(page.find(soundsMark), soundsMark.size(), json);
     cJSON_free(json);

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <string>
 
+struct cJSON;
 namespace httplib {
 class Server;
 }
@@ -21,6 +22,11 @@ public:
     // The page with its room information; every call makes a new room and token. Its sounds lie below
     // soundsBase (an absolute address of /aicourse/sounds/; empty: no sounds to fetch).
     std::string html(const std::string& soundsBase = std::string());
+
+    // 32 random hexadecimal digits.
+    static std::string freshToken();
+    // The page with its "%ROOM%" mark replaced by the room information's JSON text.
+    static std::string withRoom(const char* page, cJSON* info);
 
 private:
     const DemoChildren& m_children;

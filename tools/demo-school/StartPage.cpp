@@ -42,6 +42,8 @@ const char kStartBody[] = R"HTML(<body>
     <button data-road="vendor">进入课堂 (vendor line)</button></li>
   <li><span class="time">17:00</span><span class="lesson"><b>数学 AI 课堂</b><span>AI 老师 · 15 分钟 · 实时房间</span></span>
     <button data-road="aicourse">进入 AI 课堂 (AI course)</button></li>
+  <li><span class="time">18:00</span><span class="lesson"><b>AI 练习</b><span>贴纸 · 声音 · 摄像头</span></span>
+    <button data-road="aipractice">进入 AI 练习 (AI practice)</button></li>
 </ul>
 <div class="status">
   <p id="signin">登录: 等待中</p>
@@ -80,10 +82,12 @@ function takeRoad(road) {
       all[i].className = all[i].getAttribute("data-road") === road ? "taken" : "";
   }
   show();
-  if (road === "web" || road === "aicourse") {
+  if (road === "web" || road === "aicourse" || road === "aipractice") {
     var home = NaBridge.cmd("homeUrl") || location.href;
     var base = home.replace(/\/[^\/]*$/, "");
-    var page = road === "web" ? "/webclass?classId=" + classes.web : "/aicourse/?classId=" + classes.aicourse;
+    var pages = { web: "/webclass?classId=" + classes.web, aicourse: "/aicourse/?classId=" + classes.aicourse,
+      aipractice: "/aicourse/practice/?classId=" + classes.aicourse };
+    var page = pages[road];
     var classId = road === "web" ? classes.web : classes.aicourse;
     NaBridge.cmd("enterWebClass", base + page, road, classId, child.studentId, child.authorization, child.parentId,
       child.userToken);
@@ -258,7 +262,9 @@ std::string StartPage::enterRoadFromEnvironment()
 {
     const char* road = std::getenv("DEMO_ENTER");
     const std::string text = road ? road : "";
-    return text == "web" || text == "native" || text == "vendor" || text == "aicourse" ? text : std::string();
+    return text == "web" || text == "native" || text == "vendor" || text == "aicourse" || text == "aipractice"
+        ? text
+        : std::string();
 }
 
 std::string StartPage::startHtml() const

@@ -1,6 +1,7 @@
 // The demo school: local services for a demo run of the client, on 127.0.0.1 only.
 #include "AiCourseLesson.h"
 #include "AiCourseSounds.h"
+#include "AiPracticePage.h"
 #include "ClassEventsService.h"
 #include "ClassroomService.h"
 #include "DemoChildren.h"
@@ -54,7 +55,7 @@ int main(int argc, char** argv)
     std::signal(SIGTERM, onSignal);
     std::signal(SIGINT, onSignal);
 
-    // The start page signs the school's demo child in; DEMO_ENTER=web|native|vendor|aicourse takes a road by
+    // The start page signs the school's demo child in; DEMO_ENTER=web|native|vendor|aicourse|aipractice takes a road by
     // itself after DEMO_ENTER_DELAY_MS (3 s); the web and native ones once per run.
     StartPage startPage(
         DemoChildren::shared(), StartPage::enterRoadFromEnvironment(), millisecondsFrom("DEMO_ENTER_DELAY_MS", 3000));
@@ -108,6 +109,9 @@ int main(int argc, char** argv)
     // Its sounds (tools/sounds/make-aicourse-sounds).
     AiCourseSounds aiCourseSounds;
     aiCourseSounds.registerOn(server);
+    // The AI practice page on the abilities of NaBridge.Corvel (DEMO_ENTER=aipractice).
+    AiPracticePage aiPractice(DemoChildren::shared());
+    aiPractice.registerOn(server);
 
     if (port == 0) {
         port = server.bind_to_any_port("127.0.0.1");
