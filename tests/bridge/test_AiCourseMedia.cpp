@@ -133,8 +133,9 @@ protected:
     {
         return waitFor([&] { return senders("nimbra_kestra").filter(text).size() >= n; }, 20000);
     }
-    // The speaker commands of the journal, as the texts the SDK got.
-    QStringList speaker() const
+    QStringList speaker() const { return commands("speakerCtrl"); }
+    // The journal's commands of that entry, as the texts the SDK got.
+    QStringList commands(const char* entry) const
     {
         QFile file(journal_);
         QStringList out;
@@ -142,7 +143,7 @@ protected:
             return out;
         for (const QByteArray& line : file.readAll().split('\n')) {
             const QJsonObject call = QJsonDocument::fromJson(line).object();
-            if (call["call"].toString() == "speakerCtrl")
+            if (call["call"].toString() == entry)
                 out << call["args"].toArray().at(0).toString();
         }
         return out;
@@ -230,6 +231,12 @@ TEST_F(AiCourseMedia, TheBackgroundTracksAnswersReachThePageAsStatusAndProgress)
     ASSERT_TRUE(waitSender("onMicCtrlResponseCallback: {\"type\":\"STOP_MIXING\""));
     EXPECT_EQ(senders("nimbra_kestra").filter("onMicCtrlResponseCallback: {\"type\":\"START_MIXING\"").size(), 1);
     EXPECT_EQ(senders("nimbra_kestra").filter("MIXING_PROGRESS").size(), 0) << "progress is not an event";
+
+    // Unknown events and actions are reported and reach nobody.
+    js("call('aiCourse/remixPlay', { action: 2, event: 5 }); call('aiCourse/remixPlay', { action: 7 });");
+    ASSERT_TRUE(waitFor([&] { return senders("aiCourse/remixPlay").size() >= 2; }, 20000));
+    EXPECT_EQ(senders("aiCourse/remixPlay"), (QStringList { "action: 2 event: 5 unknown", "action unknown7" }));
+    EXPECT_TRUE(commands("micCtrl").isEmpty());
 }
 
 TEST_F(AiCourseMedia, AGroupOfEffectsPlaysThroughTheSdksAnswersAndAFailedOneIsStillStopped)
