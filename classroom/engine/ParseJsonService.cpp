@@ -18,6 +18,37 @@ bool syntaxRoot(const QByteArray& body, QJsonObject& root)
     return true;
 }
 
+// The syntax check and the root's "data" object; a "data" that is no object fails, told to log when given.
+bool syntaxData(const QByteArray& body, QJsonObject& data, void (*log)(const QString&) = nullptr,
+    const QString& failLog = QString())
+{
+    QJsonObject root;
+    if (!syntaxRoot(body, root))
+        return false;
+    const QJsonValue value = root.value(QStringLiteral("data"));
+    if (!value.isObject()) {
+        if (log)
+            log(failLog);
+        return false;
+    }
+    data = value.toObject();
+    return true;
+}
+
+// The syntax check, then read on each element of the root's "data" array as an object (none when it is no array).
+template <typename Read> bool syntaxDataArray(const QByteArray& body, Read read)
+{
+    QJsonObject root;
+    if (!syntaxRoot(body, root))
+        return false;
+    const QJsonValue data = root.value(QStringLiteral("data"));
+    if (data.isArray()) {
+        for (const QJsonValue& v : data.toArray())
+            read(JsonRead::object(v));
+    }
+    return true;
+}
+
 ThemeInfo readThemeInfo(const QJsonObject& o)
 {
     ThemeInfo theme;
@@ -63,15 +94,9 @@ int ParseJson::parseStarNumFromJson(const QByteArray& body)
 bool ParseJson::parseClassTitleInfoFromJson(
     const QByteArray& body, QString& lessonName, QString& level, QString& unitName)
 {
-    QJsonObject root;
-    if (!syntaxRoot(body, root))
+    QJsonObject data;
+    if (!syntaxData(body, data, &localLog, QStringLiteral("parseLessonInfoFromJson false")))
         return false;
-    const QJsonValue dataValue = root.value(QStringLiteral("data"));
-    if (!dataValue.isObject()) {
-        localLog(QStringLiteral("parseLessonInfoFromJson false"));
-        return false;
-    }
-    const QJsonObject data = dataValue.toObject();
     const QJsonObject unit = JsonRead::object(data.value(QStringLiteral("unitDTO")));
     lessonName
         = JsonRead::text(JsonRead::object(data.value(QStringLiteral("lessonDto"))).value(QStringLiteral("name")));
@@ -84,15 +109,9 @@ bool ParseJson::parseClassTitleInfoFromJson(
 
 bool ParseJson::parseRoomUserInfoFromJson(const QByteArray& body, UserData& student, UserData& teacher)
 {
-    QJsonObject root;
-    if (!syntaxRoot(body, root))
+    QJsonObject data;
+    if (!syntaxData(body, data, &localLog, QStringLiteral("parseTeacherNameFromJson false")))
         return false;
-    const QJsonValue dataValue = root.value(QStringLiteral("data"));
-    if (!dataValue.isObject()) {
-        localLog(QStringLiteral("parseTeacherNameFromJson false"));
-        return false;
-    }
-    const QJsonObject data = dataValue.toObject();
     const QJsonObject s = JsonRead::object(data.value(QStringLiteral("student")));
     if (!s.isEmpty()) {
         student.name = JsonRead::text(s.value(QStringLiteral("name")));
@@ -146,48 +165,31 @@ bool ParseJson::parseHelpIssueFromJson(const QByteArray& body, std::map<QString,
 bool ParseJson::parseThemeCategoryFromJson(const QByteArray& body, QList<ThemeCategory>& categories)
 {
     qDebug() << "-------------------parseThemeCategoryFromJson";
-    QJsonObject root;
-    if (!syntaxRoot(body, root))
-        return false;
-    const QJsonValue data = root.value(QStringLiteral("data"));
-    if (data.isArray()) {
-        for (const QJsonValue& v : data.toArray()) {
-            const QJsonObject o = JsonRead::object(v);
-            ThemeCategory category;
-            category.categoryId = JsonRead::integer(o.value(QStringLiteral("categoryId")));
-            category.name = JsonRead::text(o.value(QStringLiteral("name")));
-            category.enName = JsonRead::text(o.value(QStringLiteral("enName")));
-            category.imgUrl = JsonRead::text(o.value(QStringLiteral("imgUrl")));
-            categories.append(category);
-        }
-    }
-    return true;
+    return syntaxDataArray(body, [&categories](const QJsonObject& o) {
+        ThemeCategory category;
+        category.categoryId = JsonRead::integer(o.value(QStringLiteral("categoryId")));
+        category.name = JsonRead::text(o.value(QStringLiteral("name")));
+        category.enName = JsonRead::text(o.value(QStringLiteral("enName")));
+        category.imgUrl = JsonRead::text(o.value(QStringLiteral("imgUrl")));
+        categories.append(category);
+    });
 }
 
 bool ParseJson::parseForceThemeInfoFromJson(const QByteArray& body, ThemeInfo& theme)
 {
-    QJsonObject root;
-    if (!syntaxRoot(body, root))
+    QJsonObject data;
+    if (!syntaxData(body, data, &localLog, QStringLiteral("parseForceThemeInfoFromJson false")))
         return false;
-    const QJsonValue data = root.value(QStringLiteral("data"));
-    if (!data.isObject()) {
-        localLog(QStringLiteral("parseForceThemeInfoFromJson false"));
-        return false;
-    }
-    theme = readThemeInfo(data.toObject());
+    theme = readThemeInfo(data);
     return true;
 }
 
 bool ParseJson::parseThemeListFromJson(const QByteArray& body, ThemeCategoryList& page)
 {
     qDebug() << "-------------------parseThemeListFromJson";
-    QJsonObject root;
-    if (!syntaxRoot(body, root))
+    QJsonObject data;
+    if (!syntaxData(body, data))
         return false;
-    const QJsonValue dataValue = root.value(QStringLiteral("data"));
-    if (!dataValue.isObject())
-        return false;
-    const QJsonObject data = dataValue.toObject();
     page.totalPage = JsonRead::integer(data.value(QStringLiteral("totalPage")));
     page.curPage = JsonRead::integer(data.value(QStringLiteral("curPage")));
     const QJsonValue themes = data.value(QStringLiteral("themes"));
@@ -201,20 +203,12 @@ bool ParseJson::parseThemeListFromJson(const QByteArray& body, ThemeCategoryList
 bool ParseJson::parseThemesFromJson(const QByteArray& body, QList<ClassTheme>& themes)
 {
     qDebug() << "-------------------parseThemesFromJson";
-    QJsonObject root;
-    if (!syntaxRoot(body, root))
-        return false;
-    const QJsonValue data = root.value(QStringLiteral("data"));
-    if (data.isArray()) {
-        for (const QJsonValue& v : data.toArray()) {
-            const QJsonObject o = JsonRead::object(v);
-            ClassTheme theme;
-            theme.id = JsonRead::integer(o.value(QStringLiteral("id")));
-            theme.enName = JsonRead::text(o.value(QStringLiteral("enName")));
-            theme.cnName = JsonRead::text(o.value(QStringLiteral("cnName")));
-            theme.url = JsonRead::text(o.value(QStringLiteral("url")));
-            themes.append(theme);
-        }
-    }
-    return true;
+    return syntaxDataArray(body, [&themes](const QJsonObject& o) {
+        ClassTheme theme;
+        theme.id = JsonRead::integer(o.value(QStringLiteral("id")));
+        theme.enName = JsonRead::text(o.value(QStringLiteral("enName")));
+        theme.cnName = JsonRead::text(o.value(QStringLiteral("cnName")));
+        theme.url = JsonRead::text(o.value(QStringLiteral("url")));
+        themes.append(theme);
+    });
 }
