@@ -43,6 +43,26 @@ TEST(CefJson, ParsesAndWritesCompactSortedJson)
     EXPECT_FALSE(nested);
 }
 
+TEST(CefJson, PrettyPrintsAndOmitsBinaryMembersOfObjectsAndArrays)
+{
+    const char bytes[] = "xy";
+    CefRefPtr<CefListValue> list = CefListValue::Create();
+    list->SetInt(0, 1);
+    list->SetBinary(1, CefBinaryValue::Create(bytes, 2));
+    CefRefPtr<CefDictionaryValue> dict = CefDictionaryValue::Create();
+    dict->SetList("a", list);
+    dict->SetBinary("b", CefBinaryValue::Create(bytes, 2));
+    dict->SetDictionary("c", CefDictionaryValue::Create());
+    CefRefPtr<CefValue> v = CefValue::Create();
+    v->SetDictionary(dict);
+
+    const auto pretty
+        = static_cast<cef_json_writer_options_t>(JSON_WRITER_PRETTY_PRINT | JSON_WRITER_OMIT_BINARY_VALUES);
+    EXPECT_EQ(CefWriteJSON(v, pretty).ToString(), "{\n   \"a\": [\n      1\n   ],\n   \"c\": {}\n}\n");
+    EXPECT_EQ(CefWriteJSON(v, JSON_WRITER_OMIT_BINARY_VALUES).ToString(), R"({"a":[1],"c":{}})");
+    EXPECT_TRUE(CefWriteJSON(v, JSON_WRITER_DEFAULT).empty()); // binary has no JSON form
+}
+
 TEST(CefValues, MissingEntriesReadAsDefaultsAndCopiesAreDeep)
 {
     CefRefPtr<CefListValue> list = CefListValue::Create();

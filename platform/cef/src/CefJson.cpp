@@ -104,66 +104,65 @@ private:
         return v;
     }
 
-    CefRefPtr<CefDictionaryValue> object(int depth)
+    // The members of an object or array after its opening bracket, up to close: readItem reads one member,
+    // separated by commas; a comma before close only where trailing commas are allowed.
+    template <typename ReadItem> bool members(char close, const char* expected, ReadItem readItem)
     {
         ++pos_;
-        CefRefPtr<CefDictionaryValue> d = CefDictionaryValue::Create();
-        if (eat('}'))
-            return d;
+        if (eat(close))
+            return true;
         for (;;) {
-            skipSpace();
-            std::string key;
-            if (pos_ >= s_.size() || s_[pos_] != '"' || !string(key)) {
-                fail("Expected a key.");
-                return nullptr;
-            }
-            if (!eat(':')) {
-                fail("Expected ':'.");
-                return nullptr;
-            }
-            auto v = value(depth + 1);
-            if (!v)
-                return nullptr;
-            d->SetValue(key, v);
-            if (eat('}'))
-                return d;
+            if (!readItem())
+                return false;
+            if (eat(close))
+                return true;
             if (!eat(',')) {
-                fail("Expected ',' or '}'.");
-                return nullptr;
+                fail(expected);
+                return false;
             }
-            if (eat('}')) {
+            if (eat(close)) {
                 if (trailing_)
-                    return d;
+                    return true;
                 fail("Trailing comma not allowed.");
-                return nullptr;
+                return false;
             }
         }
     }
 
-    CefRefPtr<CefListValue> array(int depth)
+    CefRefPtr<CefDictionaryValue> object(int depth)
     {
-        ++pos_;
-        CefRefPtr<CefListValue> l = CefListValue::Create();
-        if (eat(']'))
-            return l;
-        for (;;) {
+        CefRefPtr<CefDictionaryValue> d = CefDictionaryValue::Create();
+        const bool ok = members('}', "Expected ',' or '}'.", [&] {
+            skipSpace();
+            std::string key;
+            if (pos_ >= s_.size() || s_[pos_] != '"' || !string(key)) {
+                fail("Expected a key.");
+                return false;
+            }
+            if (!eat(':')) {
+                fail("Expected ':'.");
+                return false;
+            }
             auto v = value(depth + 1);
             if (!v)
-                return nullptr;
+                return false;
+            d->SetValue(key, v);
+            return true;
+        });
+        return ok ? d : nullptr;
+    }
+
+    CefRefPtr<CefListValue> array(int depth)
+    {
+        CefRefPtr<CefListValue> l = CefListValue::Create();
+        const bool ok = members(']', "Expected ',' or ']'.", [&] {
+            auto v = value(depth + 1);
+            if (!v)
+                return false;
             l->SetValue(l->GetSize(), v);
-            if (eat(']'))
-                return l;
-            if (!eat(',')) {
-                fail("Expected ',' or ']'.");
-                return nullptr;
-            }
-            if (eat(']')) {
-                if (trailing_)
-                    return l;
-                fail("Trailing comma not allowed.");
-                return nullptr;
-            }
-        }
+            return true;
+        });
+        return ok ? l : nullptr;
     }
 
     static void appendUtf8(std::string& out, unsigned long cp)
@@ -401,6 +400,50 @@ void newline(std::string& out, int indent, int depth)
     out.append(static_cast<size_t>(depth) * 3, ' ');
 }
 
+// Writes the members of an object or array between its brackets, one line each when indented; binary members
+// are passed over when the options omit them.
+class Members
+{
+public:
+    Members(std::string& out, int options, int indent, int depth, char open)
+        : out_(out)
+        , options_(options)
+        , indent_(indent)
+        , depth_(depth)
+    {
+        out_.push_back(open);
+    }
+
+    bool write(const CefRefPtr<CefValue>& item, const CefString* key)
+    {
+        if (item->GetType() == VTYPE_BINARY && (options_ & JSON_WRITER_OMIT_BINARY_VALUES))
+            return true;
+        if (!first_)
+            out_.push_back(',');
+        first_ = false;
+        newline(out_, indent_, depth_ + 1);
+        if (key) {
+            writeString(out_, key->ToString());
+            out_ += indent_ ? ": " : ":";
+        }
+        return writeValue(out_, item, options_, indent_, depth_ + 1);
+    }
+
+    void close(char bracket)
+    {
+        if (!first_)
+            newline(out_, indent_, depth_);
+        out_.push_back(bracket);
+    }
+
+private:
+    std::string& out_;
+    const int options_;
+    const int indent_;
+    const int depth_;
+    bool first_ = true;
+};
+
 bool writeValue(std::string& out, const CefRefPtr<CefValue>& v, int options, int indent, int depth)
 {
     switch (v->GetType()) {
@@ -424,46 +467,25 @@ bool writeValue(std::string& out, const CefRefPtr<CefValue>& v, int options, int
     case VTYPE_BINARY:
         return false;
     case VTYPE_DICTIONARY: {
-        out.push_back('{');
+        CefRefPtr<CefDictionaryValue> dict = v->GetDictionary();
         CefDictionaryValue::KeyList keys;
-        v->GetDictionary()->GetKeys(keys);
-        bool first = true;
+        dict->GetKeys(keys);
+        Members members(out, options, indent, depth, '{');
         for (const auto& key : keys) {
-            CefRefPtr<CefValue> item = v->GetDictionary()->GetValue(key);
-            if (item->GetType() == VTYPE_BINARY && (options & JSON_WRITER_OMIT_BINARY_VALUES))
-                continue;
-            if (!first)
-                out.push_back(',');
-            first = false;
-            newline(out, indent, depth + 1);
-            writeString(out, key.ToString());
-            out += indent ? ": " : ":";
-            if (!writeValue(out, item, options, indent, depth + 1))
+            if (!members.write(dict->GetValue(key), &key))
                 return false;
         }
-        if (!first)
-            newline(out, indent, depth);
-        out.push_back('}');
+        members.close('}');
         return true;
     }
     case VTYPE_LIST: {
-        out.push_back('[');
         CefRefPtr<CefListValue> list = v->GetList();
-        bool first = true;
+        Members members(out, options, indent, depth, '[');
         for (size_t i = 0; i < list->GetSize(); ++i) {
-            CefRefPtr<CefValue> item = list->GetValue(i);
-            if (item->GetType() == VTYPE_BINARY && (options & JSON_WRITER_OMIT_BINARY_VALUES))
-                continue;
-            if (!first)
-                out.push_back(',');
-            first = false;
-            newline(out, indent, depth + 1);
-            if (!writeValue(out, item, options, indent, depth + 1))
+            if (!members.write(list->GetValue(i), nullptr))
                 return false;
         }
-        if (!first)
-            newline(out, indent, depth);
-        out.push_back(']');
+        members.close(']');
         return true;
     }
     }
