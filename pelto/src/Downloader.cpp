@@ -1,5 +1,7 @@
 #include "Downloader.h"
 
+#include "CurlFileTransfer.h"
+
 #include <curl/curl.h>
 
 #include <atomic>
@@ -29,12 +31,6 @@ std::atomic<bool>& verbose()
 {
     static std::atomic<bool> on { true };
     return on;
-}
-
-void initCurlOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 } // namespace
@@ -87,15 +83,6 @@ void Downloader::removeTemporary()
     fs::remove(m_temporaryPath, ec);
 }
 
-std::size_t Downloader::onWrite(char* data, std::size_t size, std::size_t count, void* self)
-{
-    auto* d = static_cast<Downloader*>(self);
-    const std::size_t bytes = size * count;
-    if (!d->m_file || !data || bytes == 0)
-        return 0;
-    return std::fwrite(data, 1, bytes, d->m_file);
-}
-
 int Downloader::onProgress(void* self, long long total, long long received, long long, long long)
 {
     auto* d = static_cast<Downloader*>(self);
@@ -106,7 +93,7 @@ int Downloader::onProgress(void* self, long long total, long long received, long
 
 int Downloader::run(const std::string& url, const std::string& path, ProgressFunc progress, int timeout)
 {
-    initCurlOnce();
+    CurlFileTransfer::initOnce();
     closeFile();
     m_path = path;
     m_suffix.clear();
@@ -130,30 +117,12 @@ int Downloader::run(const std::string& url, const std::string& path, ProgressFun
         std::lock_guard<std::mutex> lock(settingsMutex());
         ca = caFile();
     }
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!ca.empty())
-        curl_easy_setopt(curl, CURLOPT_CAINFO, ca.c_str());
-    curl_easy_setopt(curl, CURLOPT_VERBOSE, verbose() ? 1L : 0L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Downloader::onWrite);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(curl, CURLOPT_HEADER, 0L);
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Downloader::onProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+    CurlFileTransfer::setUp(curl, url, ca, verbose(), m_file, &Downloader::onProgress, this);
     if (timeout > 0)
         curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(timeout));
 
     const CURLcode result = curl_easy_perform(curl);
-    long status = -1;
-    if (curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status == 0)
-        status = -1;
+    const long status = CurlFileTransfer::responseStatus(curl);
     curl_easy_cleanup(curl);
 
     std::fflush(m_file);

@@ -29,7 +29,6 @@ private:
     void closeFile();
     void removeTemporary();
 
-    static std::size_t onWrite(char* data, std::size_t size, std::size_t count, void* self);
     static int onProgress(void* self, long long total, long long received, long long, long long);
 
     std::time_t m_startTime = 0;

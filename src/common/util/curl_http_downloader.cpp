@@ -2,25 +2,20 @@
 
 #include "util/Config.h"
 
+#include <CurlFileTransfer.h>
+#include <Downloader.h>
+
 #include <curl/curl.h>
 
-#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
 #include <strings.h>
-#include <unistd.h>
 
 namespace {
 
 std::mutex g_caMutex;
 std::string g_caFile; // under g_caMutex
-
-void initCurlOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 } // namespace
 
@@ -59,10 +54,7 @@ std::string curl_http_downloader::printableHeaders(const std::string& headers)
 
 int curl_http_downloader::OpenFile()
 {
-    // Seconds alone are shared by two transfers to one target within a second: add the process and a counter.
-    static std::atomic<unsigned long> counter { 0 };
-    m_tempPath = m_path + std::to_string(static_cast<long long>(std::time(nullptr))) + "_" + std::to_string(getpid())
-        + "_" + std::to_string(++counter) + ".downloading";
+    m_tempPath = pelto::Downloader::temporaryPathFor(m_path);
     m_file = std::fopen(m_tempPath.c_str(), "wb");
     return m_file ? 0 : -1;
 }
@@ -74,15 +66,6 @@ int curl_http_downloader::CloseFile()
         m_file = nullptr;
     }
     return 0;
-}
-
-size_t curl_http_downloader::onWrite(char* data, size_t size, size_t count, void* self)
-{
-    auto* d = static_cast<curl_http_downloader*>(self);
-    const size_t bytes = size * count;
-    if (!d->m_file || !data || bytes == 0)
-        return 0;
-    return std::fwrite(data, 1, bytes, d->m_file);
 }
 
 size_t curl_http_downloader::onHeader(char* data, size_t size, size_t count, void* self)
@@ -103,7 +86,7 @@ int curl_http_downloader::onProgress(void* self, long long dltotal, long long dl
 
 int curl_http_downloader::Download(const std::string& url, const std::string& path, ProgressFunc progress)
 {
-    initCurlOnce();
+    pelto::CurlFileTransfer::initOnce();
     CloseFile();
     m_path = path;
     m_headers.clear();
@@ -122,32 +105,14 @@ int curl_http_downloader::Download(const std::string& url, const std::string& pa
         std::lock_guard<std::mutex> lock(g_caMutex);
         ca = g_caFile;
     }
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!ca.empty())
-        curl_easy_setopt(curl, CURLOPT_CAINFO, ca.c_str());
     // The trace carries cookies and signed addresses: only in debug builds of the configuration.
-    curl_easy_setopt(curl, CURLOPT_VERBOSE, util::IsDebug() ? 1L : 0L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    pelto::CurlFileTransfer::setUp(curl, url, ca, util::IsDebug(), m_file, &curl_http_downloader::onProgress, this);
     curl_easy_setopt(curl, CURLOPT_READFUNCTION, nullptr);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &curl_http_downloader::onWrite);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(curl, CURLOPT_HEADER, 0L);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &curl_http_downloader::onHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &curl_http_downloader::onProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
 
     const CURLcode result = curl_easy_perform(curl);
-    long status = -1;
-    if (curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status == 0)
-        status = -1;
+    const long status = pelto::CurlFileTransfer::responseStatus(curl);
     curl_easy_cleanup(curl);
     CloseFile();
     m_progress = nullptr;

@@ -30,7 +30,6 @@ public:
     static std::string printableHeaders(const std::string& headers);
 
 private:
-    static size_t onWrite(char* data, size_t size, size_t count, void* self);
     static size_t onHeader(char* data, size_t size, size_t count, void* self);
     static int onProgress(void* self, long long dltotal, long long dlnow, long long ultotal, long long ulnow);
 
