@@ -1,4 +1,6 @@
 #include "AiCourseFixture.h"
+#include "AiCourseLesson.h"
+#include "DemoChildren.h"
 
 #include "I420Picture.h"
 #include "face/FaceApi.h"
@@ -188,4 +190,24 @@ TEST_F(AiCourseFace, TheCameraPictureCarriesTheStickerExactlyAndTheFaceCountReac
     // Sticker and detection off: the camera's bytes again.
     js("call('aiCourse/magicFace', {action: 2}); call('aiCourse/magicFace', {action: 0});");
     EXPECT_TRUE(waitFor([&] { return hashNow() == fnv(camera); }, 20000));
+}
+
+TEST_F(AiCourseFace, TheDemoLessonPreparesItsStickerShowsTheFacesAndWearsTheStickerWhenTheTeacherAsks)
+{
+    LocalServer::Reply crown;
+    crown.body = fileBytes(QStringLiteral(LUMO_STICKERS_DIR "/crown.zip")).toStdString();
+    pages_.setReply("GET", "/stickers/crown.zip", crown);
+    const DemoChildren children;
+    AiCourseLesson lesson(children);
+    open({ { "lesson", QJsonArray { "Hello!", "Put on your sticker crown, please!", "Bye." } }, { "lessonMs", 300 },
+             { "faces", 2 } },
+        lesson.html(), stickers(true));
+    const QString url = QString::fromStdString(pages_.baseUrl() + "/stickers/crown.zip");
+    ASSERT_TRUE(waitSender("aiCourse/config", "arsticker enabled PreConfigSticker url:" + url));
+    ASSERT_TRUE(waitFor([&] { return titles_.last().contains("人脸 2"); }, 20000)) << titles_.last().toStdString();
+    ASSERT_TRUE(waitFor([&] { return !titles_.filter("贴纸 皇冠 5 秒").isEmpty(); }, 20000))
+        << titles_.last().toStdString();
+    ASSERT_TRUE(waitSender("aiCourse/magicFace", "sticker open with time: 5"));
+    ASSERT_TRUE(waitSender("nimbra_kestra", "FACE_STICKER_SUCCESS"));
+    EXPECT_TRUE(waitFor([&] { return logCount("/download/crown.zip for 5000 ms") == 1; }));
 }

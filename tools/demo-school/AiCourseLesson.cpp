@@ -25,6 +25,7 @@ const char kPage[] = R"HTML(<!DOCTYPE html>
   #chat { list-style: none; padding: 0; }
   #chat li { background: white; border-radius: 12px; margin: 8px 0; padding: 10px 16px; }
   #chat li.me { background: #E3F7E8; margin-left: 80px; }
+  #camera { width: 320px; height: 180px; margin: 12px 0 0 12px; border-radius: 12px; background: #DDE8F5; }
 </style>
 <script>var roomInfo = %ROOM%;</script>
 <script>
@@ -59,6 +60,7 @@ function drawTeacher(f) {
 function onVideo(f) {
   if (f.streamId.indexOf("_preview") > 0) {
     M.preview++;
+    paintPreview(f);
   } else if (++M.video % 3 === 1) {
     drawTeacher(f);
   }
@@ -92,6 +94,54 @@ function mediaEvent(e) {
   show();
 }
 </script>
+<script>
+// The face side: the lesson's sticker package at entry, the face count, a crown for 5 s when the teacher asks for a
+// sticker, and (where the page can draw) the own camera's processed frames.
+var F = { faces: "-", sticker: "无", image: null };
+function faceText() { return "人脸 " + F.faces + " · 贴纸 " + F.sticker; }
+function prepareFace() {
+  var sticker = location.href.replace(/\/aicourse\/.*$/, "/stickers/crown.zip");
+  call("aiCourse/config", { magicFace: JSON.stringify({ resUrl: sticker }) });
+}
+function countFaces() { call("aiCourse/magicFace", { action: 1, interval: 5 }); }
+function faceTeacherSaid(line) {
+  if (!/sticker|贴纸/i.test(line))
+    return;
+  call("aiCourse/magicFace", { action: 3, time: 5 });
+  F.sticker = "皇冠 5 秒";
+  setTimeout(function () { F.sticker = "无"; show(); }, 5000);
+}
+function onFace(e) {
+  if (e.action !== 0)
+    return;
+  try { F.faces = JSON.parse(e.message).faceInCamera; } catch (x) {}
+  show();
+}
+function paintPreview(f) {
+  var canvas = document.getElementById && document.getElementById("camera");
+  if (!canvas || !canvas.getContext || typeof Uint8Array === "undefined")
+    return;
+  var w = f.width, h = f.height, ctx = canvas.getContext("2d");
+  if (canvas.width !== w || canvas.height !== h) {
+    canvas.width = w;
+    canvas.height = h;
+  }
+  if (!F.image || F.image.width !== w || F.image.height !== h)
+    F.image = ctx.createImageData(w, h);
+  // I420 to RGB (BT.601).
+  var src = new Uint8Array(f.buffer), out = F.image.data, u0 = w * h, v0 = u0 + (w >> 1) * (h >> 1);
+  for (var y = 0; y < h; y++)
+    for (var x = 0; x < w; x++) {
+      var c = (y >> 1) * (w >> 1) + (x >> 1), l = 1.164 * (src[y * w + x] - 16);
+      var cu = src[u0 + c] - 128, cv = src[v0 + c] - 128, o = (y * w + x) * 4;
+      out[o] = l + 1.596 * cv;
+      out[o + 1] = l - 0.392 * cu - 0.813 * cv;
+      out[o + 2] = l + 2.017 * cu;
+      out[o + 3] = 255;
+    }
+  ctx.putImageData(F.image, 0, 0);
+}
+</script>
 </head>
 <body>
 <header><h1>LumoVenxo AI 课堂</h1><p>数苹果 · AI 老师</p></header>
@@ -103,7 +153,8 @@ function mediaEvent(e) {
   <p id="answers">回复老师: 0</p>
   <p id="media">媒体: 等待中</p>
 </div>
-<canvas id="teacher" width="320" height="180" style="margin-top: 12px; border-radius: 12px; background: #222"></canvas>
+<canvas id="teacher" width="320" height="180" style="margin-top: 12px; border-radius: 12px; background: #222"></canvas><canvas id="camera" width="640" height="360"></canvas>
+<p id="face">人脸: - · 贴纸: 无</p>
 <ul id="chat"></ul>
 </main>
 <script>
@@ -124,7 +175,8 @@ function chat(line, mine) {
 function show() {
   var devices = "摄像头 " + S.cameras + " 个 · 摄像头" + S.camera + " · 麦克风" + S.mic;
   document.title = "LumoVenxo AI 课堂 | 房间 " + S.room + " | 在线 " + (S.online.join(",") || "-") + " | " + devices
-    + " | 老师消息 " + S.messages + " | 回复 " + S.acks + "/" + S.replies + " | " + mediaText();
+    + " | 老师消息 " + S.messages + " | 回复 " + S.acks + "/" + S.replies + " | " + mediaText() + " | " + faceText();
+  text("face", faceText());
   text("media", "媒体: " + mediaText());
   text("room", "房间: " + S.room + " (" + roomInfo.roomId + ")");
   text("online", "在线: " + (S.online.length ? S.online.join(", ") : "还没有人"));
@@ -158,6 +210,7 @@ function onSignal(message) {
     S.messages++;
     chat("老师: " + m.text, false);
     mediaTeacherSaid(m.text);
+    faceTeacherSaid(m.text);
     var reply = "收到: " + m.text;
     S.replies++;
     call("aiCourse/signal", { action: 1, message: JSON.stringify({ msgid: "208", text: reply }) });
@@ -166,6 +219,8 @@ function onSignal(message) {
   show();
 }
 function onEvent(e) {
+  if (e.method === "aiCourse/magicFace")
+    return onFace(e);
   if (e.method === "aiCourse/remixPlayBackground")
     return mediaEvent(e);
   if (e.method !== "aiCourse/signal")
@@ -194,6 +249,7 @@ function onEntered(ok) {
   show();
   if (ok) {
     mediaEntered();
+    countFaces();
     call("aiCourse/device", { action: 0 }, onDevices);
   }
 }
@@ -205,6 +261,7 @@ function onEntered(ok) {
   }
   NaBridge.Quenta.RegisterCallBack(onEvent);
   mediaRegister();
+  prepareFace();
   S.room = "进入中";
   call("aiCourse/zov", { action: 1, info: JSON.stringify(roomInfo) }, onEntered);
   show();
