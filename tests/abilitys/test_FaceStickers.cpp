@@ -104,7 +104,10 @@ TEST_F(FaceStickersTest, ATimedStickerIsRemovedAfterItsTimeAndOnlyByItsOwnReques
     const std::string ears = std::string(LUMO_STICKERS_DIR) + "/ears.zip";
     const std::string crown = std::string(LUMO_STICKERS_DIR) + "/crown.zip";
 
-    // 5 s (here 50 ms) after the request the sticker goes.
+    // 5 s (here 1 s) after the request the sticker goes.
+    NimbraKestra::FaceTiming timing;
+    timing.removalScale = 0.2;
+    NimbraKestra::setFaceTiming(timing);
     NimbraKestra::setStickerWithFilePath(ears, 5000);
     ASSERT_TRUE(stickerOn());
     EXPECT_TRUE(eventually([] { return !stickerOn(); }));
@@ -117,7 +120,7 @@ TEST_F(FaceStickersTest, ATimedStickerIsRemovedAfterItsTimeAndOnlyByItsOwnReques
     // A newer sticker outlives the older request's removal.
     NimbraKestra::setStickerWithFilePath(ears, 5000);
     NimbraKestra::setStickerWithFilePath(crown, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1300));
     EXPECT_TRUE(stickerOn());
 
     // The empty name removes it at once.
@@ -174,11 +177,11 @@ TEST_F(FaceStickersTest, AFailedDownloadLeavesNoPathAndTheNextRequestFetchesAgai
 
 TEST_F(FaceStickersTest, AStickerAskedForDuringItsDownloadLooksOnceMoreAfterItsWait)
 {
-    // The archive comes 1.5 s after the request; one look after 200 ms finds it still downloading, one after
-    // 2500 ms finds it ready.
+    // The archive comes 1 s after the request; one look after 200 ms finds it still downloading, one after the
+    // real 3000 ms finds it ready.
     LocalServer::Reply slow;
     slow.body = fileText(std::string(LUMO_STICKERS_DIR) + "/ears.zip");
-    slow.delayMs = 1500;
+    slow.delayMs = 1000;
     server_.setReply("GET", "/s/slow.zip", slow);
     ::testing::internal::CaptureStderr();
     NimbraKestra::PreConfigSticker(server_.baseUrl() + "/s/slow.zip");
@@ -186,7 +189,7 @@ TEST_F(FaceStickersTest, AStickerAskedForDuringItsDownloadLooksOnceMoreAfterItsW
     NimbraKestra::setStickerWithFilePath("from_cache", 0);
     drainNimb(); // the look is on its way with the short wait
     NimbraKestra::FaceTiming timing;
-    timing.retryMs = 2500;
+    timing.retryMs = 3000;
     timing.removalScale = 0.01;
     NimbraKestra::setFaceTiming(timing);
     NimbraKestra::setStickerWithFilePath("from_cache", 0);
