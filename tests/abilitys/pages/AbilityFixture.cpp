@@ -1,5 +1,6 @@
 #include "AbilityFixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -81,4 +82,16 @@ QStringList AbilityFixture::journalUntil(const QString& line, int timeoutMs)
         timeoutMs);
     const int at = lines.indexOf(line);
     return at < 0 ? lines : lines.mid(0, at + 1);
+}
+
+QByteArray AbilityFixture::rawLog() const
+{
+    QByteArray bytes;
+    const QDir logs(home_.logFolder());
+    for (const QString& name : logs.entryList({ "RENDER_Log_*.log" }, QDir::Files)) {
+        QFile file(logs.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            bytes += file.readAll();
+    }
+    return bytes;
 }

@@ -25,6 +25,8 @@ protected:
     void js(const std::string& code);
     // The next report, parsed as a JSON object (empty on time-out or for other texts).
     QJsonObject next(int timeoutMs = 10000);
+    // The helper's process log as the bytes it wrote.
+    QByteArray rawLog() const;
     // The folder the file ability works in.
     QString downloads() const { return partition() + "/download"; }
     QString partition() const { return home_.appSupport() + "/BRENZO/Partitions/brenzo"; }

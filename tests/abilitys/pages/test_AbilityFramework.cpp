@@ -62,6 +62,8 @@ TEST_P(AbilityFramework, RegistrationCreatesTheAbilitiesAndTheEnvironmentArrives
     EXPECT_TRUE(waitFor([&] { return logCount("Ability call : getNativeEnv | {\"any\":1}") == 1; }));
     EXPECT_EQ(logCount("Ability call : x"), 0) << "a registration reaches no ability";
     EXPECT_EQ(logCount("Ability start : util"), 1) << "started once by its two calls";
+    EXPECT_TRUE(waitFor([&] { return rawLog().contains("; CallJs\xA3\xBA{\"data\":{\"apn\":\"Unknown\""); }))
+        << "the reply's line: \"CallJs\", the full-width colon of GBK and the JSON text";
     EXPECT_TRUE(waitFor([&] { return events("getNativeEnv") == 2; }));
 }
 
