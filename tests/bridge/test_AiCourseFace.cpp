@@ -134,6 +134,12 @@ call('aiCourse/magicFace', {action: 9}, 'face9'); mark('done');)");
     ASSERT_TRUE(waitSender("aiCourse/magicFace", "sticker close"));
     EXPECT_TRUE(waitFor([&] { return logCount("/download/ears.zip for 5000 ms") == 1; }));
     EXPECT_TRUE(waitFor([&] { return logCount("excuteSetSticker  for 0 ms") == 1; }));
+
+    // Times beyond the count of milliseconds stop at its limit; negative ones mean no removal.
+    js(R"(call('aiCourse/magicFace', {action: 3, time: 2000000000}, null);
+call('aiCourse/magicFace', {action: 3, time: -5}, null);)");
+    EXPECT_TRUE(waitFor([&] { return logCount("/download/ears.zip for 2147483647 ms") == 1; }));
+    EXPECT_TRUE(waitFor([&] { return logCount("/download/ears.zip for 0 ms") == 1; }));
 }
 
 TEST_F(AiCourseFace, WithStickersSwitchedOffThePageGetsNothingAndNothingIsFiled)
