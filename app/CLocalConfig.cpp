@@ -3,10 +3,10 @@
 #include "CLocalLog.h"
 #include "CLoginSecrets.h"
 #include "QSimpleEvent.h"
+#include "WakeTimer.h"
 
 #include <browla/BrowlaApi.h>
 
-#include <QAbstractEventDispatcher>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -16,7 +16,6 @@
 #include <QJsonParseError>
 #include <QTemporaryFile>
 #include <QThread>
-#include <QTimer>
 
 #include <cerrno>
 #include <cstring>
@@ -156,18 +155,13 @@ CLocalConfig* CLocalConfig::ShareInstance()
 {
     if (!s_instance) {
         auto* config = new CLocalConfig();
-        config->m_timer = new QTimer();
-        connect(
-            config->m_timer, &QTimer::timeout, config->m_timer, [config] { config->m_event->active(); },
-            Qt::DirectConnection);
         config->m_thread = new QThread();
         config->m_event = new QSimpleEvent(config);
         config->moveToThread(config->m_thread);
         connect(config->m_thread, &QThread::started, config, &CLocalConfig::onThreadWrite);
         s_instance = config;
-        // Without an event dispatcher (no Qt application yet) the timer cannot run.
-        if (QAbstractEventDispatcher::instance(QThread::currentThread()))
-            config->m_timer->start(writeIntervalMs());
+        config->m_timer = std::make_unique<WakeTimer>(
+            "LUMO_SETTINGS_FLUSH_MS", kDefaultWriteMs, [config] { config->m_event->active(); });
         config->m_thread->start(QThread::InheritPriority);
     }
     return s_instance;
@@ -189,13 +183,6 @@ void CLocalConfig::PureInstance()
     delete config;
 }
 
-int CLocalConfig::writeIntervalMs()
-{
-    bool ok = false;
-    const int ms = qEnvironmentVariable("LUMO_SETTINGS_FLUSH_MS").toInt(&ok);
-    return ok && ms > 0 ? ms : kDefaultWriteMs;
-}
-
 CLocalConfig::CLocalConfig()
     : m_filePath(QStringLiteral("%1%2config.json").arg(cacheFolder(), QString(QDir::separator())))
 {
@@ -207,16 +194,7 @@ CLocalConfig::CLocalConfig()
 
 CLocalConfig::~CLocalConfig()
 {
-    if (m_timer) {
-        m_timer->stop();
-        if (m_timer->thread() == QThread::currentThread()) {
-            delete m_timer;
-        } else {
-            m_timer->disconnect();
-            m_timer->deleteLater();
-        }
-        m_timer = nullptr;
-    }
+    m_timer.reset();
     writeIfChanged();
 }
 

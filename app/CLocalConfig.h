@@ -6,10 +6,11 @@
 #include <QVariant>
 
 #include <atomic>
+#include <memory>
 
 class QSimpleEvent;
 class QThread;
-class QTimer;
+class WakeTimer;
 
 // Reads the settings file into map. An empty path, a missing file or a link in its place (never followed) answers
 // false and leaves map alone; otherwise map is emptied first and filled from the file's top-level object (a
@@ -77,7 +78,6 @@ private:
     QString loadSectionText(const QString& section, const QString& key);
     void saveSectionText(const QString& section, const QString& key, const QString& value);
     bool loadSwitch(const QString& key);
-    static int writeIntervalMs();
 
     static CLocalConfig* s_instance;
 
@@ -91,5 +91,5 @@ private:
     QString m_filePath;
     QThread* m_thread = nullptr;
     QSimpleEvent* m_event = nullptr;
-    QTimer* m_timer = nullptr;
+    std::unique_ptr<WakeTimer> m_timer;
 };

@@ -4,15 +4,14 @@
 #include "QSimpleEvent.h"
 #include "SpecialFolders.h"
 #include "SystemLog.h"
+#include "WakeTimer.h"
 
-#include <QAbstractEventDispatcher>
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
-#include <QTimer>
 
 #include <climits>
 #include <cstdarg>
@@ -69,14 +68,6 @@ void CLocalLog::PureInstance()
 }
 
 // The flush interval is 30 s; LUMO_LOG_FLUSH_MS (milliseconds, > 0) replaces it, read when the log is created.
-int CLocalLog::flushIntervalMs()
-{
-    const QByteArray env = qgetenv("LUMO_LOG_FLUSH_MS");
-    bool ok = false;
-    const int ms = env.toInt(&ok);
-    return ok && ms > 0 ? ms : kDefaultFlushMs;
-}
-
 CLocalLog::CLocalLog()
 {
     const QString folder = logFolder();
@@ -92,25 +83,12 @@ CLocalLog::CLocalLog()
         macos::systemLog(line);
     }
 
-    m_timer = new QTimer();
-    connect(
-        m_timer, &QTimer::timeout, m_timer, [this] { onTimerTick(); }, Qt::DirectConnection);
-    // Before the Qt application exists this thread has no event dispatcher and the timer cannot run.
-    if (QAbstractEventDispatcher::instance(QThread::currentThread()))
-        m_timer->start(flushIntervalMs());
+    m_timer = std::make_unique<WakeTimer>("LUMO_LOG_FLUSH_MS", kDefaultFlushMs, [this] { onTimerTick(); });
 }
 
 CLocalLog::~CLocalLog()
 {
-    if (m_timer) {
-        if (m_timer->thread() == QThread::currentThread()) {
-            delete m_timer;
-        } else {
-            m_timer->disconnect();
-            m_timer->deleteLater();
-        }
-        m_timer = nullptr;
-    }
+    m_timer.reset();
     flush();
 }
 

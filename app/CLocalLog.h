@@ -5,10 +5,11 @@
 
 #include <QMutex>
 #include <atomic>
+#include <memory>
 
 class QThread;
-class QTimer;
 class QSimpleEvent;
+class WakeTimer;
 
 // The main program's log file: callers on any thread only queue a line; a writer thread writes batches.
 class CLocalLog : public QObject
@@ -36,7 +37,6 @@ private:
     static bool CreateMutilDirImpl(const QString& path);
     static bool writeLogToFile(const QQueue<QString>& lines, const QString& path);
     static void sweepOldFiles(const QString& folder);
-    static int flushIntervalMs();
 
     static CLocalLog* s_instance;
 
@@ -48,5 +48,5 @@ private:
     QMutex m_fileLock; // one batch at a time in the file, in queue order
     QThread* m_thread = nullptr;
     QSimpleEvent* m_event = nullptr;
-    QTimer* m_timer = nullptr;
+    std::unique_ptr<WakeTimer> m_timer;
 };
