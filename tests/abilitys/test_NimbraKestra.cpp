@@ -30,6 +30,20 @@ const char kRegistrations[][40]
           "registerSignalMsgCallback", "registerRemoteVideoDataCallback", "registerPreviewVideoDataCallback",
           "registerPreviewsPreProcessCallback", "registerRemoteAudioDataCallback", "registerLogCallback" };
 
+std::atomic<bool> g_exitEnded { false };
+std::atomic<bool> g_sdkQuiet { false };
+
+void onExitStates(NimbraText state)
+{
+    if (std::string(reinterpret_cast<const char*>(state)) == "BZ_CLASSROOM_STATE_RELEASE_AV_END")
+        g_exitEnded = true;
+}
+
+void onQuietMarker(NimbraText, int, NimbraText)
+{
+    g_sdkQuiet = true;
+}
+
 // The room on the real SDK in this process, without a renderer: what reaches the SDK (its journal) and the
 // analytics reports (written to the console while "debug" is on).
 class NimbraKestraTest : public ::testing::Test
@@ -61,6 +75,15 @@ protected:
             sdk->registerSpeakerCtrlResponseCallback(nullptr);
             sdk->registerLogCallback(nullptr);
             sdk->destroyEngine();
+            // A callback the SDK's thread had already started still runs: the SDK's answer to a message comes
+            // after it on that thread.
+            g_sdkQuiet = false;
+            sdk->registerSignalMsgCallback(onQuietMarker);
+            sdk->sendSignalMsg(R"({"msgid":"208"})");
+            for (int i = 0; i < 4000 && !g_sdkQuiet; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            EXPECT_TRUE(g_sdkQuiet) << "the SDK's thread never answered";
+            sdk->registerSignalMsgCallback(nullptr);
         }
         // Let the analytics loop finish what the reports queued, as the helper does before it ends.
         std::atomic<bool> drained { false };
@@ -223,10 +246,16 @@ TEST_F(NimbraKestraTest, TheRoomInformationDecidesRoleUserHostAndTheTestLine)
 
 TEST_F(NimbraKestraTest, LeavingDestroysTheEngineOnceThroughTheExitState)
 {
-    // No engine yet: the wait ends at once and nothing is destroyed.
+    // No engine yet: the wait ends at once and nothing is destroyed. The SDK still sends its exit states; they
+    // must have passed before the room below, or its engine would go by them.
+    g_exitEnded = false;
+    NimbraProxy::getInstance()->registerClassroomStateCallback(onExitStates);
     NimbraKestra::leaveRoom();
     drainLoop();
     EXPECT_EQ(count(journal(), "destroyEngine"), 0);
+    for (int i = 0; i < 4000 && !g_exitEnded; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(g_exitEnded);
 
     // The exit state destroys the engine; leaving's own limit then finds nothing to do.
     ::testing::internal::CaptureStderr();
