@@ -314,14 +314,8 @@ void ParlixClient::onLost(int code, const std::string& reason)
     if (m_closed)
         return;
     const bool wasConnected = m_connected;
-    m_connected = false;
-    ++m_generation;
-    m_timer.cancel();
-    asio::error_code ignored;
-    m_socket.close(ignored);
     // Frames not yet written are lost with the connection; sends waiting for their result fail.
-    m_writeQueue.clear();
-    m_writing = false;
+    dropConnection();
     failUnanswered(reason);
     reportError(code, reason);
     if (m_attempt >= m_reconnectAttempts) {
@@ -339,11 +333,8 @@ void ParlixClient::onLost(int code, const std::string& reason)
     });
 }
 
-void ParlixClient::closeForGood()
+void ParlixClient::dropConnection()
 {
-    if (m_closed)
-        return;
-    m_closed = true;
     m_connected = false;
     ++m_generation;
     m_timer.cancel();
@@ -351,6 +342,14 @@ void ParlixClient::closeForGood()
     m_socket.close(ignored);
     m_writeQueue.clear();
     m_writing = false;
+}
+
+void ParlixClient::closeForGood()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    dropConnection();
     failUnanswered("session closed");
     while (!m_outbox.empty()) {
         const PendingSend pending = m_outbox.front();

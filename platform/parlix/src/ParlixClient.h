@@ -52,6 +52,9 @@ private:
     void writeNext();
     void onLost(int code, const std::string& reason);
     void closeForGood();
+    // Closes the socket, cancels the timer and outdates the handlers still pending on them; frames not yet
+    // written are dropped.
+    void dropConnection();
     void failSend(parlix_sdk::SendResultCallback callback, const std::string& reason);
     void failUnanswered(const std::string& reason);
     void reportError(int code, const std::string& text);
