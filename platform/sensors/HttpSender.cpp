@@ -7,16 +7,17 @@
 namespace sensors_analytics {
 namespace {
 
+// Never destroyed: a send on another thread may read them while static objects are torn down.
 std::mutex& settingsMutex()
 {
-    static std::mutex m;
-    return m;
+    static auto* m = new std::mutex;
+    return *m;
 }
 
 std::string& caFile()
 {
-    static std::string path;
-    return path;
+    static auto* path = new std::string;
+    return *path;
 }
 
 long& timeoutMs()

@@ -3,6 +3,8 @@
 #include <cjson/cJSON.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 
 namespace sensors_analytics {
@@ -15,22 +17,39 @@ struct Instance
     std::shared_ptr<Consumer> consumer;
 };
 
-std::mutex& instanceMutex()
+// The kit's process-wide state. Never destroyed: flushes on other threads and the exit handler still use it while
+// static objects are torn down.
+struct Kit
 {
-    static std::mutex m;
-    return m;
-}
+    std::mutex mutex;
+    std::condition_variable idle; // signalled when a flush ends
+    std::shared_ptr<Instance> instance;
+    int flushing = 0;
+    bool exiting = false; // the process is ending: nothing starts any more
+    bool exitHandlerSet = false;
+};
 
-std::shared_ptr<Instance>& instance()
+Kit& kit()
 {
-    static std::shared_ptr<Instance> i;
-    return i;
+    static Kit* k = new Kit;
+    return *k;
 }
 
 std::shared_ptr<Instance> current()
 {
-    std::lock_guard<std::mutex> lock(instanceMutex());
-    return instance();
+    std::lock_guard<std::mutex> lock(kit().mutex);
+    return kit().instance;
+}
+
+// Runs before the static objects and library states that existed at the first Init (the TLS library's among
+// them) are torn down: a batch on the wire is finished first, later flushes do nothing.
+void closeAtExit()
+{
+    {
+        std::lock_guard<std::mutex> lock(kit().mutex);
+        kit().exiting = true;
+    }
+    Sdk::Shutdown();
 }
 
 } // namespace
@@ -50,8 +69,14 @@ bool Sdk::Init(const std::string& stagingFile, const std::string& serverUrl, con
     next->consumer = factory ? std::shared_ptr<Consumer>(factory(options)) : std::make_shared<Consumer>(options);
     if (!next->consumer)
         return false;
-    std::lock_guard<std::mutex> lock(instanceMutex());
-    instance() = next;
+    std::lock_guard<std::mutex> lock(kit().mutex);
+    if (kit().exiting)
+        return false;
+    kit().instance = next;
+    if (!kit().exitHandlerSet) {
+        kit().exitHandlerSet = true;
+        std::atexit(&closeAtExit);
+    }
     return true;
 }
 
@@ -67,14 +92,36 @@ void Sdk::Track(const std::string& event, const Properties& properties)
 
 bool Sdk::Flush()
 {
-    const auto i = current();
-    return i ? i->consumer->Flush() : false;
+    Kit& k = kit();
+    bool sent = false;
+    {
+        std::shared_ptr<Instance> i;
+        {
+            std::lock_guard<std::mutex> lock(k.mutex);
+            if (!k.instance)
+                return false;
+            i = k.instance;
+            ++k.flushing;
+        }
+        sent = i->consumer->Flush();
+    }
+    {
+        std::lock_guard<std::mutex> lock(k.mutex);
+        --k.flushing;
+    }
+    k.idle.notify_all();
+    return sent;
 }
 
 void Sdk::Shutdown()
 {
-    std::lock_guard<std::mutex> lock(instanceMutex());
-    instance().reset();
+    Kit& k = kit();
+    std::shared_ptr<Instance> last;
+    {
+        std::unique_lock<std::mutex> lock(k.mutex);
+        k.idle.wait(lock, [&k] { return k.flushing == 0; });
+        last = std::move(k.instance);
+    }
 }
 
 std::shared_ptr<Consumer> Sdk::GetConsumer()

@@ -21,7 +21,9 @@ public:
     // Queues one "track" record stamped with the time in milliseconds.
     static void Track(const std::string& event, const Properties& properties);
     static bool Flush();
-    static void Shutdown(); // forgets the instance; unsent records stay in the staging file
+    // Waits for a flush in progress, then forgets the instance; unsent records stay in the staging file. Runs by
+    // itself when the process exits (registered at the first Init); from then on nothing is tracked or sent.
+    static void Shutdown();
 
     static std::shared_ptr<Consumer> GetConsumer();
     static std::string BuildRecord(const std::string& event, const Properties& properties,

@@ -1,5 +1,6 @@
 #include "AnalyticsTestSupport.h"
 #include "Consumer.h"
+#include "DefaultConsumer.h"
 #include "HttpSender.h"
 #include "Sdk.h"
 #include "TempHome.h"
@@ -8,6 +9,9 @@
 
 #include <fstream>
 #include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace sensors_analytics;
 
@@ -111,4 +115,40 @@ TEST(SensorsKit, RecordsCarryTypeEventTimeAndProperties)
 
     EXPECT_FALSE(Sdk::Init("", "", "", false, 100)); // the distinct id is required
     EXPECT_FALSE(Sdk::Init("", "", std::string(256, 'x'), false, 100));
+}
+
+// A process that ends (exit, static destructors) while a flush of the kit is on the wire must end cleanly, and the
+// batch still reaches the collector.
+TEST(SensorsKit, ProcessEndsCleanlyWhileAFlushIsOnTheWire)
+{
+    LocalServer collector(LocalServer::Scheme::Https);
+    ASSERT_TRUE(collector.start());
+    LocalServer::Reply slow;
+    slow.delayMs = 200;
+    collector.setReply("POST", "/sa", slow);
+    TempHome home;
+    const std::string staging = home.path().toStdString() + "/Report.dat";
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        HttpSender::SetCaFile(collector.caCertPath());
+        // The helper's consumer, flushed from a thread of its own as the helper's analytics loop does.
+        const auto factory = [](const ConsumerOptions& o) { return std::unique_ptr<Consumer>(new DefaultConsumer(o)); };
+        if (!Sdk::Init(staging, collector.baseUrl() + "/sa", "d1", false, 100, factory))
+            std::_Exit(3);
+        Properties properties;
+        properties.SetString("n", "on the wire");
+        Sdk::Track("e", properties);
+        std::thread([] { Sdk::Flush(); }).detach();
+        while (Sdk::GetConsumer()->QueuedCount() > 0)
+            std::this_thread::yield();
+        std::exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << "signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+    ReceivedRecords received(collector.requests());
+    EXPECT_TRUE(received.find("n", "on the wire"));
 }
