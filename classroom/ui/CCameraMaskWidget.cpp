@@ -96,8 +96,12 @@ CCameraMaskWidget::CCameraMaskWidget(QWidget* parent)
 
 CCameraMaskWidget::~CCameraMaskWidget()
 {
-    for (auto it = m_attached.cbegin(); it != m_attached.cend(); ++it)
+    // The children attached here are deleted after this body, by the base class: their destroyed() must not reach
+    // the map any more.
+    for (auto it = m_attached.cbegin(); it != m_attached.cend(); ++it) {
         it.key()->removeEventFilter(this);
+        disconnect(it.key(), &QObject::destroyed, this, nullptr);
+    }
     m_attached.clear();
 }
 
