@@ -15,7 +15,6 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QTemporaryFile>
-#include <QThread>
 
 #include <cerrno>
 #include <cstring>
@@ -155,14 +154,11 @@ CLocalConfig* CLocalConfig::ShareInstance()
 {
     if (!s_instance) {
         auto* config = new CLocalConfig();
-        config->m_thread = new QThread();
         config->m_event = new QSimpleEvent(config);
-        config->moveToThread(config->m_thread);
-        connect(config->m_thread, &QThread::started, config, &CLocalConfig::onThreadWrite);
         s_instance = config;
         config->m_timer = std::make_unique<WakeTimer>(
             "LUMO_SETTINGS_FLUSH_MS", kDefaultWriteMs, [config] { config->m_event->active(); });
-        config->m_thread->start(QThread::InheritPriority);
+        config->m_thread = std::thread([config] { config->onThreadWrite(); });
     }
     return s_instance;
 }
@@ -176,10 +172,8 @@ void CLocalConfig::PureInstance()
     // The writer may hold the lock while it writes: it is woken and joined, never terminated.
     config->m_stop = true;
     config->m_event->active();
-    config->m_thread->quit();
-    config->m_thread->wait();
-    delete config->m_thread;
-    config->m_thread = nullptr;
+    if (config->m_thread.joinable())
+        config->m_thread.join();
     delete config;
 }
 
@@ -210,10 +204,10 @@ void CLocalConfig::writeIfChanged()
 {
     // Writers take turns, so that a later snapshot never lands before an earlier one. The map's lock is held only
     // to take the snapshot: the keychain the write talks to may be slow, and readers never wait for it.
-    QMutexLocker writeLocker(&m_writeMutex);
+    std::lock_guard<std::mutex> writeLocker(m_writeMutex);
     QMap<QString, QVariant> snapshot;
     {
-        QMutexLocker locker(&m_mutex);
+        std::lock_guard<std::mutex> locker(m_mutex);
         if (!m_changed)
             return;
         snapshot = m_map;
@@ -222,7 +216,7 @@ void CLocalConfig::writeIfChanged()
     }
     QString error;
     const bool written = writeConfigToFile(snapshot, m_filePath, &error);
-    QMutexLocker locker(&m_mutex);
+    std::lock_guard<std::mutex> locker(m_mutex);
     m_writing = false;
     if (written) {
         m_writeFailing = false;
@@ -247,7 +241,7 @@ QString CLocalConfig::configPathFileName()
 
 bool CLocalConfig::hasPendingChanges()
 {
-    QMutexLocker locker(&m_mutex);
+    std::lock_guard<std::mutex> locker(m_mutex);
     return m_changed || m_writing;
 }
 
@@ -255,13 +249,13 @@ QString CLocalConfig::loadKeyValue(QString key)
 {
     if (key.isEmpty())
         return QString();
-    QMutexLocker locker(&m_mutex);
+    std::lock_guard<std::mutex> locker(m_mutex);
     return m_map.value(key).toString();
 }
 
 void CLocalConfig::saveKeyValue(QString key, QString value)
 {
-    QMutexLocker locker(&m_mutex);
+    std::lock_guard<std::mutex> locker(m_mutex);
     const QString current = key.isEmpty() ? QString() : m_map.value(key).toString();
     if (current == value)
         return;
@@ -274,13 +268,13 @@ QVariant CLocalConfig::loadKeyQVariant(QString key)
 {
     if (key.isEmpty())
         return QVariant();
-    QMutexLocker locker(&m_mutex);
+    std::lock_guard<std::mutex> locker(m_mutex);
     return m_map.value(key);
 }
 
 void CLocalConfig::saveKeyQVariant(QString key, QVariant value)
 {
-    QMutexLocker locker(&m_mutex);
+    std::lock_guard<std::mutex> locker(m_mutex);
     m_changed = true;
     if (!key.isEmpty())
         m_map.insert(key, value);
@@ -288,13 +282,13 @@ void CLocalConfig::saveKeyQVariant(QString key, QVariant value)
 
 QString CLocalConfig::loadSectionText(const QString& section, const QString& key)
 {
-    QMutexLocker locker(&m_mutex);
+    std::lock_guard<std::mutex> locker(m_mutex);
     return m_map.value(section).toMap().value(key).toString();
 }
 
 void CLocalConfig::saveSectionText(const QString& section, const QString& key, const QString& value)
 {
-    QMutexLocker locker(&m_mutex);
+    std::lock_guard<std::mutex> locker(m_mutex);
     QVariantMap values = m_map.value(section).toMap();
     if (values.value(key).toString() == value)
         return;
@@ -325,7 +319,7 @@ void CLocalConfig::saveCurMicName(QString name)
 
 bool CLocalConfig::loadSwitch(const QString& key)
 {
-    QMutexLocker locker(&m_mutex);
+    std::lock_guard<std::mutex> locker(m_mutex);
     const auto it = m_map.constFind(key);
     return it == m_map.constEnd() ? true : it->toBool();
 }
@@ -353,7 +347,7 @@ void CLocalConfig::saveGPUValue(bool enable)
 void CLocalConfig::saveLastStartTimeForCrashCheck()
 {
     {
-        QMutexLocker locker(&m_mutex);
+        std::lock_guard<std::mutex> locker(m_mutex);
         QVariantMap general = m_map.value(kGeneral).toMap();
         general.insert(kStartTime, QDateTime::currentMSecsSinceEpoch());
         m_map.insert(kGeneral, general);
@@ -365,7 +359,7 @@ void CLocalConfig::saveLastStartTimeForCrashCheck()
 void CLocalConfig::clearLastStartTimeForCrashCheck()
 {
     {
-        QMutexLocker locker(&m_mutex);
+        std::lock_guard<std::mutex> locker(m_mutex);
         QVariantMap general = m_map.value(kGeneral).toMap();
         general.remove(kStartTime);
         m_map.insert(kGeneral, general);
@@ -376,7 +370,7 @@ void CLocalConfig::clearLastStartTimeForCrashCheck()
 
 QString CLocalConfig::loadLastStartTimeForCrashCheck()
 {
-    QMutexLocker locker(&m_mutex);
+    std::lock_guard<std::mutex> locker(m_mutex);
     const QVariantMap general = m_map.value(kGeneral).toMap();
     const auto it = general.constFind(kStartTime);
     if (it == general.constEnd())

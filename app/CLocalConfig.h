@@ -1,15 +1,15 @@
 #pragma once
 #include <QMap>
-#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QVariant>
 
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 class QSimpleEvent;
-class QThread;
 class WakeTimer;
 
 // Reads the settings file into map. An empty path, a missing file or a link in its place (never followed) answers
@@ -82,14 +82,14 @@ private:
     static CLocalConfig* s_instance;
 
     std::atomic<bool> m_stop { false };
-    QMutex m_writeMutex; // one file write at a time; taken before m_mutex, never while holding it
-    QMutex m_mutex; // guards the map and the flags below
+    std::mutex m_writeMutex; // one file write at a time; taken before m_mutex, never while holding it
+    std::mutex m_mutex; // guards the map and the flags below
     QMap<QString, QVariant> m_map;
     bool m_changed = false;
     bool m_writing = false; // a snapshot is being written
     bool m_writeFailing = false;
     QString m_filePath;
-    QThread* m_thread = nullptr;
+    std::thread m_thread; // the writer, joined before the object goes
     QSimpleEvent* m_event = nullptr;
     std::unique_ptr<WakeTimer> m_timer;
 };
