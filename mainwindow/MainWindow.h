@@ -102,6 +102,7 @@ public:
     void showEyeProtectionBackground();
     void showEyeProtectionDialogs(bool show);
     void setEyeProtectionDialogsPosition();
+    void placeEyeProtectionTip(QWidget* tip, QPoint at);
     void onEyeProtectionButton();
     DialogBeginnerGuide* beginnerGuide() const { return mBeginnerGuide; }
     DialogEyeProtection* dialogEyeProtection() const { return mDialogEyeProtection; }

@@ -12,6 +12,7 @@
 #include "Ui_MainWindow.h"
 #include "reportLog.h"
 
+#include <QAbstractButton>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
@@ -210,9 +211,31 @@ void MainWindow::setEyeProtectionDialogsPosition()
     const int right = g.x() + g.width() - 1;
     const int caption = ui->caption->height();
     if (mEyeProtectionCloseTips)
-        mEyeProtectionCloseTips->move(right - 207, g.top() + caption - 7);
+        placeEyeProtectionTip(mEyeProtectionCloseTips, QPoint(right - 207, g.top() + caption - 7));
     if (mEyeProtectionOpenTips)
-        mEyeProtectionOpenTips->move(right - 191, g.top() + caption - 10);
+        placeEyeProtectionTip(mEyeProtectionOpenTips, QPoint(right - 191, g.top() + caption - 10));
     if (mBeginnerGuide)
         mBeginnerGuide->move(right - 8 - mBeginnerGuide->width() + 1, g.top() + caption);
+}
+
+// A tip covers no button of the window's content (on a large window the classroom's top-right row comes up to the
+// caption): it goes left of every shown button it would cover. The caption's own buttons are what it points at.
+void MainWindow::placeEyeProtectionTip(QWidget* tip, QPoint at)
+{
+    const QList<QAbstractButton*> buttons = findChildren<QAbstractButton*>();
+    for (bool moved = true; moved;) {
+        moved = false;
+        const QRect area(at, tip->size());
+        for (QAbstractButton* button : buttons) {
+            if (!button->isVisible() || ui->caption->isAncestorOf(button))
+                continue;
+            const QRect covered(button->mapToGlobal(QPoint(0, 0)), button->size());
+            if (covered.intersects(area)) {
+                at.setX(covered.left() - tip->width() - 4);
+                moved = true;
+                break;
+            }
+        }
+    }
+    tip->move(at);
 }

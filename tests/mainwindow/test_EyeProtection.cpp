@@ -244,6 +244,32 @@ TEST_F(EyeProtectionTest, TipsAndGuideFollowTheMainWindowBelowTheCaption)
     EXPECT_EQ(window->eyeProtectionOpenTips()->x(), r.x() + r.width() - 1 - 191);
 }
 
+// A large window brings the classroom's top-right buttons up under the caption: the tips go left of them.
+TEST_F(EyeProtectionTest, TipsCoverNoButtonOfTheContent)
+{
+    restart("", "", "");
+    window->setGeometry(100, 80, 1000, 700);
+    window->show();
+    QCoreApplication::processEvents();
+    const int caption = window->form()->caption->height();
+    QPushButton row(window.get());
+    row.setGeometry(1000 - 200, caption + 20, 190, 48);
+    row.show();
+    QPushButton hidden(window.get());
+    hidden.setGeometry(1000 - 260, caption + 20, 40, 48);
+    window->move(120, 90);
+    QCoreApplication::processEvents();
+
+    const QRect button(row.mapToGlobal(QPoint(0, 0)), row.size());
+    for (QWidget* tip : { static_cast<QWidget*>(window->eyeProtectionOpenTips()),
+             static_cast<QWidget*>(window->eyeProtectionCloseTips()) }) {
+        const QRect area(tip->pos(), tip->size());
+        EXPECT_FALSE(area.intersects(button)) << area.x() << "," << area.y();
+        EXPECT_EQ(area.right(), button.left() - 5) << "right beside the buttons, a hidden one does not count";
+    }
+    EXPECT_EQ(window->eyeProtectionOpenTips()->y(), window->geometry().top() + caption - 10);
+}
+
 // A picture of the tinted screen with the on tip below the caption: LUMO_SHOTS_DIR=<folder> under xvfb-run.
 TEST_F(EyeProtectionTest, ScreenshotOfTheTintAndTheOnTip)
 {
