@@ -109,3 +109,36 @@ TEST(DemoScript, RestartedClientKeepsTheSchoolAndCtrlCEndsEverything)
     EXPECT_EQ(filesUnder(realHome.path()), homeBefore) << "the real home is untouched";
     EXPECT_TRUE(output.contains("running on Xvfb")) << output.toStdString();
 }
+
+// Started with interrupts ignored (as a background job of another script is), the script still ends everything it
+// started on SIGINT.
+TEST(DemoScript, SigintEndsEverythingAlsoWhenStartedWithInterruptsIgnored)
+{
+    QTemporaryDir work;
+    const quint16 port = freePortPair();
+    ASSERT_NE(port, 0);
+    const QString demoDir = work.path() + "/demo";
+    QProcess script;
+    script.setProcessEnvironment(demoScriptEnvironment(demoDir, work.path() + "/home", port));
+    script.setProcessChannelMode(QProcess::MergedChannels);
+    QByteArray output;
+    QObject::connect(&script, &QProcess::readyRead, [&] { output += script.readAll(); });
+    script.start("/bin/sh", { "-c", "trap '' INT; exec \"$0\"", QString(LUMO_SOURCE_DIR) + "/scripts/demo" });
+    ASSERT_TRUE(script.waitForStarted(5000));
+    const QByteArray startPage = QString("--- \"http://127.0.0.1:%1/\"").arg(port).toUtf8();
+    ASSERT_TRUE(waitFor(
+        [&] {
+            script.waitForReadyRead(50);
+            return output.contains(startPage);
+        },
+        60000))
+        << output.toStdString();
+    const QList<qint64> helpers = childrenOf(script.processId());
+
+    ::kill(static_cast<pid_t>(script.processId()), SIGINT);
+    ASSERT_TRUE(script.waitForFinished(30000));
+    EXPECT_TRUE(processesUnder(demoDir).isEmpty()) << "no client, helper or SDK child is left";
+    EXPECT_FALSE(answers(port)) << "the school has ended";
+    for (qint64 pid : helpers)
+        EXPECT_FALSE(alive(pid)) << "the script's X server, compositor and school end with it: " << pid;
+}
