@@ -42,7 +42,13 @@ CUpdateWndManager::CUpdateWndManager(QMainWindow* mainWindow)
     m_ops.canInstall = Browla_UpdateCanInstall;
 }
 
-CUpdateWndManager::~CUpdateWndManager() = default;
+CUpdateWndManager::~CUpdateWndManager()
+{
+    // The updater's threads answer through the callback: it goes before this object, and an answer in
+    // progress ends first.
+    if (m_registered)
+        m_ops.init(nullptr);
+}
 
 void CUpdateWndManager::setUpdaterOps(UpdaterOps ops)
 {
@@ -72,6 +78,7 @@ QMainWindow* CUpdateWndManager::mainWindow() const
 void CUpdateWndManager::init()
 {
     m_ops.init(this);
+    m_registered = true;
 }
 
 void CUpdateWndManager::checkUpdate(bool manual)

@@ -85,6 +85,7 @@ private:
     int stallTimerId = 0;
 
     UpdaterOps m_ops;
+    bool m_registered = false; // init() gave the updater this object as its callback
     std::function<time_t()> m_clock;
     int m_stallIntervalMs = 5000;
 };

@@ -104,6 +104,16 @@ TEST_F(UpdateWndManagerTest, InitCheckAndUinit)
     EXPECT_EQ(updateEvents(), QStringList({ "qt_checkUpdate=1", "qt_checkUpdate=0" }));
 }
 
+TEST_F(UpdateWndManagerTest, ADestroyedManagerIsNoLongerTheUpdatersCallback)
+{
+    // The updater's check thread may still answer after the window went without closing.
+    manager->init();
+    delete manager;
+    manager = nullptr;
+    EXPECT_EQ(registered, nullptr);
+    EXPECT_EQ(calls, QStringList({ "init", "init" }));
+}
+
 TEST_F(UpdateWndManagerTest, StrategiesChooseTheDialog)
 {
     offer("promot");
