@@ -86,6 +86,9 @@ TEST(BridgeConfig, GettersOnOtherThreadsReadWholeValuesWhileTheRendererReloads)
     ResourcesDir dir;
     const std::string a(300, 'a'), b(500, 'b');
     dir.write(QByteArray::fromStdString("{\"version\": \"" + a + "\"}"));
+    // The settings read before this test came from another file: the reader starts on this one.
+    util::reloadConfig();
+    ASSERT_EQ(util::getVersion(), a);
     std::atomic<bool> stop { false };
     std::atomic<int> torn { 0 };
     std::thread reader([&] {
