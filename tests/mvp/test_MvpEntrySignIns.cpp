@@ -124,7 +124,9 @@ TEST_F(MvpTest, RememberedChildMovesToTheEndAndKeepsItsName)
 TEST_F(MvpTest, ACookieSetCapturesAfterItsDelay)
 {
     start();
-    ASSERT_TRUE(waitForEvent("app_cache_student_failed!"));
+    // The start captures twice (the list read queues one): both must have found the jar empty, or the queued
+    // one takes the cookies below at once.
+    ASSERT_TRUE(waitUntil([&] { return messagesOf("app_cache_student_failed!").size() == 2; }));
     setCookie("studentId", "5");
     setCookie("userName", "Zoe");
     QElapsedTimer timer;
