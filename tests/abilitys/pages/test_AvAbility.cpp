@@ -54,7 +54,8 @@ TEST_F(AvAbilityPage, AnswersOfTheSdkReachThePageAndEveryEngineCreationRegisters
         QStringList({ "callNative [\"sendUserEnv\",\"x\"]", "setFaceEngineMode [0]",
             "callNative [\"getFunctionList\",\"{}\"]" }))
         << "getFunctionList starts the ability, sendUserEnv did not";
-    EXPECT_EQ(logCount("Ability start : getFunctionList"), 1);
+    // The log file is written on its own loop, after the answer may have come.
+    EXPECT_TRUE(waitFor([&] { return logCount("Ability start : getFunctionList") == 1; }));
 
     js("call('getVersion', '');");
     EXPECT_EQ(next(),
