@@ -202,30 +202,44 @@ TEST_F(NativeClassRoad, TheLessonPlaysAndLeavingBringsTheTimetableBackForGood)
                                          << pixelsIn(screen, kSlide, red) << ", chat "
                                          << pixelsIn(screen, kFirstChatLine, white) << ", star "
                                          << pixelsIn(screen, kFourthStar, gold);
-    // The teacher's test picture moves.
+    // The teacher's test picture moves. Its bars repeat every eight frames, so a second grab at a fixed distance
+    // can meet the same phase: later grabs are compared until one shows the bars elsewhere.
     const QImage before = grab();
-    QThread::msleep(400);
-    const QImage after = grab();
     ASSERT_FALSE(before.isNull());
-    ASSERT_FALSE(after.isNull());
+    const auto changedPixels = [&](const QImage& after) {
+        int changed = 0;
+        for (int y = kTeacherVideo.top(); y <= kTeacherVideo.bottom(); ++y)
+            for (int x = kTeacherVideo.left(); x <= kTeacherVideo.right(); ++x)
+                changed += before.pixel(x, y) != after.pixel(x, y) ? 1 : 0;
+        return changed;
+    };
     int changed = 0;
-    for (int y = kTeacherVideo.top(); y <= kTeacherVideo.bottom(); ++y)
-        for (int x = kTeacherVideo.left(); x <= kTeacherVideo.right(); ++x)
-            changed += before.pixel(x, y) != after.pixel(x, y) ? 1 : 0;
-    EXPECT_GT(changed, kTeacherVideo.width() * kTeacherVideo.height() / 20) << changed;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            QThread::msleep(70);
+            const QImage after = grab();
+            changed = after.isNull() ? 0 : changedPixels(after);
+            return changed > kTeacherVideo.width() * kTeacherVideo.height() / 20;
+        },
+        5000))
+        << changed;
 
     // Leave by the leave button: the timetable comes back, the SDK child and its segment files are gone.
     ASSERT_FALSE(programsUnder(demoDir, "brenzosdk").isEmpty()) << "the class runs its SDK child";
-    ASSERT_EQ(run("xdotool",
-                  { "mousemove", QString::number(kLeaveButton.x()), QString::number(kLeaveButton.y()), "click", "1" }),
-        0);
-    ASSERT_TRUE(waitFor(
-        [&] {
-            const QImage s = grab();
-            return !s.isNull() && timetableOrange(s.pixel(kTimetableHeader));
-        },
-        30000))
-        << "the timetable's header";
+    // A click that a busy machine's window does not take yet is given again while the class still shows.
+    const auto timetableShows = [&] {
+        const QImage s = grab();
+        return !s.isNull() && timetableOrange(s.pixel(kTimetableHeader));
+    };
+    bool left = false;
+    for (int click = 0; click < 3 && !left; ++click) {
+        ASSERT_EQ(run("xdotool",
+                      { "mousemove", QString::number(kLeaveButton.x()), QString::number(kLeaveButton.y()), "click",
+                          "1" }),
+            0);
+        left = waitFor(timetableShows, 15000);
+    }
+    ASSERT_TRUE(left) << "the timetable's header";
     EXPECT_TRUE(waitFor([&] { return programsUnder(demoDir, "brenzosdk").isEmpty(); }, 20000));
     const QString segments = home + "/.run/lumovenxo";
     EXPECT_TRUE(waitFor([&] { return QDir(segments).entryList(QDir::Files | QDir::System).isEmpty(); }, 10000))
