@@ -31,20 +31,7 @@ std::string readAll(const std::string& path)
     return s.str();
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-// A forked child keeps its parent's heap without the parent's threads: the leak check at its exit would report the
-// parent's live objects.
-bool g_forkedChild = false;
-#endif
-
 } // namespace
-
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" int __lsan_is_turned_off()
-{
-    return g_forkedChild ? 1 : 0;
-}
-#endif
 
 TEST(SensorsKit, BatchBodyRoundTrips)
 {
@@ -134,6 +121,11 @@ TEST(SensorsKit, RecordsCarryTypeEventTimeAndProperties)
 // batch still reaches the collector.
 TEST(SensorsKit, ProcessEndsCleanlyWhileAFlushIsOnTheWire)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's allocator may be locked by another thread at the fork (the child then hangs), and its leak
+    // check would report the parent's objects the child inherits without their threads.
+    GTEST_SKIP() << "a forked child of a multi-threaded process under AddressSanitizer";
+#endif
     LocalServer collector(LocalServer::Scheme::Https);
     ASSERT_TRUE(collector.start());
     LocalServer::Reply slow;
@@ -145,9 +137,6 @@ TEST(SensorsKit, ProcessEndsCleanlyWhileAFlushIsOnTheWire)
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-#if defined(__SANITIZE_ADDRESS__)
-        g_forkedChild = true;
-#endif
         HttpSender::SetCaFile(collector.caCertPath());
         // The helper's consumer, flushed from a thread of its own as the helper's analytics loop does.
         const auto factory = [](const ConsumerOptions& o) { return std::unique_ptr<Consumer>(new DefaultConsumer(o)); };
