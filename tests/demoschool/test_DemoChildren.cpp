@@ -35,7 +35,8 @@ TEST(DemoStartPageText, CarriesTheFreshSignInAndOnlyAKnownRoad)
     {
         const char* value;
         const char* road;
-    } cases[] = { { "web", "web" }, { "native", "native" }, { "\"; alert(1); \"", "" }, { "", "" } };
+    } cases[] = { { "web", "web" }, { "native", "native" }, { "courseware", "courseware" }, { "\"; alert(1); \"", "" },
+        { "", "" } };
     for (const auto& c : cases) {
         setenv("DEMO_ENTER", c.value, 1);
         EXPECT_EQ(StartPage::enterRoadFromEnvironment(), c.road) << c.value;

@@ -194,3 +194,19 @@ TEST_F(ParlixEndpoint, LessonScriptPlaysIntoTheRoom)
     EXPECT_EQ(receiver.summaries(9009), (QStringList { "demo-lesson,0,3", "demo-lesson,1,3" }));
     EXPECT_EQ(receiver.summaries(9002), QStringList { "true;120,80 180,120 260,100" });
 }
+
+TEST_F(ParlixEndpoint, TheCoursewareRoomsLessonShowsTheInteractiveCoursewareAndAsksTwoQuestions)
+{
+    endpoint.setCoursewareRoom("room-7");
+    endpoint.setLessonScript(true, 5);
+    ASSERT_TRUE(enter());
+    ASSERT_TRUE(waitForType(9112, 2));
+    deliverPosted();
+    const std::vector<int> types = receiver.types();
+    const std::vector<int> lesson(types.end() - 4, types.end());
+    EXPECT_EQ(lesson, (std::vector<int> { 9007, 9111, 9112, 9112 }));
+    EXPECT_EQ(receiver.summaries(9111), QStringList { "demo-courseware.json,0" });
+    const QJsonObject first = QJsonDocument::fromJson(receiver.summaries(9112)[0].toUtf8()).object();
+    EXPECT_EQ(first.value("msgtype").toString(), "statusSet");
+    EXPECT_EQ(QJsonDocument::fromJson(first.value("data").toString().toUtf8()).object().value("page").toInt(), 1);
+}

@@ -39,6 +39,7 @@ const std::vector<ClassroomService::DemoClass>& ClassroomService::classes()
     static const std::vector<DemoClass> list = {
         { "88", false, "demo-room-88", "7001", 1, 1 },
         { "89", true, "demo-room-89", "7002", 2, 0 },
+        { "87", false, "demo-room-87", "7001", 1, 1 },
     };
     return list;
 }
@@ -51,6 +52,11 @@ const ClassroomService::DemoClass& ClassroomService::ownLineClass()
 const ClassroomService::DemoClass& ClassroomService::vendorLineClass()
 {
     return classes()[1];
+}
+
+const ClassroomService::DemoClass& ClassroomService::coursewareClass()
+{
+    return classes()[2];
 }
 
 std::string ClassroomService::roomAuthJson(

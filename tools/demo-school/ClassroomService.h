@@ -39,6 +39,8 @@ public:
     static const std::vector<DemoClass>& classes();
     static const DemoClass& ownLineClass();
     static const DemoClass& vendorLineClass();
+    // The own-line class whose lesson shows the interactive courseware.
+    static const DemoClass& coursewareClass();
 
     // The reply body of a room authorization; base is the school's address ("http://127.0.0.1:<port>").
     std::string roomAuthJson(

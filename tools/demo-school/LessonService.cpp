@@ -32,6 +32,7 @@ const LessonService::Lesson* LessonService::lessonOf(const std::string& classId)
     static const std::vector<Lesson> lessons = {
         { ClassroomService::ownLineClass().classId, "Animals on the Farm", "Unit 3", "LEVEL_2", "Ms. Lumo", 3 },
         { ClassroomService::vendorLineClass().classId, "Colours of the Rainbow", "Unit 5", "LEVEL_1", "Mr. Venxo", 2 },
+        { ClassroomService::coursewareClass().classId, "Animals Quiz", "Unit 3", "LEVEL_2", "Ms. Lumo", 3 },
     };
     for (const Lesson& lesson : lessons) {
         if (lesson.classId == classId)

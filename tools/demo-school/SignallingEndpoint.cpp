@@ -1,5 +1,7 @@
 #include "SignallingEndpoint.h"
 
+#include "CoursewareService.h"
+
 #include <parlix/ParlixAddress.h>
 #include <parlix/ParlixFrameCodec.h>
 #include <parlix/ParlixNumber.h>
@@ -234,6 +236,12 @@ void SignallingEndpoint::setLessonScript(bool enabled, int intervalMs)
     m_scriptIntervalMs = intervalMs > 0 ? intervalMs : 1;
 }
 
+void SignallingEndpoint::setCoursewareRoom(const std::string& roomId)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_coursewareRoom = roomId;
+}
+
 void SignallingEndpoint::editRoom(const std::function<void(SignallingRoom&)>& edit)
 {
     std::lock_guard<std::mutex> lock(m_lock);
@@ -437,6 +445,20 @@ void SignallingEndpoint::playScript(const std::shared_ptr<Session>& session, std
         if (ec || !target || target->closed())
             return;
         std::string message;
+        bool courseware = false;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            courseware = !m_coursewareRoom.empty() && target->student.roomId == m_coursewareRoom;
+            if (courseware)
+                message = coursewareStep(step);
+        }
+        if (courseware) {
+            if (message.empty())
+                return;
+            target->write(messageFrame("recv", message));
+            playScript(target, step + 1);
+            return;
+        }
         {
             std::lock_guard<std::mutex> lock(m_lock);
             switch (step) {
@@ -470,6 +492,26 @@ void SignallingEndpoint::playScript(const std::shared_ptr<Session>& session, std
         target->write(messageFrame("recv", message));
         playScript(target, step + 1);
     });
+}
+
+std::string SignallingEndpoint::coursewareStep(std::size_t step)
+{
+    switch (step) {
+    case 0:
+        return m_room.teacherPresenceMessage(true);
+    case 1:
+        m_room.setSlide(CoursewareService::kDocId, 0, 0);
+        m_room.clearBoard();
+        return m_room.teacherMessage("9", m_room.slideText());
+    case 2:
+        return m_room.coursewareStatusMessage(
+            "statusSet", R"({"page":1,"question":"哪一个是猫? Which one is the cat?"})");
+    case 3:
+        return m_room.coursewareStatusMessage(
+            "statusSet", R"({"page":2,"question":"哪一个是牛? Which one is the cow?"})");
+    default:
+        return std::string();
+    }
 }
 
 void SignallingEndpoint::notifyChange()

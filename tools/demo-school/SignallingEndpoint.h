@@ -38,6 +38,8 @@ public:
     void setUserInfoOverride(const std::string& text); // empty: built from the address
     void setEnterReplies(bool history, bool snapshot);
     void setLessonScript(bool enabled, int intervalMs = 3000);
+    // The room whose lesson shows the interactive courseware instead: teacher enters, courseware, two questions.
+    void setCoursewareRoom(const std::string& roomId);
     // The room's state; changes apply to later enters and messages.
     void editRoom(const std::function<void(SignallingRoom&)>& edit);
 
@@ -67,6 +69,8 @@ private:
     void onClosed(const std::shared_ptr<Session>& session);
     void broadcast(const std::string& payload);
     void playScript(const std::shared_ptr<Session>& session, std::size_t step);
+    // The message of a step of the courseware room's lesson (empty after the last); under m_lock.
+    std::string coursewareStep(std::size_t step);
     void notifyChange();
 
     asio::io_context m_io;
@@ -87,4 +91,5 @@ private:
     bool m_sendSnapshot = true;
     bool m_script = false;
     int m_scriptIntervalMs = 3000;
+    std::string m_coursewareRoom;
 };

@@ -138,13 +138,23 @@ std::string SignallingRoom::snapshotMessage(const Student& student) const
 
 std::string SignallingRoom::teacherMessage(const std::string& msgtype, const std::string& data) const
 {
+    return envelope("203", teacherBody(msgtype, data));
+}
+
+std::string SignallingRoom::coursewareStatusMessage(const std::string& msgtype, const std::string& data) const
+{
+    return envelope("208", teacherBody(msgtype, data));
+}
+
+cJSON* SignallingRoom::teacherBody(const std::string& msgtype, const std::string& data) const
+{
     cJSON* body = cJSON_CreateObject();
     addText(body, "alias", m_teacherAlias);
     addText(body, "data", data);
     addText(body, "msgtype", msgtype);
     addText(body, "role", "1");
     addText(body, "userid", m_teacherId);
-    return envelope("203", body);
+    return body;
 }
 
 std::string SignallingRoom::teacherPresenceMessage(bool entered) const

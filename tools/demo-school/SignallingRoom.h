@@ -2,6 +2,8 @@
 #include <string>
 #include <vector>
 
+struct cJSON;
+
 // The teacher's side of one signalling room: what the room holds (teacher, slide, chat, board strokes, courseware
 // status) and the texts the endpoint sends from it. Plain data; the endpoint serialises access.
 class SignallingRoom
@@ -26,6 +28,8 @@ public:
     std::string teacherMessage(const std::string& msgtype, const std::string& data) const;
     // A member message (203, kinds 2 and 3) of the teacher.
     std::string teacherPresenceMessage(bool entered) const;
+    // A courseware status (208) of the teacher: msgtype and data as the interactive courseware reads them.
+    std::string coursewareStatusMessage(const std::string& msgtype, const std::string& data) const;
 
     // A message the student sent: recorded into the room; returns the send-result text for it.
     std::string acceptStudentMessage(const std::string& message);
@@ -58,6 +62,8 @@ private:
 
     std::string chatMessage(const Chat& chat) const;
     std::string boardData() const;
+    // The body of a teacher's room message (the caller owns it).
+    cJSON* teacherBody(const std::string& msgtype, const std::string& data) const;
 
     std::string m_teacherId = "t-1001";
     std::string m_teacherAlias = "Anna";

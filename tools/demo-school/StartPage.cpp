@@ -42,6 +42,8 @@ const char kStartBody[] = R"HTML(<body>
     <button data-road="vendor">进入课堂 (vendor line)</button></li>
   <li><span class="time">17:00</span><span class="lesson"><b>数学 AI 课堂</b><span>AI 老师 · 15 分钟 · 实时房间</span></span>
     <button data-road="aicourse">进入 AI 课堂 (AI course)</button></li>
+  <li><span class="time">17:30</span><span class="lesson"><b>英语 互动课件</b><span>老师: Anna · 25 分钟 · 自有线路</span></span>
+    <button data-road="courseware">进入课堂 (courseware)</button></li>
   <li><span class="time">18:00</span><span class="lesson"><b>AI 练习</b><span>贴纸 · 声音 · 摄像头</span></span>
     <button data-road="aipractice">进入 AI 练习 (AI practice)</button></li>
 </ul>
@@ -93,7 +95,7 @@ function takeRoad(road) {
       child.userToken);
   } else {
     // The vendor's line is the class type "dby"; any other type enters on the own line.
-    NaBridge.openClassV2(road === "vendor" ? "dby" : "1v1", road === "vendor" ? classes.vendor : classes.native, "{}");
+    NaBridge.openClassV2(road === "vendor" ? "dby" : "1v1", classes[road], "{}");
   }
 }
 if (document.querySelectorAll) {
@@ -263,6 +265,7 @@ std::string StartPage::enterRoadFromEnvironment()
     const char* road = std::getenv("DEMO_ENTER");
     const std::string text = road ? road : "";
     return text == "web" || text == "native" || text == "vendor" || text == "aicourse" || text == "aipractice"
+            || text == "courseware"
         ? text
         : std::string();
 }
@@ -279,8 +282,8 @@ std::string StartPage::startHtml() const
     char* json = cJSON_PrintUnformatted(values.get());
     std::string script = std::string("<script>var child = ") + json + ";\nvar classes = { native: \"" + kOwnLineClass
         + "\", vendor: \"" + kVendorLineClass + "\", web: \"" + kWebClass + "\", aicourse: \"" + kAiCourseClass
-        + "\" };\nvar enterRoad = \"" + pendingRoad() + "\";\nvar enterDelayMs = " + std::to_string(m_enterDelayMs)
-        + ";</script>\n";
+        + "\", courseware: \"" + kCoursewareClass + "\" };\nvar enterRoad = \"" + pendingRoad()
+        + "\";\nvar enterDelayMs = " + std::to_string(m_enterDelayMs) + ";</script>\n";
     cJSON_free(json);
     return std::string(
                "<!DOCTYPE html>\n<html lang=\"zh\">\n<head><meta charset=\"utf-8\"><title>LumoVenxo 演示学校</title>\n")
@@ -294,7 +297,10 @@ std::string StartPage::webClassHtml() const
 
 void StartPage::classOpened(const std::string& classId)
 {
-    const char* roadClass = m_enterRoad == "native" ? kOwnLineClass : m_enterRoad == "vendor" ? kVendorLineClass : "";
+    const char* roadClass = m_enterRoad == "native" ? kOwnLineClass
+        : m_enterRoad == "vendor"                   ? kVendorLineClass
+        : m_enterRoad == "courseware"               ? kCoursewareClass
+                                                    : "";
     if (classId == roadClass)
         m_roadTaken = true;
 }

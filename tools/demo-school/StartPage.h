@@ -21,7 +21,7 @@ class StartPage
 public:
     StartPage(const DemoChildren& children, std::string enterRoad, int enterDelayMs = 3000);
 
-    // The road of DEMO_ENTER ("web", "native", "vendor" or "aicourse"; anything else: none).
+    // The road of DEMO_ENTER ("web", "native", "vendor", "aicourse" or "courseware"; anything else: none).
     static std::string enterRoadFromEnvironment();
 
     void registerOn(httplib::Server& server);
@@ -38,6 +38,7 @@ public:
     static constexpr const char* kVendorLineClass = "89";
     static constexpr const char* kWebClass = "90";
     static constexpr const char* kAiCourseClass = "91";
+    static constexpr const char* kCoursewareClass = "87";
 
 private:
     const DemoChildren& m_children;

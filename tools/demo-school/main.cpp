@@ -4,6 +4,7 @@
 #include "AiPracticePage.h"
 #include "ClassEventsService.h"
 #include "ClassroomService.h"
+#include "CoursewareService.h"
 #include "DemoChildren.h"
 #include "EmergencyEntryService.h"
 #include "HelpService.h"
@@ -87,6 +88,10 @@ int main(int argc, char** argv)
         },
         lessonStepMs / 3, 20000);
     slides.registerOn(server);
+    // The interactive courseware that the courseware class's lesson shows (a courseware domain of the demo).
+    CoursewareService courseware;
+    courseware.registerOn(server);
+    signalling.setCoursewareRoom(ClassroomService::coursewareClass().roomId);
     HelpService help(DemoChildren::shared(), HelpService::settingsFromEnvironment());
     help.registerOn(server);
     // The emergency class entry: normal entry on; DEMO_MVP_URGENT=1 adds urgent mode with a note.
