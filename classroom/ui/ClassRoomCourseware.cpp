@@ -304,10 +304,14 @@ void ClassRoom::destoryDynamicCoursewareWidget()
         if (stack->currentWidget() == view)
             stack->setCurrentWidget(ui->noPPTWidget);
         stack->removeWidget(view);
+        auto* host = dynamic_cast<CefTopLevelWidgetBase*>(window());
         // Out of the screen: the browser host disposes of it once its browser is closed.
         view->setParent(nullptr);
         view->closeBrowserSiangl();
         m_dynamicCoursewareView = nullptr;
+        // A browser that was never created reports no close: such a view goes at once.
+        if (host)
+            host->delCefView(view);
     }
     qDeleteAll(m_pendingCoursewareEvents);
     m_pendingCoursewareEvents.clear();

@@ -4,6 +4,7 @@
 #include "CConfigJson.h"
 #include "CefTopLevelWidgetBase.h"
 #include "CefView.h"
+#include "CefViewImplementation.h"
 #include "ClassRoomFixture.h"
 #include "DisplayDynamicCoursewareInfoEvent.h"
 #include "DisplayDynamicCoursewareInfoEvent_bz.h"
@@ -28,7 +29,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSet>
+#include <QPointer>
 #include <QStackedWidget>
 
 #include <cstdlib>
@@ -110,6 +111,7 @@ protected:
         html("/dcw/app/container", kVendorContainer);
         html("/own", kOwnContainer);
         html("/relay", kRelayContainer);
+        html("/quiet", "document.title = '[]';"); // loaded, announces nothing
         ASSERT_TRUE(server.start());
         // The "bz" list reads back last element first: A, B, C.
         configure(QString::fromStdString(server.baseUrl()), R"(["c.fail", "b.fail", "a.fail"])");
@@ -187,6 +189,14 @@ protected:
         waitUntil([&] { return room->coursewareView() && room->coursewareView() != previous; });
         return room->coursewareView();
     }
+    // A view whose browser exists, so that closing it takes the framework's before-close.
+    static bool browserCreated(CefView* view)
+    {
+        return waitUntil([view] {
+            CefView::Implementation* impl = view->implementation();
+            return impl && impl->handler() && impl->handler()->GetCurrentBrowser() != -1;
+        });
+    }
     QString ownAddress(const QString& domain, const QString& sn) const
     {
         return domain + "/#/courseware/interactive?role=2&sn=" + sn + "&classid=7&userid=9&roomid=room-1";
@@ -248,6 +258,7 @@ TEST_F(ClassRoomCourseware, AReadySignalOfAStaleViewOnlyLogsBothAddresses)
     showVendorCourseware();
     CefView* stale = nextView();
     ASSERT_TRUE(stale);
+    ASSERT_TRUE(browserCreated(stale));
     showVendorCourseware("https://cw.test/next", "doc-2");
     CefView* current = nextView(stale);
     ASSERT_TRUE(current);
@@ -268,7 +279,7 @@ TEST_F(ClassRoomCourseware, APicturePageWhileEventsAreHeldDestroysTheViewAndDrop
     room->setLineType(NA_CLASS_TYPE_DBY);
     room->classInfo().userId = "quiet";
     showVendorCourseware();
-    CefView* view = nextView();
+    QPointer<CefView> view = nextView();
     ASSERT_TRUE(view);
     status(R"({"page":1})");
     status(R"({"page":2})");
@@ -287,9 +298,9 @@ TEST_F(ClassRoomCourseware, APicturePageWhileEventsAreHeldDestroysTheViewAndDrop
     EXPECT_FALSE(room->coursewareView());
     EXPECT_EQ(room->heldCoursewareEvents(), 0);
     EXPECT_EQ(form()->stackedPPTWidget->currentWidget(), form()->PPTWidget);
-    EXPECT_EQ(form()->stackedPPTWidget->indexOf(view), -1);
-    EXPECT_EQ(view->parent(), nullptr) << "left to the browser host";
-    EXPECT_TRUE(waitUntil([&] { return top.delCefView(view); }, 10000)) << "its browser closes";
+    // Out of the screen and left to the browser host, which deletes it at once when it had no browser yet.
+    EXPECT_TRUE(!view || (form()->stackedPPTWidget->indexOf(view) == -1 && !view->parent()));
+    EXPECT_TRUE(waitUntil([&] { return !view || top.delCefView(view); }, 10000)) << "its browser closes";
     EXPECT_TRUE(qosMessages("app_ui_ppt_cache_out").isEmpty());
 
     // Without a view, commands are only logged.
@@ -343,6 +354,33 @@ TEST_F(ClassRoomCourseware, OwnLineRetriesTheNextDomainsAndStartsAgainFromTheFir
     ASSERT_TRUE(next);
     ASSERT_TRUE(waitUntil([&] { return !top.calls(next).isEmpty(); }, 10000));
     EXPECT_EQ(top.calls(next)[0], call({ "openBZDynamicSlide", ownAddress("https://a.fail", "doc-8") }));
+}
+
+TEST_F(ClassRoomCourseware, OwnLineSignalsOfAViewBeingClosedChangeNothing)
+{
+    ClassRoom::setOwnContainerPageForTests(QString::fromStdString(server.baseUrl()) + "/quiet");
+    room->setLineType(NA_CLASS_TYPE_OWN);
+    showOwnCourseware("doc-1");
+    CefView* stale = nextView();
+    ASSERT_TRUE(stale);
+    ASSERT_TRUE(browserCreated(stale));
+    showOwnCourseware("doc-2");
+    CefView* current = nextView(stale);
+    ASSERT_TRUE(current);
+
+    emit stale->signal_BZDCWContainerReady();
+    emit stale->signal_BZDCWLoadReady();
+    emit stale->signal_BZDCWLoadError();
+    deliverPosted();
+    EXPECT_FALSE(room->coursewareReady());
+    EXPECT_TRUE(qosMessages("app_ui_log").filter("dynamicCourseware bz").isEmpty());
+    EXPECT_TRUE(qosMessages("app_ui_log").filter("v8execute").isEmpty()) << "no document of the old view opened";
+
+    ASSERT_TRUE(waitUntil([&] { return top.titles.contains(current); }, 10000)) << "its page loaded";
+    emit current->signal_BZDCWContainerReady();
+    ASSERT_TRUE(waitUntil([&] { return !top.calls(current).isEmpty(); }, 10000));
+    EXPECT_EQ(top.calls(current), QJsonArray({ call({ "openBZDynamicSlide", ownAddress("https://a.fail", "doc-2") }) }))
+        << "still the first domain";
 }
 
 TEST_F(ClassRoomCourseware, OwnLineCommandsReachTheLoadedCoursewareInUtf8)
