@@ -3,6 +3,10 @@
 #include "BrowserHost.h"
 #include "BundlePaths.h"
 
+#include "browla/BrowlaState.h"
+#include "browla/IInterfaceCallback.h"
+
+#include <cefhost/WebRendering.h>
 #include <cefhost/WebViewContext.h>
 
 #include <QDir>
@@ -22,6 +26,19 @@ QString choice()
 {
     const char* env = std::getenv("LUMO_BROWSER_ENGINE");
     return QString::fromUtf8(env && *env ? env : g_choice.c_str()).toLower();
+}
+
+// The views' drawing, chosen once with the GPU switch as the program started; one log line tells it.
+cefhost::WebRendering::Choice rendering()
+{
+    static bool told = false;
+    const cefhost::WebRendering::Choice choice = cefhost::WebRendering::choose(GPUenabled());
+    IInterfaceCallback* callback = told ? nullptr : GetCallback();
+    if (callback) {
+        told = true;
+        callback->WriteLog(("web rendering: " + choice.reason).toUtf8().constData());
+    }
+    return choice;
 }
 } // namespace
 
@@ -64,6 +81,7 @@ std::shared_ptr<cefhost::WebViewContext> WebEngine::contextFor(const QString& pr
         options.extensionDirectory = extensions;
         options.dataDirectory = data;
         options.program = program;
+        options.software = rendering().software;
         context = std::make_shared<cefhost::WebViewContext>(options);
     }
     context->setExtraInfo(rendererExtraInfo(url.toStdString()));

@@ -19,6 +19,8 @@ struct WebViewOptions
     // The renderer's command line as its entry code gets it ("--type=renderer" is added first).
     QStringList arguments;
     CefRefPtr<CefListValue> extraInfo;
+    // The views draw in software (no compositing through OpenGL); see WebRendering.
+    bool software = false;
 };
 
 // One WebKit web context: its web processes (each loads the extension with the command line and the extra-info
