@@ -140,16 +140,30 @@ QProcessEnvironment homeEnvironment(const QString& h)
     return env;
 }
 
-// Waits until out has the text (or the time is over), reading the process's output.
-bool waitFor(QProcess& p, QByteArray& out, const QByteArray& text, int ms)
+// Every log file of a folder, concatenated.
+QByteArray logText(const QString& folder)
+{
+    QByteArray all;
+    for (const QString& name : QDir(folder).entryList({ QStringLiteral("*.log") }, QDir::Files, QDir::Name))
+        all += readFile(folder + "/" + name);
+    return all;
+}
+
+// Waits until the process's output, or the log files in logFolder, have the text (or the time is over); out gets
+// the output and the logs.
+bool waitFor(QProcess& p, QByteArray& out, const QByteArray& text, int ms, const QString& logFolder = QString())
 {
     QElapsedTimer timer;
     timer.start();
-    while (!out.contains(text) && timer.elapsed() < ms && p.state() != QProcess::NotRunning) {
+    QByteArray output;
+    while (timer.elapsed() < ms && p.state() != QProcess::NotRunning) {
         p.waitForReadyRead(50);
-        out += p.readAll();
+        output += p.readAll();
+        out = output + (logFolder.isEmpty() ? QByteArray() : logText(logFolder));
+        if (out.contains(text))
+            return true;
     }
-    return out.contains(text);
+    return false;
 }
 
 // Keeps reading a process's output for ms, so that it never blocks on a full pipe.
@@ -216,7 +230,8 @@ int main(int argc, char** argv)
     int run = 0;
     double client = 0;
     for (const QString& rendering : renderings) {
-        QProcessEnvironment env = homeEnvironment(root.path() + QString("/home%1").arg(run++));
+        const QString home = root.path() + QString("/home%1").arg(run++);
+        QProcessEnvironment env = homeEnvironment(home);
         env.insert("LUMO_KEYCHAIN", "memory");
         env.insert("LUMO_RESOURCES_DIR", root.path() + "/Resources");
         env.insert("LUMO_START_URL", base + "/");
@@ -230,14 +245,15 @@ int main(int argc, char** argv)
         program.setProcessChannelMode(QProcess::MergedChannels);
         program.start(build + "/LumoVenxo.app/Contents/MacOS/LumoVenxo", QStringList());
         QByteArray output;
-        if (!waitFor(program, output, "/aicourse/", 60000)) {
+        const QString logs = home + "/.local/state/Logs/BRENZO";
+        if (!waitFor(program, output, "/aicourse/", 60000, logs)) {
             std::fprintf(
                 stderr, "bench_aicourse: the client did not open the AI lesson\n%s\n", output.right(2000).constData());
             return 1;
         }
         drain(program, 5000); // entering, devices, the teacher
         const QRegularExpression chosen("web rendering: [^\n]*");
-        const QString line = chosen.match(QString::fromUtf8(output)).captured(0);
+        const QString line = chosen.match(QString::fromUtf8(output + logText(logs))).captured(0);
         const Sample a = sample(program.processId());
         drain(program, seconds * 1000);
         const Sample b = sample(program.processId());
@@ -252,7 +268,7 @@ int main(int argc, char** argv)
     }
 
     // The same page in a bare WebKitGTK window, at its default rendering and drawn in software.
-    double bare = 0;
+    double bare = 0, bareSoftware = 0;
     for (const bool software : { false, true }) {
         QProcess peer;
         peer.setProcessEnvironment(homeEnvironment(root.path() + QString("/bare%1").arg(software)));
@@ -274,13 +290,12 @@ int main(int argc, char** argv)
         const double total
             = report(software ? "bare WebKitGTK page, drawn in software" : "bare WebKitGTK page, default rendering", a,
                 b, seconds);
-        if (!software)
-            bare = total;
+        (software ? bareSoftware : bare) = total;
         peer.kill();
         peer.waitForFinished(5000);
     }
-    std::printf("\nclient (%s) / bare page (default rendering): %.2f\n", qPrintable(renderings.first()),
-        bare > 0 ? client / bare : 0.0);
+    std::printf("\nclient (%s) / bare page: %.2f at its default rendering, %.2f drawn in software\n",
+        qPrintable(renderings.first()), bare > 0 ? client / bare : 0.0, bareSoftware > 0 ? client / bareSoftware : 0.0);
     school.terminate();
     school.waitForFinished(5000);
     return 0;
