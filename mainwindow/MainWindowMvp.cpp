@@ -22,9 +22,6 @@ void qosEvent(const char* id, const QString& message = QString())
 void MainWindow::initMvpEntry()
 {
     MvpEntry* entry = MvpEntry::shared();
-    // The loop and the current child first, so the start task runs before the first poll cycle.
-    entry->initMvp();
-    entry->queryMvpEntry();
     connect(
         entry, &MvpEntry::signal_MvpNormalEntry, this,
         [this](bool normal) {
@@ -58,6 +55,10 @@ void MainWindow::initMvpEntry()
     connect(this, &MainWindow::signal_ShowNAClassUI, this, [entering] { entering("app_MVP_signal_ShowNAClassUI"); });
     connect(
         this, &MainWindow::signal_browserOnNewTab, this, [entering] { entering("app_MVP_signal_browserOnNewTab"); });
+    // Listening first, so that not even a switch answered at once is missed. The loop and the current child
+    // before the poll, so the start task runs before the first poll cycle.
+    entry->initMvp();
+    entry->queryMvpEntry();
 }
 
 void MainWindow::_updateMvpStatusWhenEnterClass()

@@ -4,7 +4,9 @@
 #include "reportLog.h"
 
 #include <QDebug>
+#include <QFile>
 #include <QMutexLocker>
+#include <QNetworkReply>
 #include <QThread>
 
 DownloadTeacherPhotoThread::DownloadTeacherPhotoThread()
@@ -54,18 +56,43 @@ void DownloadTeacherPhotoThread::downloadImageFromURL(
         return;
     }
 
+    // The temporary file first, as the download opens it: then an address that is not fetched fails as its
+    // request would.
+    {
+        QFile file(tmpPath);
+        if (!file.open(QIODevice::ReadWrite | QIODevice::Truncate)) {
+            reportLog::qos(QStringLiteral("app_MVP_SchedulePage_downloadImageFromURL_fileNotOpen"), paths);
+            return;
+        }
+        if (!file.isWritable()) {
+            file.close();
+            file.remove();
+            reportLog::qos(QStringLiteral("app_MVP_SchedulePage_downloadImageFromURL_fileNotWritable"), paths);
+            return;
+        }
+        if (!ThemeFiles::isFetchable(url)) {
+            file.close();
+            file.remove();
+            replyFinished(finalPath, { ThemeFiles::Outcome::Failed, 0, QNetworkReply::ProtocolUnknownError });
+            return;
+        }
+    }
     const ThemeFiles::Result result = ThemeFiles::download(url, tmpPath, finalPath);
     switch (result.outcome) {
     case ThemeFiles::Outcome::Stopped:
         return;
     case ThemeFiles::Outcome::NotStarted:
-        reportLog::qos(QStringLiteral("app_MVP_SchedulePage_downloadImageFromURL_fileNotWritable"), paths);
-        emit signal_downloadError();
+        reportLog::qos(QStringLiteral("app_MVP_SchedulePage_downloadImageFromURL_fileNotOpen"), paths);
         return;
     case ThemeFiles::Outcome::Failed:
     case ThemeFiles::Outcome::Stored:
-        break;
+        replyFinished(finalPath, result);
+        return;
     }
+}
+
+void DownloadTeacherPhotoThread::replyFinished(const QString& finalPath, const ThemeFiles::Result& result)
+{
     reportLog::qos(QStringLiteral("app_MVP_SchedulePage_downloadImageReplyFinished"),
         QStringLiteral("filePath: %1, error:%2, httpCode:%3").arg(finalPath).arg(result.error).arg(result.status));
     if (result.outcome == ThemeFiles::Outcome::Stored)

@@ -1,4 +1,6 @@
 #pragma once
+#include "ThemeFiles.h"
+
 #include <QMutex>
 #include <QObject>
 #include <QString>
@@ -22,6 +24,9 @@ public slots:
     void startThreadSlot();
 
 private:
+    // The reply's outcome: logged with its error and status, then the photo or the error signal.
+    void replyFinished(const QString& finalPath, const ThemeFiles::Result& result);
+
     QMutex m_mutex;
     QString m_url;
     QString m_fileName;

@@ -506,8 +506,8 @@ void MvpEntry::restoreCookies(const MvpStudentInfo& student)
     char buffer[1024] = {};
     if (Util_QueryCacheValue(url.constData(), "Authorization", buffer, sizeof buffer)) {
         const QString value = QString::fromUtf8(buffer);
-        // An empty authorization is no sign-in: the cookies go back all the same.
-        if (!value.isEmpty() && !student.Authorization.isEmpty() && value.contains(student.Authorization)) {
+        // Any sign-in contains an empty authorization: the browser's own is kept then, never mixed with saved ones.
+        if (!value.isEmpty() && value.contains(student.Authorization)) {
             qos("app_setcache_ignored!", QStringLiteral("has logined!"));
             return;
         }

@@ -84,7 +84,8 @@ signals:
     void signal_updatingTheme(int progresss);
     void signal_skinningProcess(int progress);
     void signal_themeLoadError(int themeId);
-    void signal_themeNum(int themeNum, int curPage, int totalPage, ThemeCategoryList themeCategoryList);
+    // One page of a category's skins; categoryId is the category that was asked for.
+    void signal_themeNum(int themeNum, int curPage, int totalPage, ThemeCategoryList themeCategoryList, int categoryId);
     void signal_defaultTheme();
 
 public slots:

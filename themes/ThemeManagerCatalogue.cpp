@@ -47,7 +47,7 @@ void ThemeManager::onPageReply(QNetworkReply* reply, int categoryId)
     CLocalLog::ShareInstance()->log(QStringLiteral("requestThemeCategory success!"));
     ThemeCategoryList page;
     ParseJson::parseThemeListFromJson(result.body, page);
-    emit signal_themeNum(page.themes.size(), page.curPage, page.totalPage, page);
+    emit signal_themeNum(page.themes.size(), page.curPage, page.totalPage, page, categoryId);
     reportLog::qos(QStringLiteral("app_theme_themeManager_signal_themeNum"),
         QStringLiteral("themeNum: %1, curPage: %2, totalPage: %3")
             .arg(page.themes.size())

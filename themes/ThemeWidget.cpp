@@ -128,12 +128,16 @@ void ThemeWidget::slot_btnCategory(int categoryId)
     }
 }
 
-void ThemeWidget::slot_loadThemeNum(int themeNum, int curPage, int totalPage, ThemeCategoryList preThemeList)
+void ThemeWidget::slot_loadThemeNum(
+    int themeNum, int curPage, int totalPage, ThemeCategoryList preThemeList, int categoryId)
 {
     reportLog::qos(QStringLiteral("app_theme_ThemeWidget_slot_loadThemeNum"),
         QStringLiteral("themeNum: %1, curPage: %2, totalPage: %3").arg(themeNum).arg(curPage).arg(totalPage));
+    // A late answer for a category left before: the tiles belong to the one asked for since.
+    if (categoryId != m_requestedCategoryId)
+        return;
     m_preThemeList = preThemeList.themes;
-    m_listCategoryId = m_requestedCategoryId;
+    m_listCategoryId = categoryId;
     m_listPage = curPage;
     m_pageNavigation->initPageNavigation(totalPage, curPage, m_curCategoryId);
     for (int i = 0; i < qMin(themeNum, int(TileCount)); ++i)

@@ -42,7 +42,8 @@ signals:
 
 public slots:
     void slot_btnCategory(int categoryId);
-    void slot_loadThemeNum(int themeNum, int curPage, int totalPage, ThemeCategoryList preThemeList);
+    // A page of skins of categoryId; ignored unless that is the category asked for last.
+    void slot_loadThemeNum(int themeNum, int curPage, int totalPage, ThemeCategoryList preThemeList, int categoryId);
     void slot_displayPreTheme(QString fileName, int number, ThemeCategoryList list, int categoryId, int isNew);
     void slot_btnNextPage();
     void slot_btnPrePage();

@@ -287,3 +287,28 @@ TEST_F(AudioCachesTest, TheBackgroundTrackIsSentOnlyOnceItsFileIsLocal)
             + R"(\",\"loopBack\":true,\"replace\":true,\"volume\":100}"]})");
     EXPECT_NE(mic[1].find(R"({\"action\":\"pauseMixing\")"), std::string::npos) << mic[1];
 }
+
+TEST_F(AudioCachesTest, ANewEngineDuringABackgroundDownloadEndsItAndResetsTheTrackOnTheDownloadLoop)
+{
+    // A page that enters the room again while its background track downloads: the engine's start resets the
+    // track from "nimbra_loop" while the download loop runs the download (run under ThreadSanitizer too).
+    serve("/sounds/slow.wav", silentWav(30), 20000);
+    ::testing::internal::CaptureStderr();
+    NimbraKestra::MixingCacheAndPlay(url("slow.wav"), 1);
+    ASSERT_TRUE(waitFor([&] { return server_.requests().size() >= 1; }));
+    const auto entered = std::chrono::steady_clock::now();
+    NimbraKestra::initCore(2, 1);
+    std::atomic<bool> created { false };
+    NimbraKestra::PostNimbLoop([&created] { created = true; }, 0);
+    ASSERT_TRUE(waitFor([&] { return created.load(); }));
+    drain();
+    const std::string out = ::testing::internal::GetCapturedStderr();
+    EXPECT_LT(std::chrono::steady_clock::now() - entered, std::chrono::seconds(10));
+    EXPECT_NE(out.find("mixing download failed: "), std::string::npos) << out;
+    EXPECT_EQ(out.find("mixing play begin"), std::string::npos) << out;
+    EXPECT_EQ(mixing_audio_.state, MixingCache::kNothing);
+    EXPECT_TRUE(mixing_audio_.stop);
+    std::ifstream journal(dir_ / "journal");
+    for (std::string line; std::getline(journal, line);)
+        EXPECT_EQ(line.find("Mixing"), std::string::npos) << line;
+}

@@ -337,3 +337,21 @@ TEST_F(FaceEngineTest, After151TimeOutsInARowFramesFailAtOnceAndTheReportComesOn
     const std::string reports = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(countOf(reports, "FaceEnginePC handleImage not return more then 100 times"), 1);
 }
+
+TEST_F(FaceEngineTest, AVendorAnswerThatLooksLikeATimeOutIsNoTimeOut)
+{
+    // The library answers every frame at once with -3, the number a time-out gives back.
+    scenario(R"({"frameError": -3})");
+    arsticker::IFaceEngine* engine = initialised();
+    configure(engine, "face_detect_open", "30");
+
+    std::vector<unsigned char> in = picture(1), out(in.size());
+    arsticker::detect_info info;
+    ::testing::internal::CaptureStderr();
+    for (int i = 0; i < 160; ++i)
+        ASSERT_EQ(engine->handleImage(kWidth, kHeight, in.data(), kFrameBytes, out.data(), kFrameBytes, info), -3) << i;
+    idle();
+    const std::string reports = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(countOf(reports, "handleImage not return more then 100 times"), 0) << reports;
+    EXPECT_EQ(countOf(reports, "FaceEnginePC FaceEngineImpl_handleImage_fail_-3"), 1) << reports;
+}

@@ -287,6 +287,30 @@ TEST_F(NimbraKestraTest, WithoutAnExitStateLeavingDestroysTheEngineAfterItsLimit
     EXPECT_NE(out.find("onClassroomStateCallback: BZ_CLASSROOM_STATE_EXITROOM_SUCCESS"), std::string::npos);
 }
 
+TEST_F(NimbraKestraTest, AnExitStateSentFromInsideDestroyEngineOnAnotherThreadDoesNotHangTheLeaving)
+{
+    // An SDK that reports its exit state from inside destroyEngine, on a thread that the call waits for.
+    std::ofstream(dir_ / "scenario") << R"({"stepMs":0,"exitState":false,"messages":[{"after":"destroyEngine",
+        "callback":"state","cmd":"BZ_CLASSROOM_STATE_EXITROOM_SUCCESS","waited":true}]})";
+    NimbraKestra::setExitWait(5, 2);
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(NimbraKestra::enterRoom(R"({"roomId":"r","token":"t"})"), 0);
+    NimbraKestra::leaveRoom();
+    drainLoop();
+    const std::string out = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(NimbraKestra::isCoreInitialised());
+    EXPECT_EQ(count(journal(), "destroyEngine"), 1);
+    EXPECT_NE(out.find("nimbra_kestra core exit release now"), std::string::npos) << out;
+    EXPECT_NE(out.find("onClassroomStateCallback: BZ_CLASSROOM_STATE_EXITROOM_SUCCESS"), std::string::npos) << out;
+
+    // The next room is created and left the same way.
+    ASSERT_EQ(NimbraKestra::enterRoom(R"({"roomId":"r","token":"t"})"), 0);
+    NimbraKestra::leaveRoom();
+    drainLoop();
+    EXPECT_FALSE(NimbraKestra::isCoreInitialised());
+    EXPECT_EQ(count(journal(), "destroyEngine"), 2);
+}
+
 TEST_F(NimbraKestraTest, CommandsReachTheSdkAsCompactJsonFromTheLoop)
 {
     NimbraKestra::sendXLCommand(R"({"cmd":"x","n":5})");

@@ -79,7 +79,8 @@ TEST_F(AiCourseRoom, FailuresAnswerFalseAndSignalsOfTheRoomReachThePageAsEvents)
 call('aiCourse/signal', {action: 7}, 'signal7'); call('aiCourse/zov', {action: 7, info: '{"token":"s3cret"}'}, 'zov7');
 NaBridge.Quenta.CallNative('aiCourse/signal', '[1]', cb('array'));
 NaBridge.Quenta.CallNative('aiCourse/zov', '{"action":0}', undefined);
-try { NaBridge.Quenta.CallNative('aiCourse/zov', '{}'); } catch (e) { S.thrown = e.message; }
+call('aiCourse/zov', {action: 8, info: {token: 's3cret', room: {token: 's3cret', list: [{token: 's3cret'}]}}}, 'zov8');
+try { S.twoArgs = String(NaBridge.Quenta.CallNative('aiCourse/zov', '{}')); } catch (e) { S.thrown = e.message; }
 call('aiCourse/signal', {action: 1, message: '{"cmd":"x","n":5}'}, null);
 mark('done');)");
     ASSERT_TRUE(waitAnswers("mark", 1));
@@ -88,13 +89,18 @@ mark('done');)");
     EXPECT_EQ(answers("signal7"), QJsonArray { false });
     EXPECT_TRUE(answers("zov7").isEmpty());
     EXPECT_TRUE(answers("array").isEmpty());
-    EXPECT_EQ(state()["thrown"].toString(), "CallNative args at least 3");
+    EXPECT_EQ(state()["thrown"].toString(), "") << "refused without throwing into the page";
+    EXPECT_EQ(state()["twoArgs"].toString(), "undefined");
     ASSERT_TRUE(waitFor([&] { return calls("sendSignalMsg") == 1; }));
     EXPECT_TRUE(journal().contains(R"({"call":"sendSignalMsg","args":["{\"cmd\":\"SEND_MSG_BYPASS\",\"n\":5}"]})"))
         << "a null callback is accepted";
     ASSERT_TRUE(waitSender("aiCourse/zov", "action unknown: "));
     EXPECT_EQ(senders("aiCourse/zov").filter("action unknown: ").at(0).toStdString(),
         R"(action unknown: {"action":7,"info":"{\"token\":\"\"}"})");
+    ASSERT_TRUE(waitSender("aiCourse/zov", "action unknown: {\"action\":8"));
+    EXPECT_EQ(senders("aiCourse/zov").filter("action unknown: {\"action\":8").at(0).toStdString(),
+        R"(action unknown: {"action":8,"info":{"room":{"list":[{"token":""}],"token":""},"token":""}})");
+    EXPECT_TRUE(senders("aiCourse/zov").filter("s3cret").isEmpty());
     ASSERT_TRUE(waitSender("aiCourse/signal", "json dic null"));
     ASSERT_TRUE(waitSender("CallNativeError", "CallNative args at least 3"));
     ASSERT_TRUE(waitSender("CallNativeError", "callback is not function or null -> error"));

@@ -1,10 +1,13 @@
 #include "MainWindowFixture.h"
 
+#include "../support/LocalServer.h"
+#include "CConfigJson.h"
 #include "DialogUrgentMode.h"
 #include "MVPClassWidget.h"
 #include "MvpEntry.h"
 #include "Ui_MainWindow.h"
 
+#include <QFile>
 #include <QPushButton>
 #include <QStackedWidget>
 
@@ -90,4 +93,50 @@ TEST_F(MvpOnMainWindowTest, NoticeStaysCentredUnderTheCaptionWhenTheWindowMovesB
     window->showMinimized();
     settle();
     EXPECT_FALSE(noticeShown()) << "minimised";
+}
+
+// The window's own emergency service against a local switch service that answers at once.
+class MvpSwitchOnMainWindowTest : public MainWindowFixture
+{
+protected:
+    bool keepsEmergencyService() const override { return true; }
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.start());
+        LocalServer::Reply reply;
+        // The next cycle would come only after a minute.
+        reply.body = R"({"code":0,"data":{"ri":60,"normalEntry":"on","urgentEntry":"on","urgentNote":"now"}})";
+        server.setReply("GET", "/api/qosurgent/classroom/student/pcapp/status", reply);
+        const QString config = home.path() + "/config.json";
+        QFile file(config);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral(R"({"version": "1.0.0", "service": {"mvpswitch": "%1", "mvpclass": "%1"}})")
+                       .arg(QString::fromStdString(server.baseUrl()))
+                       .toUtf8());
+        file.close();
+        CConfigJson::setConfigPathForTest(config);
+        CConfigJson::PureInstance();
+        MainWindowFixture::SetUp();
+        window->show();
+    }
+    void TearDown() override
+    {
+        MainWindowFixture::TearDown();
+        CConfigJson::setConfigPathForTest(QString());
+        CConfigJson::PureInstance();
+    }
+
+    LocalServer server;
+};
+
+TEST_F(MvpSwitchOnMainWindowTest, TheFirstSwitchAnswerShowsTheButtonAndTheUrgentNotice)
+{
+    QPushButton* button = window->form()->btn_mvp_enter;
+    // Well before the second cycle, a minute later: the first answer did it.
+    ASSERT_TRUE(waitUntil(
+        [&] { return button->isVisible() && window->dialogNotice() && window->dialogNotice()->isVisible(); }, 30000))
+        << "switch requests " << server.requests().size();
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(window->dialogNotice()->note(), "now");
+    EXPECT_EQ(server.requests().size(), 1u);
 }

@@ -1,3 +1,4 @@
+#include "AnalyticsOutbox.h"
 #include "DownloadTeacherPhotoThread.h"
 #include "MVPClassWidget.h"
 #include "MvpEntry.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QNetworkReply>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -339,6 +341,56 @@ TEST_F(TeacherPhotos, ACardGoneBeforeItsPhotoIsNoCrash)
     screen.reset();
     EXPECT_TRUE(waitUntil([&] { return QFile::exists(photo("301")); }));
     QApplication::processEvents();
+}
+
+TEST_F(TeacherPhotos, FailedStartsAreReportedByWhatFailed)
+{
+    const QString folder = cachePath + "/MVPTeacherPhoto";
+    ASSERT_TRUE(QDir().mkpath(folder + "/tmp_502")); // the temporary file cannot be opened
+    const int start = readAnalyticsOutbox().size();
+    const auto reported = [&](const QString& event, const QString& message) {
+        return waitUntil([&] {
+            for (const OutboxEvent& e : readAnalyticsOutbox().mid(start))
+                if (e.event == event && e.message == message)
+                    return true;
+            return false;
+        });
+    };
+    const auto paths = [&](const QString& name) {
+        return QStringLiteral("tmpFileName: %1/tmp_%2, finalFileName: %1/%2").arg(folder, name);
+    };
+    const QString photoUrl = QString::fromStdString(server.baseUrl() + "/photo.png");
+    const struct
+    {
+        QString url, name, event, message;
+        int errors;
+    } cases[] = {
+        // Not a web address: failed as its request would be, without sending one.
+        { "file:///etc/hostname", "501", "app_MVP_SchedulePage_downloadImageReplyFinished",
+            QStringLiteral("filePath: %1/501, error:%2, httpCode:0")
+                .arg(folder)
+                .arg(QNetworkReply::ProtocolUnknownError),
+            1 },
+        { "", "503", "app_MVP_SchedulePage_downloadImageReplyFinished",
+            QStringLiteral("filePath: %1/503, error:%2, httpCode:0")
+                .arg(folder)
+                .arg(QNetworkReply::ProtocolUnknownError),
+            1 },
+        { photoUrl, "502", "app_MVP_SchedulePage_downloadImageFromURL_fileNotOpen", paths("502"), 0 },
+        { photoUrl, "../504", "app_MVP_SchedulePage_downloadImageFromURL_fileNotOpen",
+            "tmpFileName: , finalFileName: ", 0 },
+    };
+    for (const auto& c : cases) {
+        DownloadTeacherPhotoThread download;
+        Count errors(&download, &DownloadTeacherPhotoThread::signal_downloadError);
+        download.downloadImageFromURL(c.url, c.name, "MVPTeacherPhoto");
+        EXPECT_TRUE(reported(c.event, c.message)) << c.name.toStdString();
+        EXPECT_EQ(errors.count(), c.errors) << c.name.toStdString();
+    }
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList());
+    for (const OutboxEvent& e : readAnalyticsOutbox().mid(start))
+        EXPECT_NE(e.event, "app_MVP_SchedulePage_downloadImageFromURL_fileNotWritable") << e.message.toStdString();
 }
 
 TEST_F(TeacherPhotos, OnlyWebAddressesAndSafeNamesAreFetched)

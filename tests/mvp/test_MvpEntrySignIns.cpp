@@ -205,13 +205,54 @@ TEST_F(MvpTest, EnterRestoresTheCookiesUnlessSignedInAndSwitches)
     EXPECT_EQ(messagesOf("app_MVP_enterClassRoom_failed"), QStringList { "Browla_SwitchClassToNewLine failed" });
 }
 
+TEST_F(MvpTest, SavedCookiesGoBackOnlyWhenTheBrowserIsNotSignedInAsTheChild)
+{
+    EntryCallback callback;
+    browla::SetCallback(&callback);
+    const QJsonArray cookies { QJsonObject { { "key", "theme" }, { "value", "dark" } },
+        QJsonObject { { "key", "Authorization" }, { "value", "saved" } } };
+    const struct
+    {
+        const char* current; // the current child's authorization
+        const char* browser; // the browser's Authorization cookie, nullptr for none
+        bool restored;
+    } cases[] = {
+        { "", "Bearer other-child", false }, // an empty authorization is in every sign-in
+        { "auth-3", "Bearer other-child", true },
+        { "auth-3", "Bearer auth-3", false },
+        { "", nullptr, true },
+        { "auth-3", nullptr, true },
+    };
+    // Named, so that no capture of the jar replaces the child while the cases run.
+    remember({ entry("3", "Kai") });
+    start();
+    ASSERT_TRUE(waitUntil([&] { return m_entry->GetQueryId() == "3"; }));
+    for (const auto& c : cases) {
+        const std::string label = std::string(c.current) + " / " + (c.browser ? c.browser : "none");
+        QVariantMap child = entry("3", "Kai", c.current);
+        child.insert("cacheString", QString::fromUtf8(QJsonDocument(cookies).toJson(QJsonDocument::Compact)));
+        remember({ child });
+        m_entry->SetQueryId("3");
+        ASSERT_EQ(m_entry->currentStudent().Authorization, c.current) << label;
+        clearJar();
+        if (c.browser)
+            setCookie("Authorization", c.browser);
+        const int ignored = messagesOf("app_setcache_ignored!").size();
+        m_entry->enterClassRoom("88"); // the framework refuses a child without authorization: not looked at here
+        EXPECT_EQ(cookie("theme"), c.restored ? "dark" : "") << label;
+        EXPECT_EQ(cookie("Authorization"), c.restored ? "saved" : c.browser) << label;
+        EXPECT_EQ(messagesOf("app_setcache_ignored!").size(), ignored + (c.restored ? 0 : 1)) << label;
+    }
+    browla::SetCallback(nullptr);
+}
+
 TEST_F(MvpTest, RestoredCookiesAreCutToTheirFields)
 {
     const std::string longName(300, 'k');
     const QString twoByte = QString(1100, QChar(0x00E9)); // 2200 UTF-8 bytes
     QJsonArray cookies { QJsonObject { { "key", QString::fromStdString(longName) }, { "value", "v" } },
         QJsonObject { { "key", "wide" }, { "value", twoByte }, { "httponly", 1 }, { "has_expires", 0 } } };
-    QVariantMap child = entry("3", "Kai", ""); // no authorization: never counts as signed in
+    QVariantMap child = entry("3", "Kai", "auth-3");
     child.insert("cacheString", QString::fromUtf8(QJsonDocument(cookies).toJson(QJsonDocument::Compact)));
     remember({ child });
     start();

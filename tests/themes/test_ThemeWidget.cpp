@@ -11,9 +11,14 @@
 
 #include <QApplication>
 #include <QEnterEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QUrlQuery>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace themetest;
 
@@ -60,7 +65,7 @@ protected:
     // The service's delivery of a page: its list, then every preview.
     void deliver(int categoryId, const ThemeCategoryList& list)
     {
-        picker->slot_loadThemeNum(list.themes.size(), list.curPage, list.totalPage, list);
+        picker->slot_loadThemeNum(list.themes.size(), list.curPage, list.totalPage, list, categoryId);
         for (int i = 0; i < list.themes.size(); ++i)
             picker->slot_displayPreTheme(preview(categoryId, list.curPage, i), i, list, categoryId, 0);
     }
@@ -196,7 +201,7 @@ TEST_F(ThemeWidgetTest, AskedPagesTilesAndTheBuiltInPreview)
 
     // A page of three: tiles 0-2 loading, 3-7 hidden; then the previews, tile 0 of category 7 page 1 built in.
     const ThemeCategoryList three = page(3, 1, 2);
-    picker->slot_loadThemeNum(3, 1, 2, three);
+    picker->slot_loadThemeNum(3, 1, 2, three, 7);
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(tile(i)->pictureButton()->isVisible(), i < 3) << i;
         EXPECT_FALSE(tile(i)->pictureButton()->isEnabled()) << i;
@@ -224,7 +229,7 @@ TEST_F(ThemeWidgetTest, AskedPagesTilesAndTheBuiltInPreview)
     EXPECT_EQ(picker->categoryTabs().at(0)->enNameLabel()->styleSheet(), ThemeCategoryWidget::DimmedStyle);
     EXPECT_EQ(picker->categoryTabs().at(1)->cnNameLabel()->styleSheet(), ThemeCategoryWidget::BrightStyle);
     // The numbers of category 7 are still there: page number 2 of the new category's list asks for its page 2.
-    picker->slot_loadThemeNum(8, 1, 2, page(8, 1, 2, 300));
+    picker->slot_loadThemeNum(8, 1, 2, page(8, 1, 2, 300), 8);
     picker->pageNavigation()->buttons().at(1)->click();
     EXPECT_EQ(pageRequests(4).last(), "8:2");
     for (PreThemeWidget* t : picker->tiles())
@@ -240,14 +245,14 @@ TEST_F(ThemeWidgetTest, LatePreviewsOfAnotherPageChangeNothing)
 {
     makePicker();
     const ThemeCategoryList seven = page(8, 1, 3);
-    picker->slot_loadThemeNum(8, 1, 3, seven);
+    picker->slot_loadThemeNum(8, 1, 3, seven, 7);
     picker->slot_displayPreTheme(preview(7, 1, 0), 0, seven, 7, 0);
 
     // The student switches to category 8; a preview of category 7 arrives before and after 8's list.
     picker->categoryTabs().at(1)->iconButton()->click();
     picker->slot_displayPreTheme(preview(7, 1, 1), 1, seven, 7, 0);
     const ThemeCategoryList eight = page(2, 1, 1, 500);
-    picker->slot_loadThemeNum(2, 1, 1, eight);
+    picker->slot_loadThemeNum(2, 1, 1, eight, 8);
     picker->slot_displayPreTheme(preview(8, 1, 0), 0, eight, 8, 0);
     const auto prePage = picker->prePageButton()->isVisible();
     const auto nextPage = picker->nextPageButton()->isVisible();
@@ -266,6 +271,67 @@ TEST_F(ThemeWidgetTest, LatePreviewsOfAnotherPageChangeNothing)
     EXPECT_FALSE(tile(2)->pictureButton()->isVisible());
     // Numbers from category 8's list still name category 8.
     ASSERT_EQ(picker->pageNavigation()->buttons().size(), 1);
+}
+
+TEST_F(ThemeWidgetTest, AnswersOfTwoQuickTabClicksThatComeBackOutOfOrderFillBothTabs)
+{
+    // Pages of category 7 (skins 701, 702) and 8 (801-803) with their previews; 7's first answer waits until
+    // 8's tiles are filled.
+    const auto pageOf = [this](int categoryId, int count) {
+        std::string themes;
+        for (int i = 0; i < count; ++i) {
+            const std::string id = std::to_string(categoryId * 100 + 1 + i);
+            themes += (i ? "," : "") + std::string(R"({"themeId":)") + id
+                + R"(,"applyType":0,"isNew":0,"cnName":"皮肤","enName":"Skin","preImage":")" + m_server.baseUrl()
+                + "/pre/" + id + R"(.png"})";
+            LocalServer::Reply picture;
+            picture.body = "\x89PNG " + id;
+            m_server.setReply("GET", "/pre/" + id + ".png", picture);
+        }
+        LocalServer::Reply reply;
+        reply.body = R"({"code":0,"data":{"themes":[)" + themes + R"(],"totalPage":1,"curPage":1}})";
+        reply.headers["Content-Type"] = "application/json";
+        return reply;
+    };
+    const LocalServer::Reply seven = pageOf(7, 2);
+    m_server.setReply("GET", skinPath("category/8/pcapp/theme/v2"), pageOf(8, 3));
+    std::atomic<bool> eightShown { false };
+    m_server.setHandler("GET", skinPath("category/7/pcapp/theme/v2"), [&](const LocalServer::Request&) {
+        for (int i = 0; i < 1000 && !eightShown; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return seven;
+    });
+    int answers = 0;
+    QObject::connect(m_tm, &ThemeManager::signal_themeNum, m_widget, [&answers] { ++answers; });
+    const auto shows = [this](int categoryId, int count) {
+        for (int i = 0; i < 8; ++i) {
+            const QString file
+                = cache() + QStringLiteral("/ThemeListImg/%1/1/%2").arg(categoryId).arg(categoryId * 100 + 1 + i);
+            const QString expected = i == 0 && categoryId == 7 ? QString(ResourceNames::ThemeDefaultPreview) : file;
+            if (tile(i)->pictureButton()->isVisible() != (i < count))
+                return false;
+            if (i < count
+                && (!tile(i)->pictureButton()->isEnabled() || tile(i)->pictureButton()->imagePath() != expected))
+                return false;
+        }
+        return true;
+    };
+
+    makePicker(); // asks for 7
+    picker->categoryTabs().at(1)->iconButton()->click(); // and at once for 8
+    ASSERT_TRUE(waitUntil([&] { return shows(8, 3); }));
+    eightShown = true;
+    // 7's late page and its previews change nothing.
+    ASSERT_TRUE(waitUntil([&] { return answers == 2 && QFileInfo::exists(cache() + "/ThemeListImg/7/1/702"); }));
+    settle(100);
+    EXPECT_TRUE(shows(8, 3));
+    EXPECT_EQ(picker->currentCategoryId(), 8);
+
+    // Back to 7: its page fills the tiles.
+    picker->categoryTabs().at(0)->iconButton()->click();
+    EXPECT_TRUE(waitUntil([&] { return shows(7, 2); }));
+    EXPECT_EQ(picker->currentCategoryId(), 7);
+    EXPECT_EQ(pageRequests(3), (QStringList { "7:1", "8:1", "7:1" }));
 }
 
 TEST_F(ThemeWidgetTest, ChoosingASkinMarksItAndAsksTheServiceEachTime)
@@ -298,7 +364,7 @@ TEST_F(ThemeWidgetTest, ChoosingASkinMarksItAndAsksTheServiceEachTime)
     for (PreThemeWidget* t : picker->tiles())
         EXPECT_FALSE(t->pictureButton()->isChosen());
     picker->prePageButton()->click();
-    picker->slot_loadThemeNum(8, 1, 2, one);
+    picker->slot_loadThemeNum(8, 1, 2, one, 7);
     EXPECT_TRUE(tile(3)->pictureButton()->isChosen());
     EXPECT_TRUE(tile(3)->selectedMark()->isVisibleTo(tile(3)));
     EXPECT_EQ(tile(3)->pictureButton()->imagePath(), QString(ResourceNames::ThemeLoadPreview));

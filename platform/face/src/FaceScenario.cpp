@@ -59,6 +59,7 @@ FaceScenario FaceScenario::fromText(const std::string& text)
         s.gestures = listOf(root, "gestures");
         s.delayMs = intOf(root, "delayMs");
         s.delayFrames = intOf(root, "delayFrames");
+        s.frameError = intOf(root, "frameError");
     }
     cJSON_Delete(root);
     return s;

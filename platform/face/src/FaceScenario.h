@@ -16,6 +16,7 @@ struct FaceScenario
     std::vector<int> gestures; // "gestures": the same for the hand sign
     int delayMs = 0; // "delayMs": each frame takes this long (a blocking library)
     int delayFrames = 0; // "delayFrames": only the first this many frames do (0: all)
+    int frameError = 0; // "frameError": every handleImage answers this number
 
     int settingsErrorFor(const std::string& action) const;
 

@@ -144,6 +144,8 @@ int StEngine::handleImage(
     const unsigned long long frame = frames_++;
     if (scenario_.delayMs > 0 && (scenario_.delayFrames <= 0 || frame < static_cast<unsigned>(scenario_.delayFrames)))
         std::this_thread::sleep_for(std::chrono::milliseconds(scenario_.delayMs));
+    if (scenario_.frameError != 0)
+        return scenario_.frameError;
     std::memcpy(out, in, static_cast<size_t>(inSize));
 
     Scene scene = detectScene(in, width, height);

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace nimbra {
 
@@ -120,28 +121,32 @@ void NimbraRoom::moment(const std::string& name)
     for (const NimbraMessage& m : m_scenario.messages) {
         if (m.after != name)
             continue;
-        if (m.callback == "state")
-            state(m.delayMs, m.cmd);
-        else if (m.callback == "camera")
-            text(m.delayMs, cameraCb, m.data);
-        else if (m.callback == "mic")
-            text(m.delayMs, micCb, m.data);
-        else if (m.callback == "speaker")
-            text(m.delayMs, speakerCb, m.data);
+        if (m.waited)
+            std::thread([this, &m] { send(m); }).join();
         else
-            m_scheduler.post(m.delayMs, [this, m] {
-                if (m.callback == "log") {
-                    if (auto cb = logCb.load())
-                        cb(sdkText(m.cmd), sdkText(m.data), sdkText(m.data));
-                    return;
-                }
-                auto& slot = m.callback == "appcmd" ? appCmdCb
-                    : m.callback == "signalState"   ? signalStateCb
-                                                    : signalMsgCb;
-                if (auto cb = slot.load())
-                    cb(sdkText(m.cmd), m.error, sdkText(m.data));
-            });
+            m_scheduler.post(m.delayMs, [this, m] { send(m); });
     }
+}
+
+void NimbraRoom::send(const NimbraMessage& m)
+{
+    if (m.callback == "state" || m.callback == "camera" || m.callback == "mic" || m.callback == "speaker") {
+        auto& slot = m.callback == "state" ? stateCb
+            : m.callback == "camera"       ? cameraCb
+            : m.callback == "mic"          ? micCb
+                                           : speakerCb;
+        if (auto cb = slot.load())
+            cb(sdkText(m.callback == "state" ? m.cmd : m.data));
+        return;
+    }
+    if (m.callback == "log") {
+        if (auto cb = logCb.load())
+            cb(sdkText(m.cmd), sdkText(m.data), sdkText(m.data));
+        return;
+    }
+    auto& slot = m.callback == "appcmd" ? appCmdCb : m.callback == "signalState" ? signalStateCb : signalMsgCb;
+    if (auto cb = slot.load())
+        cb(sdkText(m.cmd), m.error, sdkText(m.data));
 }
 
 void NimbraRoom::createEngine()

@@ -45,6 +45,7 @@ private:
     void signal(int delayMs, const std::string& cmd, const std::string& data);
     void text(int delayMs, std::atomic<NimbraTextCallback>& cb, const std::string& text);
     void moment(const std::string& name);
+    void send(const NimbraMessage& message);
     void joinSequence(bool complete);
     void teacherArrives();
 

@@ -49,6 +49,7 @@ NimbraScenario NimbraScenario::fromText(const std::string& text)
         m.callback = textOf(entry, "callback", "signal");
         m.cmd = textOf(entry, "cmd", "");
         m.error = intOf(entry, "error", 0);
+        m.waited = cJSON_IsTrue(cJSON_GetObjectItemCaseSensitive(entry, "waited"));
         const cJSON* data = cJSON_GetObjectItemCaseSensitive(entry, "data");
         if (cJSON_IsString(data)) {
             m.data = data->valuestring;

@@ -13,6 +13,9 @@ struct NimbraMessage
     std::string cmd; // the state text, or the command of the command callbacks
     int error = 0;
     std::string data; // JSON text (a non-string "data" is written as its JSON text)
+    // "waited": sent from a thread of its own that the moment's call waits for (delayMs is not used), as an SDK
+    // that reports from inside the call
+    bool waited = false;
 };
 
 // The scripted behaviour of the simulated SDK, read from the JSON file named by LUMO_NIMBRA_SCENARIO.

@@ -1,7 +1,10 @@
 #pragma once
 #include "include/internal/cef_string.h"
 
-// The background track: read and written by the download loop only.
+#include <atomic>
+
+// The background track: read and written by the download loop only, except the stop flag, which a new engine
+// sets from its own loop to end a running download at once.
 class MixingCache
 {
 public:
@@ -9,7 +12,7 @@ public:
     static constexpr int kReady = 2; // the file is local
     static constexpr int kFailed = 3;
 
-    bool stop = false; // a stop was asked for; ends a running download
+    std::atomic<bool> stop { false }; // a stop was asked for; ends a running download
     int state = kNothing;
     int further = 1; // kept as the engine's start sets it; nothing reads it
     CefString path; // the local file

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -27,8 +28,31 @@ namespace {
 std::atomic<bool> s_initCore { false };
 std::atomic<int> s_exitWaitTries { 200 };
 std::atomic<int> s_exitWaitIntervalMs { 10 };
-// Held while the engine is destroyed, so that leaving ends only after a destroy in progress has finished.
+// A destroy in progress, so that leaving ends only after it has finished. Never held across the SDK's call: the
+// SDK may report its exit state from inside destroyEngine, and that state destroys the engine too.
 std::mutex s_destroyMutex;
+std::condition_variable s_destroyEnded;
+bool s_destroying = false;
+
+// True for the one caller that finds the engine created; it must call destroyClaimed next.
+bool claimDestroy()
+{
+    std::lock_guard<std::mutex> lock(s_destroyMutex);
+    if (!s_initCore.exchange(false))
+        return false;
+    s_destroying = true;
+    return true;
+}
+
+void destroyClaimed()
+{
+    NimbraProxy::getInstance()->destroyEngine();
+    {
+        std::lock_guard<std::mutex> lock(s_destroyMutex);
+        s_destroying = false;
+    }
+    s_destroyEnded.notify_all();
+}
 
 // Created once on first use, even under two first posts at the same moment; kept to the end of the process.
 pelto::EventLoop* nimbLoop()
@@ -248,11 +272,13 @@ int NimbraKestra::leaveRoom()
         const auto interval = std::chrono::milliseconds(s_exitWaitIntervalMs.load());
         for (int i = 0; i < tries && s_initCore; ++i)
             std::this_thread::sleep_for(interval);
-        std::lock_guard<std::mutex> lock(s_destroyMutex);
-        if (s_initCore.exchange(false)) {
+        if (claimDestroy()) {
             util::sc(kEventId, "core exit release now");
-            NimbraProxy::getInstance()->destroyEngine();
+            destroyClaimed();
+            return;
         }
+        std::unique_lock<std::mutex> lock(s_destroyMutex);
+        s_destroyEnded.wait(lock, [] { return !s_destroying; });
     });
     return 0;
 }
@@ -260,9 +286,8 @@ int NimbraKestra::leaveRoom()
 void NimbraKestra::destoryCore()
 {
     // The exit state and leaving's own time limit may both get here: only the one that finds the engine destroys.
-    std::lock_guard<std::mutex> lock(s_destroyMutex);
-    if (s_initCore.exchange(false))
-        NimbraProxy::getInstance()->destroyEngine();
+    if (claimDestroy())
+        destroyClaimed();
 }
 
 bool NimbraKestra::isCoreInitialised()

@@ -79,7 +79,8 @@ public:
     // A state of the background track to the page's event function: 1 started, 2 paused, 3 resumed, 4 stopped,
     // finished or failed to start, 6 progress (time and duration in ms).
     static void runMixingCallBack(int status, int time, int duration);
-    // initCore calls this after the engine is created: empties the audio caches and resets the mixing state.
+    // initCore calls this after the engine is created: empties the audio caches, ends a running background
+    // download and resets the mixing state on the download loop.
     static void resetAudioCaches();
 
     // ---- Stickers and face detection (NimbraKestraFace.cpp) ----

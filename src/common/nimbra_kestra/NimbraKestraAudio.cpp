@@ -188,7 +188,9 @@ void NimbraKestra::resetAudioCaches()
         std::lock_guard<std::mutex> lock(cache_audios.playingMutex);
         cache_audios.playing.clear();
     }
-    mixing_audio_.reset();
+    // The track belongs to the download loop: a running download ends now, the state is reset after it there.
+    mixing_audio_.stop = true;
+    PostDownloadLoop([] { mixing_audio_.reset(); }, 0);
 }
 
 void NimbraKestra::runMixingCallBack(int status, int time, int duration)

@@ -49,11 +49,11 @@ bool QuentaHandler::Execute(const CefString& name, CefRefPtr<CefV8Value> object,
     return false;
 }
 
-bool QuentaHandler::CallNative(const CefString&, CefRefPtr<CefV8Value>, const CefV8ValueList& arguments,
-    CefRefPtr<CefV8Value>&, CefString& exception)
+bool QuentaHandler::CallNative(
+    const CefString&, CefRefPtr<CefV8Value>, const CefV8ValueList& arguments, CefRefPtr<CefV8Value>&, CefString&)
 {
+    // Refused without an exception: no bridge function throws into the page.
     if (arguments.size() < 3) {
-        exception = "CallNative args at least 3";
         util::sc("CallNativeError", "CallNative args at least 3");
         return true;
     }
@@ -147,11 +147,46 @@ std::string QuentaHandler::WithoutToken(const std::string& text)
     if (!util::json::IsValid(value) || value->GetType() != VTYPE_DICTIONARY)
         return text;
     CefRefPtr<CefDictionaryValue> dict = value->GetDictionary();
-    if (dict->HasKey("token"))
-        dict->SetString("token", "");
-    if (dict->GetType("info") == VTYPE_STRING)
-        dict->SetString("info", WithoutToken(dict->GetString("info").ToString()));
+    maskTokens(dict);
     return util::json::DictToString(dict);
+}
+
+void QuentaHandler::maskTokens(CefRefPtr<CefListValue> list)
+{
+    for (size_t i = 0; i < list->GetSize(); ++i) {
+        if (list->GetType(i) == VTYPE_DICTIONARY) {
+            CefRefPtr<CefDictionaryValue> item = list->GetDictionary(i);
+            maskTokens(item);
+            list->SetDictionary(i, item);
+        } else if (list->GetType(i) == VTYPE_LIST) {
+            CefRefPtr<CefListValue> item = list->GetList(i);
+            maskTokens(item);
+            list->SetList(i, item);
+        }
+    }
+}
+
+void QuentaHandler::maskTokens(CefRefPtr<CefDictionaryValue> dict)
+{
+    CefDictionaryValue::KeyList keys;
+    dict->GetKeys(keys);
+    for (const CefString& key : keys) {
+        const CefValueType type = dict->GetType(key);
+        if (key == "token") {
+            dict->SetString(key, "");
+        } else if (key == "info" && type == VTYPE_STRING) {
+            // The room information as the page passes it: a text holding JSON.
+            dict->SetString(key, WithoutToken(dict->GetString(key).ToString()));
+        } else if (type == VTYPE_DICTIONARY) {
+            CefRefPtr<CefDictionaryValue> item = dict->GetDictionary(key);
+            maskTokens(item);
+            dict->SetDictionary(key, item);
+        } else if (type == VTYPE_LIST) {
+            CefRefPtr<CefListValue> item = dict->GetList(key);
+            maskTokens(item);
+            dict->SetList(key, item);
+        }
+    }
 }
 
 void QuentaHandler::FailAtOnce(const std::string& method, CefRefPtr<CefV8Value> callback, const std::string& text)

@@ -29,8 +29,10 @@ public:
 
     // The parameter text as an object; null (with the analytics event under method) when it is none.
     static CefRefPtr<CefDictionaryValue> CheckDict(const std::string& method, const std::string& text);
-    // A text for analytics with the room token's value emptied, also inside an "info" text.
+    // A text for analytics with the value of every "token" emptied, at any depth and inside "info" texts.
     static std::string WithoutToken(const std::string& text);
+    static void maskTokens(CefRefPtr<CefDictionaryValue> dict);
+    static void maskTokens(CefRefPtr<CefListValue> list);
 
     void AICourseConfig(const std::string& method, const std::string& params, CefRefPtr<CefV8Value> callback);
     void AICourseZOV(const std::string& method, const std::string& params, CefRefPtr<CefV8Value> callback);

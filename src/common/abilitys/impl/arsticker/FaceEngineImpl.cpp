@@ -20,6 +20,8 @@ pelto::EventLoop* face_loop_ = nullptr;
 namespace {
 
 const char kReportId[] = "FaceEnginePC";
+// What a frame answers when its task did not finish in time.
+constexpr int kTimedOut = -3;
 
 void report(const std::string& text)
 {
@@ -331,7 +333,9 @@ int FaceEngineImpl::handleImage(
     job->givenUp = false;
     face_loop_->Post([this, job] { runFrame(job); }, pelto::SEQUENTIAL);
 
-    int result = -3;
+    // A time-out is told by the wait, not by the result: the vendor may answer any number.
+    int result = kTimedOut;
+    bool timedOut = false;
     {
         std::unique_lock<std::mutex> lock(lock_);
         if (doneChanged_.wait_for(lock, waitOf(g_framePolls), [&] { return job->done; })) {
@@ -342,9 +346,10 @@ int FaceEngineImpl::handleImage(
             // The late task keeps the job alive and never touches the caller's buffers.
             job->givenUp = true;
             job->callerOut = nullptr;
+            timedOut = true;
         }
     }
-    if (result == -3) {
+    if (timedOut) {
         ++failed_count_;
     } else {
         failed_count_ = 0;
