@@ -216,9 +216,11 @@ void ThemeManager::slot_downloadResourceImageError()
 {
     reportLog::qos(QStringLiteral("app_theme_themeManager_slot_downloadResourceImageError"),
         QStringLiteral("themeId: %1").arg(m_themeId));
-    if (!m_loadErrorReported)
-        emit signal_themeLoadError(m_themeId);
+    if (m_loadErrorReported)
+        return;
+    // Set before the signal: its receiver may run a modal box whose retry starts (and clears this for) a new request.
     m_loadErrorReported = true;
+    emit signal_themeLoadError(m_themeId);
 }
 
 void ThemeManager::stopDownloads()

@@ -449,7 +449,6 @@ private:
     QTimer* m_forbidThemeTimer = nullptr;
     UpdatingTheme* m_updatingTheme = nullptr;
     Skinning* m_skinning = nullptr;
-    bool m_skinningWasOpen = false;
     QMap<QString, WidgetStyleInfo> m_keyWidgets;
     QList<ThemeCategory> m_themeCategoryList;
 };

@@ -247,7 +247,8 @@ void ClassRoom::slot_themeLoadError(int themeId)
         m_updatingTheme = nullptr;
         reportLog::qos(ThemeEvent, QStringLiteral("close updatingTheme UI"));
     }
-    m_skinningWasOpen = m_skinning != nullptr;
+    // Per box: a box opened meanwhile for another request has its own answer.
+    const bool skinningWasOpen = m_skinning != nullptr;
     if (m_skinning) {
         m_skinning->close();
         delete m_skinning;
@@ -275,10 +276,10 @@ void ClassRoom::slot_themeLoadError(int themeId)
         Qt::DirectConnection);
     connect(
         box, &DialogMessageBox::signal_clickedBtnRight, this,
-        [this, themeId, folder] {
-            qDebug() << "-----------flag" << (m_skinningWasOpen ? "false" : "true");
+        [this, themeId, folder, skinningWasOpen] {
+            qDebug() << "-----------flag" << (skinningWasOpen ? "false" : "true");
             reportLog::qos(ThemeEvent, QStringLiteral("click retry btn"));
-            if (!m_skinningWasOpen) {
+            if (!skinningWasOpen) {
                 qDebug() << "-----------m_updatingTheme";
                 showProgressPage(m_updatingTheme, this);
                 reportLog::qos(ThemeEvent, QStringLiteral("show updatingTheme UI"));

@@ -319,6 +319,77 @@ TEST_F(ClassRoomSkins, LoadErrorRetryBringsTheClassEntryPageBackAndAsksAgain)
     ThemeManager::getInstance()->terminateDownloadThread();
 }
 
+TEST_F(ClassRoomSkins, APickedSkinWhoseImagesFailShowsOneBoxPerRequestAndCancelFreesTheClassroom)
+{
+    // A skin of two images that the image host refuses.
+    LocalServer server;
+    ASSERT_TRUE(server.start());
+    const std::string base = server.baseUrl();
+    LocalServer::Reply items;
+    items.body = R"({"data": [{"type": "img", "skey": "BgImage", "value": ")" + base
+        + R"(/img/bg.png"}, {"type": "img", "skey": "helpBtnNormal", "value": ")" + base
+        + R"(/img/help.png"}, {"type": "color", "skey": "EmptyBgColor", "value": "#33000000"}]})";
+    server.setReply("GET", "/rest/classroomgw/api/noncore/class/c1/student/u1/theme/v2/2301/pcapp", items);
+    LocalServer::Reply missing;
+    missing.status = 404;
+    server.setReply("GET", "*", missing);
+    const QString path = home.path() + "/config.json";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral(R"({"service": {"theme": "%1/"}})").arg(QString::fromStdString(base)).toUtf8());
+    file.close();
+    CConfigJson::setConfigPathForTest(path);
+    CConfigJson::PureInstance();
+    QDir().mkpath(cachePath);
+    ThemeManager* service = ThemeManager::getInstance();
+    service->setClassInfo("c1", "u1", "Bearer x");
+
+    // Every box that opens is counted. The first is answered "重试" once both images of its request have
+    // failed (so the second failure meets the open box), with the skinning page back under it; any other "取消".
+    QList<QPointer<DialogMessageBox>> boxes;
+    bool skinningBackOnRetry = false;
+    const auto imageErrors = [] { return outbox("app_theme_themeManager_slot_downloadResourceImageError").size(); };
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<DialogMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        if (!boxes.contains(box))
+            boxes.append(box);
+        const bool first = boxes.indexOf(box) == 0;
+        if (first && imageErrors() < 2)
+            return;
+        const QString text = first ? QStringLiteral("重试") : QStringLiteral("取消");
+        for (QPushButton* button : box->findChildren<QPushButton*>())
+            if (button->text() == text)
+                button->click();
+        if (first)
+            skinningBackOnRetry = skinningPage() && skinningPage()->isVisible() && !updatingPage();
+    });
+    answerer.start(10);
+
+    room->show();
+    service->m_isSkinning = true;
+    service->slot_themeInfoListRequest(2301);
+    ASSERT_NE(skinningPage(), nullptr);
+    // Both requests fail with both images: one box each.
+    ASSERT_TRUE(waitUntil([&] { return boxes.size() >= 2 && !QApplication::activeModalWidget(); }));
+    signallingtest::waitUntil([] { return false; }, 300); // late errors of the second request
+    EXPECT_EQ(boxes.size(), 2);
+    EXPECT_TRUE(skinningBackOnRetry);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    // The classroom is free: no page over it, the leave button on top where it is.
+    EXPECT_EQ(skinningPage(), nullptr);
+    EXPECT_EQ(updatingPage(), nullptr);
+    QWidget* leave = form()->btnLeaveRoom;
+    ASSERT_TRUE(leave->isVisible());
+    EXPECT_EQ(room->childAt(leave->mapTo(room.get(), leave->rect().center())), leave);
+    EXPECT_EQ(outbox("app_theme_slot_themeLoadError"),
+        (QStringList { "themeId: 2301", "close skinning UI", "click retry btn", "show skinning UI", "themeId: 2301",
+            "close skinning UI", "click cancle btn" }));
+}
+
 TEST_F(ClassRoomSkins, LoadErrorCancelEmptiesTheSkinsFolderAndKeepsTheLook)
 {
     const QString folder = cachePath + "/ThemeItems/2201";
