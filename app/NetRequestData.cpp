@@ -21,6 +21,7 @@ struct PublicState
     QMap<QString, QString> cache;
     QString classId;
     QString studentId;
+    quint64 idsToken = 0;
 };
 
 PublicState& publicState()
@@ -95,12 +96,24 @@ QString NetRequestData::computeVc(QString version)
     return QString::number(total);
 }
 
-void NetRequestData::setClassRoomIds(const QString& classId, const QString& studentId)
+quint64 NetRequestData::setClassRoomIds(const QString& classId, const QString& studentId)
 {
     PublicState& state = publicState();
     std::lock_guard<std::mutex> lock(state.mutex);
     state.classId = classId;
     state.studentId = studentId;
+    state.cache.clear();
+    return ++state.idsToken;
+}
+
+void NetRequestData::clearClassRoomIds(quint64 token)
+{
+    PublicState& state = publicState();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    if (token != state.idsToken)
+        return;
+    state.classId.clear();
+    state.studentId.clear();
     state.cache.clear();
 }
 

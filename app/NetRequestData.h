@@ -27,7 +27,10 @@ public:
     std::shared_ptr<NetRequestData> createAndCopy() const;
 
     static QString computeVc(QString version);
-    static void setClassRoomIds(const QString& classId, const QString& studentId);
+    // Sets the class's ids of the public parameters; returns the token of this setting.
+    static quint64 setClassRoomIds(const QString& classId, const QString& studentId);
+    // Clears them unless another setting has come since the one of this token.
+    static void clearClassRoomIds(quint64 token);
     // A copy of the public parameters (built first when the cache is empty). Safe from any thread.
     static QMap<QString, QString> defaultPublicParams();
 

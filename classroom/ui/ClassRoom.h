@@ -366,6 +366,7 @@ private:
     ClassInfo m_classInfo;
     qint64 m_serverTimeOffset = 0;
     int m_enterCount = 0;
+    quint64 m_classRoomIdsToken = 0; // the setting of the public class ids this screen made
     std::shared_ptr<RoomAuthWorker> m_roomAuthWorker;
 
     // Ways out.

@@ -79,7 +79,7 @@ void ClassRoom::BeginEnterClassRoom(QString type, QString userId, QString classI
     ThemeManager::getInstance()->setClassInfo(classId, userId, authorization);
     m_curCamera.name = CLocalConfig::ShareInstance()->loadCurCameraName();
     m_curMic.name = CLocalConfig::ShareInstance()->loadCurMicName();
-    NetRequestData::setClassRoomIds(classId, userId);
+    m_classRoomIdsToken = NetRequestData::setClassRoomIds(classId, userId);
     m_classHelpManager->setClassRoomInfo(userId, classId, authorization);
 
     const QString address = QStringLiteral("%1/api/learning/class/%2/student/%3/roomauth/browser?")
@@ -410,5 +410,9 @@ void ClassRoom::stopClassRoomTemp()
     m_cameraMaskWidget->refreshUIByDeviceStatus(DEVICE_STATUS_CLOSED);
     m_micStatus = DEVICE_STATUS_UNAVAILABLE;
     emit signal_Waiting_CloseMic_Finished();
-    NetRequestData::setClassRoomIds(QString(), QString());
+    // The ids are this entry's only while no later entry (of another screen) has set its own.
+    if (m_classRoomIdsToken) {
+        NetRequestData::clearClassRoomIds(m_classRoomIdsToken);
+        m_classRoomIdsToken = 0;
+    }
 }

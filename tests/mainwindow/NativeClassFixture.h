@@ -69,6 +69,19 @@ protected:
         OrvaleProxy::getInstance()->setProgramPath(nativeclass::kBrenzosdk);
         OrvaleProxy::getInstance()->setWaitTimeout(10000);
     }
+    // The class-events poll goes to the school too (its "tobrin" service).
+    void pollTheSchool()
+    {
+        const QString config = home.path() + "/config.json";
+        QFile file(config);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral(R"({"version": "1.0.0", "service": {"learning": "%1", "tobrin": "%1"}})")
+                       .arg(base)
+                       .toUtf8());
+        file.close();
+        CConfigJson::PureInstance();
+        ClassRoom::resetInterfaceDomainForTests();
+    }
     // More routes of the school (before it listens).
     virtual void moreRoutes() { }
     // What a test needs before the main window opens its start page (the school's address is known).

@@ -23,15 +23,7 @@ protected:
     void SetUp() override
     {
         NativeClassFixture::SetUp();
-        const QString config = home.path() + "/config.json";
-        QFile file(config);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral(R"({"version": "1.0.0", "service": {"learning": "%1", "tobrin": "%1"}})")
-                       .arg(base)
-                       .toUtf8());
-        file.close();
-        CConfigJson::PureInstance();
-        ClassRoom::resetInterfaceDomainForTests();
+        pollTheSchool();
     }
 
     std::atomic<int> queries { 0 };

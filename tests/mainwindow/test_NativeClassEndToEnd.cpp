@@ -2,10 +2,15 @@
 // our simulated SDK, and the demo school's classroom service and signalling endpoint on 127.0.0.1.
 #include "NativeClassFixture.h"
 
+#include "ClassRoomClock.h"
+
 #include <QDir>
+#include <QPointer>
 #include <QProcess>
 
 #include <cstdlib>
+#include <mutex>
+#include <vector>
 
 using NativeClassEndToEnd = NativeClassFixture;
 
@@ -35,4 +40,58 @@ TEST_F(NativeClassEndToEnd, VendorLineClassEntersWithCode0)
     EXPECT_TRUE(events("app_ui_enterRoomResult").contains("code:0"));
     EXPECT_EQ(endpoint.connectionCount(), 0);
     leave();
+}
+
+// The class-events service records the ids of every query; the poll runs every 150 ms.
+class RefreshedNativeClass : public NativeClassFixture
+{
+protected:
+    void moreRoutes() override
+    {
+        school.Get(R"(/class/([^/]+)/native/student/([^/]+)/events)",
+            [this](const httplib::Request& req, httplib::Response& res) {
+                std::lock_guard<std::mutex> lock(mutex);
+                queries.push_back({ req.get_param_value("classId"), req.get_param_value("studentId") });
+                res.set_content("{}", "application/json");
+            });
+    }
+    void SetUp() override
+    {
+        NativeClassFixture::SetUp();
+        pollTheSchool();
+        ClassRoomClock::setForTests(nullptr, 0.05);
+    }
+    void TearDown() override
+    {
+        ClassRoomClock::reset();
+        NativeClassFixture::TearDown();
+    }
+    size_t queryCount()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return queries.size();
+    }
+
+    std::mutex mutex;
+    std::vector<std::pair<std::string, std::string>> queries;
+};
+
+TEST_F(RefreshedNativeClass, RequestsAfterTheReEntryCarryTheClassAndStudentIds)
+{
+    window->setRefreshWaitMs(100);
+    const ClassroomService::DemoClass& demoClass = ClassroomService::ownLineClass();
+    ASSERT_TRUE(enter("1v1", demoClass));
+    ASSERT_TRUE(waitUntil([this] { return queryCount() > 0; }, 10000));
+    QPointer<ClassRoom> first = window->classRoom();
+    first->form()->pushButtonRefresh->click();
+    // The old screen is gone and the new one is in class.
+    ASSERT_TRUE(
+        waitUntil([&] { return first.isNull() && window->classRoom() && window->classRoom()->isInClass(); }, 20000));
+    const size_t before = queryCount();
+    ASSERT_TRUE(waitUntil([&] { return queryCount() >= before + 3; }, 10000));
+    std::lock_guard<std::mutex> lock(mutex);
+    for (size_t i = before; i < queries.size(); ++i) {
+        EXPECT_EQ(queries[i].first, demoClass.classId) << i;
+        EXPECT_EQ(queries[i].second, children.first().studentId) << i;
+    }
 }
