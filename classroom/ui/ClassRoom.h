@@ -14,6 +14,7 @@
 #include <QFrame>
 #include <QList>
 #include <QMap>
+#include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -157,6 +158,8 @@ public:
     CefView* coursewareView() const { return m_dynamicCoursewareView; }
     bool coursewareReady() const { return m_dynamicCoursewareReady; }
     int heldCoursewareEvents() const { return m_pendingCoursewareEvents.size(); }
+    // At most this many courseware events wait for the page; beyond it the oldest go.
+    static constexpr int MaxHeldCoursewareEvents = 200;
     const Tobrin_Help_Impl& teacherHelp() const { return m_teacherHelp; }
     void setTeacherHelp(const Tobrin_Help_Impl& help) { m_teacherHelp = help; }
     const Tobrin_Help_Impl& studentHelp() const { return m_studentHelp; }
@@ -294,7 +297,10 @@ private:
     void onHelpInfoTimeout();
     void showProjectDemo(const QString& path);
     void requestProjectDemo(const QString& address);
-    QWidget* slideAreaPageForShowType() const;
+    // The slide area's own page (slides, no slides, courseware): shown at once unless the project picture is
+    // over it, in which case closing the picture shows it.
+    void showInSlideArea(QWidget* page);
+    QWidget* slideAreaPage() const;
 
     // The initialisation timer: started once per entry, killed by core messages, the partial stop and itself.
     void startInitTimer();
@@ -341,6 +347,9 @@ private:
     // An own-line command event: dropped without a view once a page was ready, held until the page is ready.
     bool holdOwnCoursewareEvent(QEvent* event, const char* name);
     void holdCoursewareEvent(QEvent* event, const char* name);
+    // The held events to the ready page, in arrival order; or deleted unsent.
+    void replayHeldCoursewareEvents();
+    void dropHeldCoursewareEvents();
     // The own line's page load failed: the next domain of the list, or back to the first after the last.
     void retryOwnCoursewareDomain(const QString& sn);
     // A message of the own line's page: {"type":"data","content":"{\"msgtype\":..,\"data\":..}"} goes to the
@@ -423,12 +432,14 @@ private:
     QString m_failedDocId;
     int m_failedSlideCount = 0;
     int m_pptShowType = 0;
+    QPointer<QWidget> m_slideAreaPage;
     bool m_projectDemoShowing = false;
 
     // Interactive courseware.
     CefView* m_dynamicCoursewareView = nullptr;
     bool m_dynamicCoursewareReady = false;
     QList<QEvent*> m_pendingCoursewareEvents; // copies, owned
+    bool m_heldCoursewareOverflowLogged = false;
 
     // Class-events poll and help.
     QTimer m_tobrinQueryTimer;

@@ -148,8 +148,7 @@ void ClassRoom::createDynamicCoursewareWidget(
     view->setProperty("dynamic_courseware_ppt_id", pptId);
     view->setProperty("dynamic_courseware_ppt_domains", CConfigJson::ShareInstance()->dcwDomain);
     stack->addWidget(view);
-    if (!m_projectDemoShowing)
-        stack->setCurrentWidget(view);
+    showInSlideArea(view);
     connect(view, &CefView::browserOnBeforeClose, this, &ClassRoom::slot_dynamicCoursewareOnBeforeClose);
     connect(view, &QObject::destroyed, this, &ClassRoom::slot_dynamicCoursewareDestoryed);
     connect(view, &CefView::signal_DCWContainerReady, this, &ClassRoom::slot_dynamicCoursewareDCWContainerReady,
@@ -172,13 +171,26 @@ void ClassRoom::slot_dynamicCoursewareDCWContainerReady(CefView* view)
     sendCoursewareCommand({ QStringLiteral("openDynamicSlide"), view->property("dynamic_courseware_url").toString(),
         view->property("dynamic_courseware_ppt_id").toString(), domain });
     m_dynamicCoursewareReady = true;
+    replayHeldCoursewareEvents();
+}
+
+void ClassRoom::replayHeldCoursewareEvents()
+{
     // The held events in arrival order, each now sending its command.
     const QList<QEvent*> held = std::exchange(m_pendingCoursewareEvents, {});
+    m_heldCoursewareOverflowLogged = false;
     for (QEvent* event : held) {
         reportLog::qos(QStringLiteral("app_ui_ppt_cache_out"), QString());
         customEvent(event);
     }
     qDeleteAll(held);
+}
+
+void ClassRoom::dropHeldCoursewareEvents()
+{
+    qDeleteAll(m_pendingCoursewareEvents);
+    m_pendingCoursewareEvents.clear();
+    m_heldCoursewareOverflowLogged = false;
 }
 
 void ClassRoom::slot_dynamicCoursewareDBContainerCMDToOrvale(QString cmd)
@@ -191,6 +203,7 @@ void ClassRoom::slot_dynamicCoursewareOnBeforeClose(CefView* view)
     if (view && view == m_dynamicCoursewareView) {
         reportLog::appLog(QStringLiteral("dynamicCourseware set to nullptr!"));
         m_dynamicCoursewareView = nullptr;
+        dropHeldCoursewareEvents();
     }
 }
 
@@ -200,6 +213,7 @@ void ClassRoom::slot_dynamicCoursewareDestoryed(QObject* object)
         reportLog::qos(
             QStringLiteral("app_ui_avoid_crash"), QStringLiteral("dynamicCourseware should be nullptr, but it isn't!"));
         m_dynamicCoursewareView = nullptr;
+        dropHeldCoursewareEvents();
     }
 }
 
@@ -216,13 +230,13 @@ void ClassRoom::createDynamicCoursewareWidget_bz(const QString& sn)
     host->createCefView(stack, ownContainerPage(), QRect(0, 0, stack->width() - 1, stack->height() - 1), view);
     m_dynamicCoursewareView = view;
     stack->addWidget(view);
-    if (!m_projectDemoShowing)
-        stack->setCurrentWidget(view);
+    showInSlideArea(view);
 
     connect(view, &CefView::browserOnBeforeClose, this, [this](CefView* closing) {
         if (closing && closing == m_dynamicCoursewareView) {
             reportLog::appLog(QStringLiteral("dynamicCourseware bz set to nullptr!"));
             m_dynamicCoursewareView = nullptr;
+            dropHeldCoursewareEvents();
         }
     });
     connect(view, &QObject::destroyed, this, [this](QObject* object) {
@@ -230,6 +244,7 @@ void ClassRoom::createDynamicCoursewareWidget_bz(const QString& sn)
             reportLog::qos(QStringLiteral("app_ui_avoid_crash"),
                 QStringLiteral("dynamicCourseware bz should be nullptr, but it isn't!"));
             m_dynamicCoursewareView = nullptr;
+            dropHeldCoursewareEvents();
         }
     });
     // Readiness and load results count only for the view on screen: a view being closed must not open its
@@ -243,6 +258,7 @@ void ClassRoom::createDynamicCoursewareWidget_bz(const QString& sn)
             return;
         reportLog::appLog(QStringLiteral("dynamicCourseware bz loading success"));
         m_dynamicCoursewareReady = true;
+        replayHeldCoursewareEvents();
     });
     connect(
         view, &CefView::signal_BZDCWLoadError, this,
@@ -313,16 +329,24 @@ void ClassRoom::destoryDynamicCoursewareWidget()
         if (host)
             host->delCefView(view);
     }
-    qDeleteAll(m_pendingCoursewareEvents);
-    m_pendingCoursewareEvents.clear();
+    dropHeldCoursewareEvents();
 }
 
 void ClassRoom::holdCoursewareEvent(QEvent* event, const char* name)
 {
-    if (QEvent* copy = copyOf(event)) {
-        reportLog::qos(QStringLiteral("app_ui_ppt_cache_in"), QLatin1String(name));
-        m_pendingCoursewareEvents.append(copy);
+    QEvent* copy = copyOf(event);
+    if (!copy)
+        return;
+    reportLog::qos(QStringLiteral("app_ui_ppt_cache_in"), QLatin1String(name));
+    if (m_pendingCoursewareEvents.size() >= MaxHeldCoursewareEvents) {
+        delete m_pendingCoursewareEvents.takeFirst();
+        if (!m_heldCoursewareOverflowLogged) {
+            m_heldCoursewareOverflowLogged = true;
+            reportLog::appLog(QStringLiteral("courseware events held: more than %1, the oldest are dropped")
+                                  .arg(MaxHeldCoursewareEvents));
+        }
     }
+    m_pendingCoursewareEvents.append(copy);
 }
 
 void ClassRoom::forwardCoursewareCommand(QEvent* event, const char* name, const char* command)

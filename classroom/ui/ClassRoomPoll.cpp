@@ -121,32 +121,27 @@ void ClassRoom::handleTobrinReply(const QByteArray& body)
         }
     } else if (result.projectDemoStatus == 2) {
         m_projectDemoShowing = false;
-        if (QWidget* page = slideAreaPageForShowType())
-            ui->stackedPPTWidget->setCurrentWidget(page);
+        ui->stackedPPTWidget->setCurrentWidget(slideAreaPage());
         m_projectDemoPopWidget->hide();
         m_projectDemoPopWidget->setEnabled(false);
     }
 }
 
-// The slide area's page before the project picture: no slides, the slides, or the courseware view (the page of
-// the stack that is none of the screen's own three).
-QWidget* ClassRoom::slideAreaPageForShowType() const
+void ClassRoom::showInSlideArea(QWidget* page)
 {
-    switch (m_pptShowType) {
-    case 1:
-        return ui->noPPTWidget;
-    case 2:
-        return ui->PPTWidget;
-    case 3:
-        for (int i = 0; i < ui->stackedPPTWidget->count(); ++i) {
-            QWidget* page = ui->stackedPPTWidget->widget(i);
-            if (page != ui->noPPTWidget && page != ui->PPTWidget && page != ui->PPTProjectDemo)
-                return page;
-        }
-        return nullptr;
-    default:
-        return nullptr;
-    }
+    m_slideAreaPage = page;
+    if (!m_projectDemoShowing)
+        ui->stackedPPTWidget->setCurrentWidget(page);
+}
+
+// What the slide area shows under the project picture: its last page while that is still in the area, else the
+// no-slide page.
+QWidget* ClassRoom::slideAreaPage() const
+{
+    QWidget* page = m_slideAreaPage.data();
+    if (page && ui->stackedPPTWidget->indexOf(page) >= 0 && page != ui->PPTProjectDemo)
+        return page;
+    return ui->noPPTWidget;
 }
 
 void ClassRoom::showProjectDemo(const QString& path)

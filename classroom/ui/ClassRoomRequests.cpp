@@ -272,6 +272,7 @@ void ClassRoom::clearClassRoomUI()
     ui->stackedWidgetLocalVideo->setCurrentWidget(ui->localDefault);
     ui->noPPTWidget->setNoClassText();
     ui->stackedPPTWidget->setCurrentWidget(ui->noPPTWidget);
+    m_slideAreaPage = ui->noPPTWidget;
     ui->stackedPPTWidget->update();
     m_classInfo.reset();
     m_classHelpManager->clearInfo();

@@ -30,8 +30,7 @@ void ClassRoom::showSlidePage(const QString& PPTName)
     ui->PPTWidget->clearLines();
     ui->PPTWidget->setPPTName(PPTName);
     ui->PPTWidget->update();
-    if (!m_projectDemoShowing)
-        ui->stackedPPTWidget->setCurrentWidget(ui->PPTWidget);
+    showInSlideArea(ui->PPTWidget);
 }
 
 void ClassRoom::DisplayPPT(const QString& docId, int pageIndex, int slideCount)
@@ -52,8 +51,7 @@ void ClassRoom::DisplayPPT(const QString& docId, int pageIndex, int slideCount)
     }
     ui->noPPTWidget->setLoadingText();
     ui->noPPTWidget->update();
-    if (!m_projectDemoShowing)
-        ui->stackedPPTWidget->setCurrentWidget(ui->noPPTWidget);
+    showInSlideArea(ui->noPPTWidget);
     m_pptDownloadManager->StartDownloadPPT(pageIndex, docId, slideCount);
     m_awaitedPPTName = PPTDownloadManager::GetPPTName(docId, pageIndex);
     reportLog::qos(QStringLiteral("app_PPT_loadingPPTPage"), slideParams(docId, slideCount, pageIndex));

@@ -2,6 +2,8 @@
 #include "ClassRoom.h"
 #include "ClassRoomClock.h"
 #include "ClassroomUiResources.h"
+#include "DisplayPPTInfoEvent.h"
+#include "PPTDownloadManager.h"
 #include "RecordingProxy.h"
 #include "SignallingTestSupport.h"
 #include "StarEvent.h"
@@ -9,7 +11,10 @@
 #include "ThemeManager.h"
 #include "Ui_ClassRoom.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -43,6 +48,20 @@ protected:
         room->classInfo().endTime = QDateTime::fromMSecsSinceEpoch(start + lengthMs);
         room->setServerTimeOffset(0);
         now = start + atMs;
+    }
+
+    // A slide picture already in the cache, shown through the classroom event that names it.
+    void showCachedSlide(const QString& docId, int pageIndex, int slideCount)
+    {
+        QDir().mkpath(cachePath + "/PPT/" + docId);
+        QFile picture(PPTDownloadManager::GetPPTName(docId, pageIndex));
+        ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
+        picture.close();
+        DisplayPPTInfoEvent slide;
+        slide.slide.docId = docId;
+        slide.slide.pageIndex = pageIndex;
+        slide.slide.slideCount = slideCount;
+        QCoreApplication::sendEvent(room.get(), &slide);
     }
 
     TempHome home;

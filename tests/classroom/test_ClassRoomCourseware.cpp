@@ -15,6 +15,7 @@
 #include "DynamicCoursewarePPTStatusEvent.h"
 #include "DynamicCoursewarePPTStatusEvent_bz.h"
 #include "LocalServer.h"
+#include "NetworkManager.h"
 #include "OrvaleWrapper.h"
 #include "PPTDownloadManager.h"
 #include "ParlixSDkWrapper.h"
@@ -26,6 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -155,8 +157,8 @@ protected:
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QStringLiteral(R"({"dcwHost": "%1", "dcwDomain": "board.test", )"
-                                  R"("dynamic_ppt_domain_list": {"bz": %2}})")
-                       .arg(dcwHost, ownDomains)
+                                  R"("dynamic_ppt_domain_list": {"bz": %2}, "service": {"tobrin": "%3"}})")
+                       .arg(dcwHost, ownDomains, QString::fromStdString(server.baseUrl()))
                        .toUtf8());
         file.close();
         CConfigJson::setConfigPathForTest(path);
@@ -183,6 +185,18 @@ protected:
         event.data = data;
         send(event);
     }
+    // One class-events reply with this project-picture status, handled.
+    void projectPicture(int pictureStatus)
+    {
+        ClassRoom::resetInterfaceDomainForTests();
+        server.setReply("GET", "/class/7/native/student/9/events",
+            { 200, "{\"projectDemo\":{\"status\":" + std::to_string(pictureStatus) + "}}", {} });
+        room->slot_tobrinQuery();
+        ASSERT_TRUE(waitUntil([] {
+            deliverPosted();
+            return NetworkManager::runningWorkers() == 0;
+        }));
+    }
     // The view the screen creates on the next pass of the event loop.
     CefView* nextView(CefView* previous = nullptr)
     {
@@ -196,6 +210,15 @@ protected:
             CefView::Implementation* impl = view->implementation();
             return impl && impl->handler() && impl->handler()->GetCurrentBrowser() != -1;
         });
+    }
+    // The view's browser closes without the screen asking; the browser host then deletes the view.
+    void closeByItself(QPointer<CefView>& view)
+    {
+        ASSERT_TRUE(browserCreated(view));
+        view->closeBrowserSiangl();
+        ASSERT_TRUE(waitUntil([&] { return !view || top.delCefView(view); }, 10000));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(view.isNull());
     }
     QString ownAddress(const QString& domain, const QString& sn) const
     {
@@ -251,6 +274,34 @@ TEST_F(ClassRoomCourseware, StatusEventsBeforeTheVendorContainerIsReadyFollowThe
     EXPECT_TRUE(requested);
 }
 
+TEST_F(ClassRoomCourseware, AClosedProjectPictureGivesTheCoursewareBackOrTheNoSlidePageWhenItWent)
+{
+    QDir().mkpath(cachePath);
+    ASSERT_TRUE(QImage(8, 8, QImage::Format_RGB32).save(cachePath + "/projectDemo.jpg"));
+    room->setLineType(NA_CLASS_TYPE_DBY);
+    room->classInfo().userId = "quiet";
+    showVendorCourseware();
+    CefView* view = nextView();
+    ASSERT_TRUE(view);
+    QStackedWidget* area = form()->stackedPPTWidget;
+    projectPicture(1);
+    ASSERT_EQ(area->currentWidget(), form()->PPTProjectDemo);
+    projectPicture(2);
+    EXPECT_EQ(area->currentWidget(), view);
+
+    // The next view closes by itself under the picture: the no-slide page comes back.
+    projectPicture(1);
+    ASSERT_EQ(area->currentWidget(), form()->PPTProjectDemo);
+    showVendorCourseware("https://cw.test/next", "doc-2"); // the old view goes, a new one comes under the picture
+    QPointer<CefView> next = nextView(view);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(area->currentWidget(), form()->PPTProjectDemo);
+    closeByItself(next);
+    EXPECT_FALSE(room->coursewareView());
+    projectPicture(2);
+    EXPECT_EQ(area->currentWidget(), form()->noPPTWidget);
+}
+
 TEST_F(ClassRoomCourseware, AReadySignalOfAStaleViewOnlyLogsBothAddresses)
 {
     room->setLineType(NA_CLASS_TYPE_DBY);
@@ -285,15 +336,7 @@ TEST_F(ClassRoomCourseware, APicturePageWhileEventsAreHeldDestroysTheViewAndDrop
     status(R"({"page":2})");
     ASSERT_EQ(room->heldCoursewareEvents(), 2);
 
-    QDir().mkpath(cachePath + "/PPT/doc");
-    QFile picture(PPTDownloadManager::GetPPTName("doc", 1));
-    ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
-    picture.close();
-    DisplayPPTInfoEvent slide;
-    slide.slide.docId = "doc";
-    slide.slide.pageIndex = 1;
-    slide.slide.slideCount = 3;
-    send(slide);
+    showCachedSlide("doc", 1, 3);
     deliverPosted();
     EXPECT_FALSE(room->coursewareView());
     EXPECT_EQ(room->heldCoursewareEvents(), 0);
@@ -383,7 +426,7 @@ TEST_F(ClassRoomCourseware, OwnLineSignalsOfAViewBeingClosedChangeNothing)
         << "still the first domain";
 }
 
-TEST_F(ClassRoomCourseware, OwnLineCommandsReachTheLoadedCoursewareInUtf8)
+TEST_F(ClassRoomCourseware, OwnLineEventsHeldBeforeTheLoadAreReplayedInOrderThenCommandsGoStraightInUtf8)
 {
     configure(QString(), R"(["ok.test"])");
     room->setLineType(NA_CLASS_TYPE_OWN);
@@ -393,9 +436,15 @@ TEST_F(ClassRoomCourseware, OwnLineCommandsReachTheLoadedCoursewareInUtf8)
     DynamicCoursewarePPTStatusEvent_bz early;
     early.status = R"({"early":true})";
     send(early);
-    EXPECT_EQ(qosMessages("app_ui_ppt_cache_in"), QStringList { "Status_bz" });
+    DynamicCoursewareHistoryEvent_bz earlyHistory;
+    earlyHistory.history = R"([{"page":0}])";
+    earlyHistory.timestamp = 1700000000001;
+    send(earlyHistory);
+    EXPECT_EQ(qosMessages("app_ui_ppt_cache_in"), QStringList({ "Status_bz", "History_bz" }));
     ASSERT_TRUE(waitUntil([&] { return room->coursewareReady(); }, 10000));
     EXPECT_TRUE(qosMessages("app_ui_log").contains("dynamicCourseware bz loading success"));
+    EXPECT_EQ(room->heldCoursewareEvents(), 0);
+    EXPECT_EQ(qosMessages("app_ui_ppt_cache_out"), QStringList({ "", "" }));
 
     DynamicCoursewarePPTStatusEvent_bz statusEvent;
     statusEvent.status = QStringLiteral(R"({"text":"第一页"})");
@@ -404,11 +453,38 @@ TEST_F(ClassRoomCourseware, OwnLineCommandsReachTheLoadedCoursewareInUtf8)
     history.history = R"([{"page":1}])";
     history.timestamp = 1700000000123;
     send(history);
-    ASSERT_TRUE(waitUntil([&] { return top.calls(view).size() == 3; }));
-    EXPECT_EQ(top.calls(view)[0], call({ "openBZDynamicSlide", ownAddress("https://ok.test", "doc-7") }));
-    EXPECT_EQ(top.calls(view)[1], call({ "bzdcStatus", QStringLiteral(R"({"text":"第一页"})"), QString::number(now) }))
-        << "the event held before the load is not replayed";
-    EXPECT_EQ(top.calls(view)[2], call({ "bzdcCallback", R"([{"page":1}])", "1700000000123" }));
+    ASSERT_TRUE(waitUntil([&] { return top.calls(view).size() == 5; }));
+    EXPECT_EQ(top.calls(view),
+        QJsonArray({ call({ "openBZDynamicSlide", ownAddress("https://ok.test", "doc-7") }),
+            call({ "bzdcStatus", R"({"early":true})", QString::number(now) }),
+            call({ "bzdcCallback", R"([{"page":0}])", "1700000000001" }),
+            call({ "bzdcStatus", QStringLiteral(R"({"text":"第一页"})"), QString::number(now) }),
+            call({ "bzdcCallback", R"([{"page":1}])", "1700000000123" }) }));
+}
+
+TEST_F(ClassRoomCourseware, HeldEventsAreBoundedAndGoWithTheView)
+{
+    // Without any view: the own line holds them, at most the bound, the oldest dropped with one log line.
+    room->setLineType(NA_CLASS_TYPE_OWN);
+    DynamicCoursewarePPTStatusEvent_bz event;
+    for (int i = 0; i < 1000; ++i) {
+        event.status = QString::number(i);
+        send(event);
+    }
+    EXPECT_EQ(room->heldCoursewareEvents(), ClassRoom::MaxHeldCoursewareEvents);
+    EXPECT_EQ(qosMessages("app_ui_log").filter("courseware events held").size(), 1);
+
+    // A new view starts with none; a vendor view that closes by itself takes its held events along.
+    room->setLineType(NA_CLASS_TYPE_DBY);
+    room->classInfo().userId = "quiet";
+    showVendorCourseware();
+    QPointer<CefView> view = nextView();
+    ASSERT_TRUE(view);
+    status(R"({"page":1})");
+    ASSERT_EQ(room->heldCoursewareEvents(), 1);
+    closeByItself(view);
+    EXPECT_FALSE(room->coursewareView());
+    EXPECT_EQ(room->heldCoursewareEvents(), 0);
 }
 
 TEST_F(ClassRoomCourseware, AddressesPercentEncodeTheirValuesAndKeepPlainIds)

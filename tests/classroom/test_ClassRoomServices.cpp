@@ -21,6 +21,7 @@
 #include "SkinService.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -361,20 +362,20 @@ TEST_F(ClassRoomServices, ProjectPictureIsFetchedOnceShownAndClosed)
     EXPECT_FALSE(room->projectDemoTip()->isHidden());
     EXPECT_EQ(requestsTo("/pic.jpg").size(), 1u);
 
-    // Closed while the courseware view was shown: back to it.
-    QWidget courseware;
-    form()->stackedPPTWidget->addWidget(&courseware);
-    room->setPPTShowType(3);
+    // Closed before any slide came: the no-slide page is back.
     poll(R"({"projectDemo":{"status":2}})");
     EXPECT_FALSE(room->projectDemoShowing());
-    EXPECT_EQ(form()->stackedPPTWidget->currentWidget(), &courseware);
+    EXPECT_EQ(form()->stackedPPTWidget->currentWidget(), form()->noPPTWidget);
     EXPECT_TRUE(room->projectDemoTip()->isHidden());
-    form()->stackedPPTWidget->removeWidget(&courseware);
 
-    // A second open uses the file.
+    // A second open uses the file; a slide that comes under the picture shows once it closes.
     poll(open);
     EXPECT_TRUE(room->projectDemoShowing());
     EXPECT_EQ(requestsTo("/pic.jpg").size(), 1u);
+    showCachedSlide("doc", 1, 2);
+    EXPECT_EQ(form()->stackedPPTWidget->currentWidget(), form()->PPTProjectDemo);
+    poll(R"({"projectDemo":{"status":2}})");
+    EXPECT_EQ(form()->stackedPPTWidget->currentWidget(), form()->PPTWidget);
     EXPECT_TRUE(qosMessages("app_projectDemo").contains("exist"));
 }
 
