@@ -239,7 +239,9 @@ void ClassRoom::starNumberChanged(bool animate)
     m_starEffects = effects;
     connect(
         effects, &DialogStartEffects::signal_animationFinished, this,
-        [this] {
+        [this, effects] {
+            if (effects != m_starEffects)
+                return; // an effect already replaced by a later star
             for (int i = 0; i < ui->hLayoutStar->count(); ++i) {
                 if (QWidget* star = ui->hLayoutStar->itemAt(i)->widget())
                     star->setVisible(true);

@@ -28,6 +28,13 @@ template <typename Arg> void callMainWindow(const char* name, const char* signat
 
 double g_durationScale = 1.0;
 
+// Effects that have not ended yet; a row comes back only when the last one over it ends.
+QList<const DialogStartEffects*>& runningEffects()
+{
+    static QList<const DialogStartEffects*> running;
+    return running;
+}
+
 int scaled(int ms)
 {
     return std::max(1, qRound(ms * g_durationScale));
@@ -93,7 +100,11 @@ DialogStartEffects::DialogStartEffects(QWidget* parent, const QWidget* attachWid
     m_bigStar->hide();
     autoReposPosition();
 
-    connect(this, &QDialog::finished, this, &DialogStartEffects::showRowStars);
+    runningEffects().append(this);
+    connect(this, &QDialog::finished, this, [this] {
+        runningEffects().removeAll(this);
+        showRowStars();
+    });
     connect(this, &DialogStartEffects::signal_startMoveAnimation, this, [this] {
         callMainWindow("slot_showFadeOutAlphaLayoutMaskClosed", "slot_showFadeOutAlphaLayoutMaskClosed(QObject*)",
             static_cast<QObject*>(this), "QObject*");
@@ -113,7 +124,8 @@ DialogStartEffects::~DialogStartEffects()
     m_move->disconnect(this);
     delete m_grow;
     delete m_move;
-    // Closed or not, the classroom's own stars come back.
+    // Closed or not, the classroom's own stars come back (unless a later effect plays over them).
+    runningEffects().removeAll(this);
     showRowStars();
 }
 
@@ -280,6 +292,10 @@ void DialogStartEffects::land()
 
 void DialogStartEffects::showRowStars()
 {
+    for (const DialogStartEffects* other : qAsConst(runningEffects())) {
+        if (other != this && other->m_attach.data() == m_attach.data())
+            return;
+    }
     for (const QPointer<QWidget>& star : qAsConst(m_rowStars)) {
         if (star)
             star->show();
