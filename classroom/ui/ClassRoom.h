@@ -370,6 +370,7 @@ private:
     int type = 0; // enter step, 0 to 5
     bool m_inClass = false;
     bool m_stopping = false;
+    quint64 m_classStops = 0; // counts the stops of the class begun on this screen
     int m_initTimerId = 0;
     QString m_startRoomOptions;
     ClassInfo m_classInfo;

@@ -400,6 +400,7 @@ void ClassRoom::stopClassRoomTemp()
     m_teacherHelp.status = -1;
     m_studentHelp.status = -1;
     m_stopping = true;
+    ++m_classStops;
     if (m_starEffects) {
         m_starEffects->close();
         m_starEffects = nullptr;

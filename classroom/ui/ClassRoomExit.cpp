@@ -31,6 +31,7 @@ void ClassRoom::SwitchLineClassRoom(const QString& lineCode)
 {
     reportLog::qos(QStringLiteral("app_ui_switch_line"), QString());
     m_switchLineCode = lineCode;
+    ++m_classStops;
     OrvaleWrapper::StopRoom();
     QMetaObject::invokeMethod(this, "slot_todoAfterExitRoomSuccess", Qt::QueuedConnection);
 }

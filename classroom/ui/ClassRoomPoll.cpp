@@ -61,7 +61,11 @@ void ClassRoom::slot_tobrinQuery()
     };
     NetRequestData request(address, query);
     request.SetRawHeaders({ { QStringLiteral("Authorization"), m_authorization } });
-    ClassRoomServiceGet::send(this, request, [this](const ClassRoomServiceGet::Reply& reply) {
+    // A reply that comes after the class began to stop (force quit, kick-off, line switch, refresh) is too late.
+    const quint64 stops = m_classStops;
+    ClassRoomServiceGet::send(this, request, [this, stops](const ClassRoomServiceGet::Reply& reply) {
+        if (stops != m_classStops || m_stopping)
+            return;
         if (!reply.ok()) {
             qDebug("tobrin failed! code:%d, msg=%s", reply.status, reply.errorText.toUtf8().constData());
             return;
@@ -166,7 +170,10 @@ void ClassRoom::requestProjectDemo(const QString& address)
         return;
     }
     NetRequestData request(address);
-    ClassRoomServiceGet::send(this, request, [this](const ClassRoomServiceGet::Reply& reply) {
+    const quint64 stops = m_classStops;
+    ClassRoomServiceGet::send(this, request, [this, stops](const ClassRoomServiceGet::Reply& reply) {
+        if (stops != m_classStops || m_stopping)
+            return;
         if (!reply.ok()) {
             reportLog::qos(QStringLiteral("app_projectDemo_request_error"),
                 QStringLiteral("statusCode:%1, data:%2").arg(reply.status).arg(reply.errorText));

@@ -31,6 +31,8 @@
 
 #include <httplib.h>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 using signallingtest::qosMessages;
@@ -377,6 +379,44 @@ TEST_F(ClassRoomServices, ProjectPictureIsFetchedOnceShownAndClosed)
     poll(R"({"projectDemo":{"status":2}})");
     EXPECT_EQ(form()->stackedPPTWidget->currentWidget(), form()->PPTWidget);
     EXPECT_TRUE(qosMessages("app_projectDemo").contains("exist"));
+}
+
+TEST_F(ClassRoomServices, RepliesThatArriveAfterTheClassBeganToStopChangeNothing)
+{
+    takeIds();
+    QDir().mkpath(cachePath);
+    ASSERT_TRUE(QImage(8, 8, QImage::Format_RGB32).save(cachePath + "/projectDemo.jpg"));
+    QSignalSpy switched(room.get(), &ClassRoom::signal_leaveClassResultForSwitchLine);
+    // Two queries whose answers are held back (the help banner with the picture, a line switch) until the
+    // answer of a third, a force quit, has been handled.
+    std::atomic<int> asked { 0 };
+    std::atomic<bool> released { false };
+    server.setHandler("GET", eventsPath, [&asked, &released](const LocalServer::Request&) {
+        LocalServer::Reply late;
+        late.headers["Content-Type"] = "application/json";
+        const int n = asked++;
+        for (int waited = 0; n < 2 && !released && waited < 10000; waited += 5)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        late.body = n == 0 ? R"({"help":{"TEACHER_STATUS":"TeacherHavingProblem","TEACHER":[{"id":1,"cnIssue":"卡"}]},)"
+                             R"("projectDemo":{"status":1}})"
+            : n == 1       ? R"({"lineCode":2,"event":{"type":"x","eventSwitch":true}})"
+                           : R"({"event":{"type":"x","newType":"forcequit","msg":"bye"}})";
+        return late;
+    });
+    for (int i = 1; i <= 3; ++i) {
+        room->slot_tobrinQuery();
+        ASSERT_TRUE(waitUntil([&] { return asked == i; }));
+    }
+    const bool quit = waitUntil([&] { return room->forceQuitDialog() != nullptr; });
+    released = true;
+    ASSERT_TRUE(quit);
+    settle();
+    ASSERT_NE(room->forceQuitDialog(), nullptr);
+    EXPECT_FALSE(noticeShown());
+    EXPECT_EQ(room->teacherHelp().status, -1);
+    EXPECT_FALSE(room->projectDemoShowing());
+    EXPECT_NE(form()->stackedPPTWidget->currentWidget(), form()->PPTProjectDemo);
+    EXPECT_EQ(switched.count(), 0);
 }
 
 TEST_F(ClassRoomServices, ProjectPictureOnlyFromTheWeb)
