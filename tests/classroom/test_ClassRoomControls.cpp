@@ -243,7 +243,9 @@ TEST_F(ClassRoomFixture, CameraButtonByStatus)
         { DEVICE_STATUS_CLOSING, DEVICE_STATUS_CLOSING, false, "" },
     };
     int finished = 0;
-    QObject::connect(room.get(), &ClassRoom::signal_Waiting_CloseVideo_Finished, [&] { ++finished; });
+    // Counted on this test's stack only: the screen's end in TearDown emits the signal again.
+    const QMetaObject::Connection counting
+        = QObject::connect(room.get(), &ClassRoom::signal_Waiting_CloseVideo_Finished, [&] { ++finished; });
     OrvaleWrapper::InitCore(NA_CLASS_TYPE_DBY, 1, 0, room.get());
     for (const auto& c : cases) {
         OrvaleWrapper::OpenVideoLocal({ "Cam A", "cam-a" }); // so that a close has something to close
@@ -264,6 +266,7 @@ TEST_F(ClassRoomFixture, CameraButtonByStatus)
             EXPECT_EQ(room->cameraMask()->shownStatus(), c.after);
         }
     }
+    QObject::disconnect(counting);
     OrvaleWrapper::DestroyCore();
 }
 
