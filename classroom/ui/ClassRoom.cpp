@@ -75,6 +75,8 @@ ClassRoom::ClassRoom(QWidget* parent)
     connect(&m_tobrinQueryTimer, &QTimer::timeout, this, &ClassRoom::slot_tobrinQuery);
     m_helpInfoTimer.setSingleShot(true);
     connect(&m_helpInfoTimer, &QTimer::timeout, this, &ClassRoom::onHelpInfoTimeout);
+    m_themeTipsTimer.setSingleShot(true);
+    connect(&m_themeTipsTimer, &QTimer::timeout, this, &ClassRoom::tipsWidget);
 
     m_baseFontClass = ui->labelClass->font().pixelSize();
     m_baseFontLevel = ui->labelLevel->font().pixelSize();
@@ -332,7 +334,8 @@ void ClassRoom::tipsWidget()
     const QString begun = QStringLiteral("上课时间已到，下次早点来教室再更换皮肤吧");
     if (d < -TipsLeadMs) {
         qDebug() << "--------tipsWidget";
-        QTimer::singleShot(ClassRoomClock::delay(-d - TipsLeadMs), this, &ClassRoom::tipsWidget);
+        // One notice pending at most, however often the picker opens.
+        m_themeTipsTimer.start(ClassRoomClock::delay(-d - TipsLeadMs));
         return;
     }
     auto* atStart = new QTimer(this);

@@ -460,6 +460,7 @@ private:
     ThemeWidget* m_themeWidget = nullptr;
     ForbidTheme* m_forbidTheme = nullptr;
     QTimer* m_forbidThemeTimer = nullptr;
+    QTimer m_themeTipsTimer; // the "class is about to start" notice of the skin picker
     UpdatingTheme* m_updatingTheme = nullptr;
     Skinning* m_skinning = nullptr;
     QMap<QString, WidgetStyleInfo> m_keyWidgets;

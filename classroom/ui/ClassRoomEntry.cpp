@@ -279,7 +279,7 @@ void ClassRoom::OnSignalEnterRoomSucEvent(QEvent* event)
         return;
     }
     const QJsonObject client { { QStringLiteral("client"), QString::fromStdString(data) } };
-    InitOrvale(QString::fromUtf8(QJsonDocument(client).toJson()));
+    InitOrvale(QString::fromUtf8(QJsonDocument(client).toJson(QJsonDocument::Compact)));
 }
 
 void ClassRoom::OnAppCoreCommonCBEvent(QEvent* event)

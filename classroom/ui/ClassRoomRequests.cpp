@@ -59,7 +59,9 @@ void ClassRoom::sendClassRoomRequest(
     QMap<QString, QString> query;
     if (withStudentId)
         query.insert(QStringLiteral("studentId"), m_userId);
-    NetRequestData request(_classRoomInterfaceURLDomain() + path.arg(ClassRoomServiceGet::segment(m_classId)), query);
+    // Not every service path names the class.
+    const QString route = path.contains(QLatin1String("%1")) ? path.arg(ClassRoomServiceGet::segment(m_classId)) : path;
+    NetRequestData request(_classRoomInterfaceURLDomain() + route, query);
     request.SetRawHeaders({ { QStringLiteral("Authorization"), m_authorization } });
     ClassRoomServiceGet::send(this, request, std::move(handler));
 }

@@ -57,7 +57,7 @@ void CustomNoPPTWidget::showOnly(QLabel* label, const QString& text)
     label->setText(text);
     label->setAlignment(Qt::AlignCenter);
     label->setStyleSheet(QStringLiteral("color:#FFFFFF;"));
-    label->setFont(m_labelFont);
+    // The font stays: each label got the label font at construction and may carry the screen's scaled size.
 }
 
 void CustomNoPPTWidget::paintEvent(QPaintEvent* event)

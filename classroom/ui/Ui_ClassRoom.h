@@ -230,6 +230,8 @@ public:
         labelUnit->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 0.5);padding-top:4px;"));
         labelUnit->setAlignment(Qt::AlignLeading | Qt::AlignLeft | Qt::AlignVCenter);
         titleHorizontalLayout->addWidget(labelUnit);
+        for (QLabel* title : { labelClass, labelLevel, labelUnit })
+            title->setTextFormat(Qt::PlainText); // lesson texts are service data
         horizontalSpacerHelpInfo = new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
         titleHorizontalLayout->addItem(horizontalSpacerHelpInfo);
         helpInfoWidget = new HelpInfoWidget(titleHorizontalWidget);

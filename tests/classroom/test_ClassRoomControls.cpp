@@ -109,6 +109,10 @@ TEST_F(ClassRoomFixture, FontsFollowTheAreasWidthFromTheFirstPositiveOne)
     room->adjustFontSize();
     EXPECT_EQ(sizes(), (QList<int> { 56, 40, 40, 36 }));
     EXPECT_EQ(form()->remoteDefault->nameLabel()->font().pixelSize(), 40);
+    // The placeholder's states keep the scaled size.
+    form()->noPPTWidget->setLoadingText();
+    form()->noPPTWidget->setNoClassText();
+    EXPECT_EQ(form()->noPPTWidget->m_noClassLabel->font().pixelSize(), 36);
     // Half the width: the lesson title stops at 20, the others at 16.
     widths(500);
     room->adjustFontSize();
@@ -188,14 +192,16 @@ TEST_F(ClassRoomFixture, SkinTipsBeforeTheStart)
     const QString soon = QStringLiteral("就要上课了,之后再更换皮肤吧");
     const QString begun = QStringLiteral("上课时间已到，下次早点来教室再更换皮肤吧");
 
-    // 20 seconds before: nothing at once, then one notice 15 seconds before the start.
+    // 20 seconds before: nothing at once, then one notice 15 seconds before the start, however often the
+    // picker opened.
     classAt(-20000);
-    form()->pushButtonTheme->click();
+    for (int i = 0; i < 3; ++i)
+        form()->pushButtonTheme->click();
     EXPECT_TRUE(noticeTexts(*room).isEmpty());
     now += 5000;
     ASSERT_TRUE(waitUntil([&] { return !noticeTexts(*room).isEmpty(); }));
     EXPECT_EQ(noticeTexts(*room), QStringList { soon });
-    signallingtest::deliverPosted();
+    waitUntil([] { return false; }, 300); // longer than the notice's delay: any second one would be there
     EXPECT_EQ(noticeTexts(*room).size(), 1);
     qDeleteAll(room->findChildren<DialogThemeMessageBox*>());
 

@@ -221,12 +221,12 @@ TEST_F(ClassRoomDemoSchool, OwnLineEntersThroughTheSignallingEndpointAndLeavesIt
     EXPECT_EQ(proxy.named("initCore")[0].section(',', 1),
         QStringLiteral("%1,{\"LINE\":%2})").arg(demoClass.vendor).arg(demoClass.lineCode));
 
-    // The start options: the user information, indented, as the "client" member; the Chinese nickname intact.
+    // The start options: the user information, compact, as the "client" member; the Chinese nickname intact.
     const QJsonObject options = QJsonDocument::fromJson(room->startRoomOptions().toUtf8()).object();
     const QString client = options.value("client").toString();
-    EXPECT_EQ(
-        room->startRoomOptions(), QString::fromUtf8(QJsonDocument(QJsonObject { { "client", client } }).toJson()));
-    EXPECT_TRUE(room->startRoomOptions().contains("\n    \"client\""));
+    EXPECT_EQ(room->startRoomOptions(),
+        QString::fromUtf8(QJsonDocument(QJsonObject { { "client", client } }).toJson(QJsonDocument::Compact)));
+    EXPECT_FALSE(room->startRoomOptions().contains('\n'));
     EXPECT_TRUE(client.contains(QString::fromStdString(child.userName))) << client.toStdString();
     coreMessage("CORE_INIT_SUCCESS");
     EXPECT_EQ(room->enterStep(), 4);

@@ -43,7 +43,7 @@ namespace {
 const char* const UsersBody = R"({"code":200,"data":{"student":{"name":"小明","id":"7","gender":"MALE"},)"
                               R"("teacher":{"showName":"Ms. Lumo","id":"91"}}})";
 const char* const StarsBody = R"({"code":200,"data":3})";
-const char* const LessonBody = R"({"code":200,"data":{"lessonDto":{"name":"Farm Animals"},)"
+const char* const LessonBody = R"({"code":200,"data":{"lessonDto":{"name":"<i>Farm</i> Animals"},)"
                                R"("unitDTO":{"nameInLevel":"Unit 3","level":"LEVEL_2"}}})";
 const char* const HelpBody = R"({"code":200,"data":[{"helpType":"AUDIO","issueList":[{"id":3,"cnIssue":"听不到"}]}]})";
 const char* const CategoryBody = R"({"code":200,"data":[{"categoryId":1,"name":"动物","enName":"Animals",)"
@@ -131,9 +131,11 @@ TEST_F(ClassRoomServices, AfterTheEntryFiveRequestsGoOnceInOrderAndFillTheScreen
     reply(categories, 200, CategoryBody);
     reply(eventsPath, 200, "{}");
     const std::size_t before = server.requests().size();
+    signallingtest::DebugCapture warnings;
     emit room->signal_enterClassResult("a/b", true, 0, "");
     settle();
     room->startTobrinQueryInterface(false);
+    EXPECT_FALSE(warnings.contains("QString::arg")) << warnings.lines().join('\n').toStdString();
 
     const std::vector<std::string> order = { base + "/users", base + "/stars/info", base + "/lessons",
         "/rest/classroomgw/api/learning/help/role/student/issues", categories };
@@ -164,9 +166,11 @@ TEST_F(ClassRoomServices, AfterTheEntryFiveRequestsGoOnceInOrderAndFillTheScreen
         EXPECT_TRUE(qosMessages(event).contains("error:0 httpCode:200")) << qosMessages(event).join('|').toStdString();
     }
 
-    EXPECT_EQ(form()->labelClass->text(), "Farm Animals");
+    EXPECT_EQ(form()->labelClass->text(), "<i>Farm</i> Animals");
     EXPECT_EQ(form()->labelLevel->text(), "Level 2");
     EXPECT_EQ(form()->labelUnit->text(), "Unit 3");
+    for (const QLabel* title : { form()->labelClass, form()->labelLevel, form()->labelUnit })
+        EXPECT_EQ(title->textFormat(), Qt::PlainText); // markup of the service shows as text
     EXPECT_EQ(form()->remoteDefault->nameLabel()->text(), "Ms. Lumo");
     EXPECT_EQ(room->remoteCameraMask()->nameLabel()->text(), "Ms. Lumo");
     EXPECT_TRUE(room->studentIsMale());
