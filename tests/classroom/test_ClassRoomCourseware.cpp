@@ -197,6 +197,14 @@ protected:
             return NetworkManager::runningWorkers() == 0;
         }));
     }
+    // A vendor view whose container never announces itself, so its page stays not ready.
+    CefView* quietVendorView()
+    {
+        room->setLineType(NA_CLASS_TYPE_DBY);
+        room->classInfo().userId = "quiet";
+        showVendorCourseware();
+        return nextView();
+    }
     // The view the screen creates on the next pass of the event loop.
     CefView* nextView(CefView* previous = nullptr)
     {
@@ -278,10 +286,7 @@ TEST_F(ClassRoomCourseware, AClosedProjectPictureGivesTheCoursewareBackOrTheNoSl
 {
     QDir().mkpath(cachePath);
     ASSERT_TRUE(QImage(8, 8, QImage::Format_RGB32).save(cachePath + "/projectDemo.jpg"));
-    room->setLineType(NA_CLASS_TYPE_DBY);
-    room->classInfo().userId = "quiet";
-    showVendorCourseware();
-    CefView* view = nextView();
+    CefView* view = quietVendorView();
     ASSERT_TRUE(view);
     QStackedWidget* area = form()->stackedPPTWidget;
     projectPicture(1);
@@ -304,10 +309,7 @@ TEST_F(ClassRoomCourseware, AClosedProjectPictureGivesTheCoursewareBackOrTheNoSl
 
 TEST_F(ClassRoomCourseware, AReadySignalOfAStaleViewOnlyLogsBothAddresses)
 {
-    room->setLineType(NA_CLASS_TYPE_DBY);
-    room->classInfo().userId = "quiet";
-    showVendorCourseware();
-    CefView* stale = nextView();
+    CefView* stale = quietVendorView();
     ASSERT_TRUE(stale);
     ASSERT_TRUE(browserCreated(stale));
     showVendorCourseware("https://cw.test/next", "doc-2");
@@ -327,10 +329,7 @@ TEST_F(ClassRoomCourseware, AReadySignalOfAStaleViewOnlyLogsBothAddresses)
 
 TEST_F(ClassRoomCourseware, APicturePageWhileEventsAreHeldDestroysTheViewAndDropsThem)
 {
-    room->setLineType(NA_CLASS_TYPE_DBY);
-    room->classInfo().userId = "quiet";
-    showVendorCourseware();
-    QPointer<CefView> view = nextView();
+    QPointer<CefView> view = quietVendorView();
     ASSERT_TRUE(view);
     status(R"({"page":1})");
     status(R"({"page":2})");
@@ -475,10 +474,7 @@ TEST_F(ClassRoomCourseware, HeldEventsAreBoundedAndGoWithTheView)
     EXPECT_EQ(qosMessages("app_ui_log").filter("courseware events held").size(), 1);
 
     // A new view starts with none; a vendor view that closes by itself takes its held events along.
-    room->setLineType(NA_CLASS_TYPE_DBY);
-    room->classInfo().userId = "quiet";
-    showVendorCourseware();
-    QPointer<CefView> view = nextView();
+    QPointer<CefView> view = quietVendorView();
     ASSERT_TRUE(view);
     status(R"({"page":1})");
     ASSERT_EQ(room->heldCoursewareEvents(), 1);
