@@ -5,6 +5,7 @@
 #include "QSimpleEvent.h"
 #include "WakeTimer.h"
 
+#include <FileManager.h>
 #include <browla/BrowlaApi.h>
 
 #include <QDateTime>
@@ -14,7 +15,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
-#include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstring>
@@ -125,26 +125,13 @@ bool writeConfigToFile(const QMap<QString, QVariant>& map, const QString& path, 
     }
     QJsonObject root = QJsonObject::fromVariantMap(map);
     CLoginSecrets::split(root);
-    // Written beside the old file and renamed over it: a crash never leaves a torn file behind, and a link in the
-    // file's place is replaced, never followed.
-    QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
-    if (!file.open()) {
+    std::string reason;
+    if (!macos::replaceFile(QFile::encodeName(path).toStdString(),
+            QJsonDocument(root).toJson(QJsonDocument::Compact).toStdString(), reason)) {
         if (error)
-            *error = file.errorString();
+            *error = QString::fromLocal8Bit(reason.c_str());
         return false;
     }
-    const QByteArray text = QJsonDocument(root).toJson(QJsonDocument::Compact);
-    if (file.write(text) != text.size() || !file.flush() || ::fsync(file.handle()) != 0) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
-        if (error)
-            *error = QString::fromLocal8Bit(std::strerror(errno));
-        return false;
-    }
-    file.setAutoRemove(false);
     return true;
 }
 

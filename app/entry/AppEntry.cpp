@@ -11,6 +11,7 @@
 #include "MainWindow.h"
 #include "MvpEntry.h"
 #include "QProxyStyleEx.h"
+#include "SingleInstance.h"
 #include "ThemeManager.h"
 #include "Util.h"
 #include "reportLog.h"
@@ -111,6 +112,7 @@ void ForceExitProcessBySelf()
     deleteCallbackObject();
     CLocalConfig::PureInstance();
     CLocalLog::PureInstance();
+    SingleInstance::shared().release(); // an update's restart at the exit starts the successor
     std::exit(0);
 }
 
@@ -139,11 +141,19 @@ int runApp(int argc, char** argv)
 
     auto* window = new MainWindow();
     window->show();
+    SingleInstance::shared().listen([window] {
+        CLocalLog::ShareInstance()->log(QStringLiteral("app: a second start brings the window to the front"));
+        window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        window->show();
+        window->raise();
+        window->activateWindow();
+    });
     QObject::connect(app, &QApplication::lastWindowClosed, app, &QApplication::quit);
 
     CCefManager::getInstance()->runMessageLoop();
 
     appUnInit();
+    SingleInstance::shared().release(); // the restarts below and an update's at the exit start successors
     if (g_exitForClearCache)
         launchDetached(QCoreApplication::applicationFilePath(), restartArgumentsForClearCache(kept));
 

@@ -1,5 +1,7 @@
 #include "AppEntry.h"
+#include "CLocalLog.h"
 #include "ClientApplication.h"
+#include "SingleInstance.h"
 
 #include <browla/BrowlaApi.h>
 
@@ -8,6 +10,12 @@
 int main(int argc, char** argv)
 {
     Browla_InitPelto("BRENZO", 0);
+    // Before anything of the home is read or cleared: a second copy would lose the first one's settings.
+    if (!SingleInstance::shared().acquire()) {
+        CLocalLog::ShareInstance()->log(QStringLiteral("app: another copy runs for this home; it comes to the front"));
+        CLocalLog::PureInstance();
+        return 0;
+    }
     if (argc > 1 && std::strcmp(argv[1], "ClearCache") == 0)
         clearCachesOnStart();
     ClientApplication::sharedApplication();

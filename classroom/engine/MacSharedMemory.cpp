@@ -5,7 +5,11 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <QUuid>
 
+#include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -65,6 +69,39 @@ QString MacSharedMemory::segmentPath(const QString& key)
 {
     const QString folder = segmentFolder();
     return folder.isEmpty() ? QString() : folder + "/" + key;
+}
+
+QString MacSharedMemory::newKey()
+{
+    return QString("lumo-%1-%2").arg(::getpid()).arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
+}
+
+int MacSharedMemory::sweepEndedRuns()
+{
+    const QString folder = segmentFolder();
+    if (folder.isEmpty())
+        return 0;
+    static const QRegularExpression owned(QStringLiteral("^lumo-(\\d+)-[0-9a-f-]+$"));
+    int swept = 0;
+    for (const QString& key : QDir(folder).entryList(QDir::Files | QDir::System | QDir::Hidden)) {
+        const QRegularExpressionMatch m = owned.match(key);
+        const pid_t pid = m.hasMatch() ? static_cast<pid_t>(m.captured(1).toLongLong()) : 0;
+        if (pid <= 0 || ::kill(pid, 0) == 0 || errno != ESRCH)
+            continue;
+        {
+            // Opened as its creator: going out of scope removes the semaphore and its key file.
+            QSystemSemaphore semaphore(key + "sem", 0, QSystemSemaphore::Create);
+        }
+        const QByteArray native = QFile::encodeName(folder + "/" + key);
+        struct stat st
+        {
+        };
+        if (::lstat(native.constData(), &st) == 0 && !S_ISDIR(st.st_mode) && ::unlink(native.constData()) == 0)
+            ++swept;
+    }
+    if (swept > 0)
+        sdkutil::log("swept %d shared-memory segments of ended runs", swept);
+    return swept;
 }
 
 void MacSharedMemory::setKey(const QString& key)

@@ -27,6 +27,10 @@ public:
     static QString segmentFolder();
     // The file of a segment key, in segmentFolder().
     static QString segmentPath(const QString& key);
+    // A new key named after this process ("lumo-<pid>-<uuid>"), so that what a killed run left can be told.
+    static QString newKey();
+    // Removes the segment files and semaphores of runs whose process is gone; answers how many segments went.
+    static int sweepEndedRuns();
 
 private:
     bool mapFile(int size);

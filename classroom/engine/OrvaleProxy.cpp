@@ -85,13 +85,14 @@ void OrvaleProxy::createSdkProcess()
         reportLog::qos("app_createLocalServer", m_server->errorString());
 
     m_segmentKeys.clear();
+    MacSharedMemory::sweepEndedRuns();
     ISharedMemory** segments[3] = { &m_localVideoMemory, &m_settingVideoMemory, &m_remoteVideoMemory };
     const char* failures[3]
         = { "app_m_localVideoMemory_fail", "app_m_settingVideoMemory_fail", "app_m_remoteVideoMemory_fail" };
     for (int i = 0; i < 3; ++i) {
         delete *segments[i];
         auto* memory = new MacSharedMemory();
-        const QString key = QUuid::createUuid().toString();
+        const QString key = MacSharedMemory::newKey();
         memory->setKey(key);
         if (!memory->create(kOrvaleFrameRecordSize))
             reportLog::qos(failures[i], QString());

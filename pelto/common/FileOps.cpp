@@ -25,7 +25,7 @@ bool createFileWithPath(const std::string& path, std::string& error)
             return false;
         }
     }
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         error = std::strerror(errno);
         return false;
@@ -36,7 +36,7 @@ bool createFileWithPath(const std::string& path, std::string& error)
 
 bool WriteLog(const std::string& path, const std::string& data)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
     std::size_t done = 0;
@@ -79,6 +79,34 @@ bool removeFileOfPath(const std::string& path)
         return true;
     fs::remove_all(path, ec);
     return !fs::exists(fs::symlink_status(path, ec));
+}
+
+bool isPlainFile(const std::string& path)
+{
+    struct stat st
+    {
+    };
+    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool ensurePrivateFolder(const std::string& path)
+{
+    struct stat st
+    {
+    };
+    if (::lstat(path.c_str(), &st) != 0) {
+        std::error_code ec;
+        const fs::path parent = fs::path(path).parent_path();
+        if (!parent.empty())
+            fs::create_directories(parent, ec);
+        if ((::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) || ::lstat(path.c_str(), &st) != 0)
+            return false;
+    }
+    if (!S_ISDIR(st.st_mode))
+        return false;
+    if ((st.st_mode & 07777) != 0700)
+        ::chmod(path.c_str(), 0700);
+    return true;
 }
 
 bool getCreationTime(const std::string& path, std::chrono::system_clock::time_point& created)

@@ -8,6 +8,12 @@
 
 #include <future>
 
+namespace {
+
+constexpr int kMaxAgeDays = 7; // as the main program keeps its own
+
+} // namespace
+
 namespace pelto {
 
 LogManager* LogManager::getInstance()
@@ -50,10 +56,17 @@ void LogManager::initTimeAndFilePath()
     if (m_initialized)
         return;
     m_folder = AppInfoManager::GetInstance()->GetLogPath();
-    Util::autoDeleteOldFiles(1, m_folder);
+    const std::string prefix = prefixForProcessType(AppInfoManager::GetInstance()->GetProcessType());
+    // The folder is shared with the main program: only this kind's own files go, as old as the main program's.
+    if (ensurePrivateFolder(m_folder)) {
+        m_refused = false;
+        Util::autoDeleteOldFiles(kMaxAgeDays, m_folder, prefix.substr(1));
+    } else if (!m_refused) {
+        m_refused = true; // one line a run; nothing is written or swept through a link
+        Console::print("log: refusing the log folder %s (a link or no folder)", m_folder.c_str());
+    }
     m_startTime = Util::getCurrentSystemTime();
-    m_filePath
-        = m_folder + prefixForProcessType(AppInfoManager::GetInstance()->GetProcessType()) + m_startTime + ".log";
+    m_filePath = m_folder + prefix + m_startTime + ".log";
     m_initialized = true;
 }
 
@@ -67,18 +80,11 @@ void LogManager::writeLine(const std::string& line)
         folder = m_folder;
         path = m_filePath;
     }
-    if (!Util::isFileExist(folder))
-        Util::createMultiDir(folder);
-    std::string error;
-    if (!createFileWithPath(path, error)) {
-        Console::print("create File Failed. errorInfo:%s", error.c_str());
+    // A folder removed while the process runs comes back; a link put in its place is refused.
+    if (!ensurePrivateFolder(folder))
         return;
-    }
-    if (!createFileWithPath(path, error)) {
+    if (!WriteLog(path, line))
         Console::print("%s Failed", "WriteLog");
-        return;
-    }
-    WriteLog(path, line);
 }
 
 std::string LogManager::logFilePath() const

@@ -91,7 +91,7 @@ std::string Util::getCurSysHourTime()
     return buffer;
 }
 
-void Util::autoDeleteOldFiles(int days, const std::string& folder)
+void Util::autoDeleteOldFiles(int days, const std::string& folder, const std::string& prefix)
 {
     std::vector<std::string> names;
     std::string error;
@@ -101,9 +101,11 @@ void Util::autoDeleteOldFiles(int days, const std::string& folder)
     }
     const auto now = Clock::now();
     for (const std::string& name : names) {
+        if (name.compare(0, prefix.size(), prefix) != 0)
+            continue;
         const std::string path = folder + "/" + name;
         std::chrono::system_clock::time_point created;
-        if (!getCreationTime(path, created))
+        if (!isPlainFile(path) || !getCreationTime(path, created))
             continue;
         const auto ageSeconds = std::chrono::duration_cast<std::chrono::seconds>(now - created).count();
         if (ageSeconds / 86400 > days) {

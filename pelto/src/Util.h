@@ -15,8 +15,9 @@ public:
 
     static std::string getCurrentSystemTime(); // yyyymmdd_hhmmss_mmm, local time
     static std::string getCurSysHourTime(); // hh:mm:ss:mmm, local time
-    // Removes every entry directly in folder whose creation lies more than `days` whole days back.
-    static void autoDeleteOldFiles(int days, const std::string& folder);
+    // Removes the regular files directly in folder whose names start with prefix and whose creation lies more
+    // than `days` whole days back; folders, links and other files stay.
+    static void autoDeleteOldFiles(int days, const std::string& folder, const std::string& prefix);
 
     static std::vector<std::string> std_split(const std::string& text, const std::string& delimiter);
     static std::string getMACAddr(); // lower-case hex without separators; cached once found

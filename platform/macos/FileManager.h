@@ -7,4 +7,8 @@ namespace macos {
 // Answers true when nothing is left at the path.
 bool removeItem(const std::string& path);
 
+// Writes data to a new owner-only file beside path, syncs it and renames it over path: a crash never leaves a torn
+// file, and a link in path's place is replaced, never written through. On failure error holds the reason.
+bool replaceFile(const std::string& path, const std::string& data, std::string& error);
+
 } // namespace macos

@@ -1,9 +1,54 @@
 #include "Consumer.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace sensors_analytics {
+
+namespace {
+
+// The staging file and its ".tmp" are ours: a link planted in their place is refused, never followed.
+int openOwn(const std::string& path, int flags)
+{
+    const int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+    if (fd < 0) {
+        if (errno == ELOOP)
+            std::fprintf(stderr, "analytics: refusing the link at %s\n", path.c_str());
+        return -1;
+    }
+    struct stat st
+    {
+    };
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        std::fprintf(stderr, "analytics: refusing %s (not a regular file)\n", path.c_str());
+        ::close(fd);
+        return -1;
+    }
+    if ((flags & O_ACCMODE) != O_RDONLY && (st.st_mode & 07777) != 0600)
+        ::fchmod(fd, 0600);
+    return fd;
+}
+
+bool writeAll(int fd, const std::string& data)
+{
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
 
 Consumer::Consumer(const ConsumerOptions& options)
     : m_options(options)
@@ -22,16 +67,62 @@ void Consumer::LoadStaged()
     m_stagedLoaded = true;
     if (m_options.stagingFile.empty())
         return;
-    std::ifstream in(m_options.stagingFile);
-    std::vector<std::string> staged;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty())
-            staged.push_back(line);
+    // Read in pieces, over-long lines skipped: a file of any size costs no more memory than the limits allow.
+    std::deque<std::string> staged;
+    std::size_t stagedBytes = 0;
+    std::size_t refused = 0;
+    const int fd = openOwn(m_options.stagingFile, O_RDONLY);
+    if (fd >= 0) {
+        std::string line;
+        bool skipping = false;
+        char buffer[64 * 1024];
+        auto take = [&] {
+            if (!skipping && !line.empty()) {
+                stagedBytes += line.size() + 1;
+                staged.push_back(std::move(line));
+                while (staged.size() > m_options.maxStaged || stagedBytes > m_options.maxStagedBytes) {
+                    stagedBytes -= staged.front().size() + 1;
+                    staged.pop_front();
+                    ++refused;
+                }
+            }
+            line.clear();
+            skipping = false;
+        };
+        ssize_t n;
+        while ((n = ::read(fd, buffer, sizeof buffer)) != 0) {
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                break;
+            }
+            const char* p = buffer;
+            const char* end = buffer + n;
+            while (p < end) {
+                const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+                const char* stop = nl ? nl : end;
+                if (!skipping) {
+                    line.append(p, static_cast<std::size_t>(stop - p));
+                    if (line.size() > m_options.maxRecordBytes) {
+                        line.clear();
+                        skipping = true;
+                        ++refused;
+                    }
+                }
+                if (nl)
+                    take();
+                p = nl ? nl + 1 : end;
+            }
+        }
+        take();
+        ::close(fd);
     }
-    m_queue.insert(m_queue.begin(), staged.begin(), staged.end());
-    while (m_queue.size() > m_options.maxStaged)
-        m_queue.pop_front();
+    for (std::string& record : staged)
+        m_queuedBytes += record.size() + 1;
+    m_queue.insert(m_queue.begin(), std::make_move_iterator(staged.begin()), std::make_move_iterator(staged.end()));
+    TrimLocked();
+    if (refused > 0)
+        NoteDroppedLocked("staged records beyond the limits", refused);
     PersistLocked();
 }
 
@@ -40,17 +131,56 @@ void Consumer::Add(const std::string& record)
     if (record.empty() || record.find('\n') != std::string::npos)
         return;
     std::lock_guard<std::mutex> lock(m_queueMutex);
+    if (record.size() > m_options.maxRecordBytes) {
+        if (!m_refusedNoted) // once a run: a page sending large records would otherwise fill the log
+            std::fprintf(stderr, "analytics: refusing records of more than %zu bytes (one of %zu bytes)\n",
+                m_options.maxRecordBytes, record.size());
+        m_refusedNoted = true;
+        return;
+    }
     m_queue.push_back(record);
-    if (m_queue.size() > m_options.maxStaged) {
-        while (m_queue.size() > m_options.maxStaged)
-            m_queue.pop_front();
+    m_queuedBytes += record.size() + 1;
+    if (TrimLocked()) {
         PersistLocked();
         return;
     }
     if (!m_options.stagingFile.empty()) {
-        std::ofstream out(m_options.stagingFile, std::ios::app);
-        out << record << '\n';
+        const int fd = openOwn(m_options.stagingFile, O_WRONLY | O_APPEND | O_CREAT);
+        if (fd < 0) {
+            PersistLocked(); // a link or another kind of file in its place is replaced by a file of ours
+            return;
+        }
+        writeAll(fd, record + '\n');
+        ::close(fd);
     }
+}
+
+bool Consumer::TrimLocked()
+{
+    std::size_t dropped = 0;
+    std::size_t forBytes = 0;
+    while (!m_queue.empty()) {
+        const bool overCount = m_queue.size() > m_options.maxStaged;
+        if (!overCount && m_queuedBytes + m_inFlightBytes <= m_options.maxStagedBytes)
+            break;
+        m_queuedBytes -= m_queue.front().size() + 1;
+        m_queue.pop_front();
+        ++dropped;
+        forBytes += overCount ? 0 : 1;
+    }
+    // Past the record count the oldest go as they always did; a drop for bytes gets a line.
+    if (forBytes > 0)
+        NoteDroppedLocked("oldest records over the byte limit", forBytes);
+    return dropped > 0;
+}
+
+void Consumer::NoteDroppedLocked(const char* why, std::size_t count)
+{
+    if (m_droppedNoted)
+        return;
+    m_droppedNoted = true; // once per run: a page sending large records would otherwise fill the log
+    std::fprintf(stderr, "analytics: dropped %zu %s (%zu records, %zu bytes kept at most)\n", count, why,
+        m_options.maxStaged, m_options.maxStagedBytes);
 }
 
 bool Consumer::FlushPart(std::size_t partSize, bool dropFailed)
@@ -99,20 +229,32 @@ std::vector<std::string> Consumer::TakeBatchLocked(std::size_t n)
     n = std::min(n, m_queue.size());
     std::vector<std::string> batch(m_queue.begin(), m_queue.begin() + static_cast<std::ptrdiff_t>(n));
     m_queue.erase(m_queue.begin(), m_queue.begin() + static_cast<std::ptrdiff_t>(n));
+    m_inFlightBytes = 0;
+    for (const std::string& record : batch)
+        m_inFlightBytes += record.size() + 1;
+    m_queuedBytes -= m_inFlightBytes;
     m_inFlight = batch;
     return batch;
 }
 
 void Consumer::PutBackLocked(const std::vector<std::string>& batch)
 {
-    const std::size_t room = m_queue.size() < m_options.maxStaged ? m_options.maxStaged - m_queue.size() : 0;
-    const std::size_t keep = std::min(batch.size(), room);
-    m_queue.insert(m_queue.begin(), batch.end() - static_cast<std::ptrdiff_t>(keep), batch.end());
+    std::size_t room = m_queue.size() < m_options.maxStaged ? m_options.maxStaged - m_queue.size() : 0;
+    std::size_t bytes = m_queuedBytes;
+    auto first = batch.end();
+    while (first != batch.begin() && room > 0 && bytes + (first - 1)->size() + 1 <= m_options.maxStagedBytes) {
+        --first;
+        --room;
+        bytes += first->size() + 1;
+    }
+    m_queue.insert(m_queue.begin(), first, batch.end());
+    m_queuedBytes = bytes;
 }
 
 void Consumer::FinishBatchLocked()
 {
     m_inFlight.clear();
+    m_inFlightBytes = 0;
     PersistLocked();
 }
 
@@ -133,17 +275,23 @@ void Consumer::PersistLocked()
         return;
     // A batch on the wire stays staged: a process that dies mid-send keeps it for the next run.
     const std::string temporary = m_options.stagingFile + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::trunc);
-        if (!out)
-            return;
-        for (const std::string& record : m_inFlight)
-            out << record << '\n';
-        for (const std::string& record : m_queue)
-            out << record << '\n';
-        if (!out.flush())
-            return;
+    std::string text;
+    text.reserve(m_queuedBytes + m_inFlightBytes);
+    for (const std::string& record : m_inFlight)
+        (text += record) += '\n';
+    for (const std::string& record : m_queue)
+        (text += record) += '\n';
+    int fd = openOwn(temporary, O_WRONLY | O_CREAT | O_TRUNC);
+    if (fd < 0 && ::unlink(temporary.c_str()) == 0) // what was planted there goes, its target stays as it is
+        fd = openOwn(temporary, O_WRONLY | O_CREAT | O_EXCL);
+    if (fd < 0)
+        return;
+    const bool written = writeAll(fd, text);
+    if (::close(fd) != 0 || !written) {
+        ::unlink(temporary.c_str());
+        return;
     }
+    // The rename replaces a link in the staging file's place; it never writes through it.
     std::rename(temporary.c_str(), m_options.stagingFile.c_str());
 }
 

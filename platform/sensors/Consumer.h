@@ -14,10 +14,13 @@ struct ConsumerOptions
     std::string stagingFile; // unsent records, one JSON record a line
     std::string serverUrl;
     std::size_t maxStaged = 100;
+    std::size_t maxRecordBytes = 256 * 1024; // a longer record is refused
+    std::size_t maxStagedBytes = 4 * 1024 * 1024; // records waiting (sent ones on the wire included)
 };
 
 // The kit's record queue. Records wait in memory and in the staging file (so they outlive the process) until
-// a batch carrying them was accepted by the collector. When more than maxStaged records wait, the oldest goes.
+// a batch carrying them was accepted by the collector. When more than maxStaged records or maxStagedBytes wait,
+// the oldest go. The staging file (0600) and its ".tmp" are never opened through a link.
 class Consumer
 {
 public:
@@ -51,10 +54,16 @@ protected:
 
 private:
     void PersistLocked();
+    bool TrimLocked(); // drops the oldest beyond the limits; answers whether one went
+    void NoteDroppedLocked(const char* why, std::size_t bytes);
 
+    std::size_t m_queuedBytes = 0; // of m_queue, one line end per record included
+    bool m_droppedNoted = false;
+    bool m_refusedNoted = false;
     ConsumerOptions m_options;
     HttpSender m_sender;
     std::vector<std::string> m_inFlight;
+    std::size_t m_inFlightBytes = 0;
     bool m_stagedLoaded = false;
 };
 

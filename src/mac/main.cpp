@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <future>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -40,6 +41,8 @@ int GetCefProcessType(int argc, char* argv[])
 // LumoVenxo Helper: every sub-process of the main program's browsers; renderers carry the page bridge.
 int main(int argc, char* argv[])
 {
+    // Everything the helper writes (logs, staging file, downloads and their folders) is the user's only.
+    ::umask(077);
     CefMainArgs args(argc, argv);
     CefRefPtr<CefApp> app;
     const int type = GetCefProcessType(argc, argv);

@@ -1,6 +1,7 @@
 #include "BridgeFixture.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -211,4 +212,22 @@ if (typeof NaBridge === 'undefined') document.title = 'plain'; else NaBridge.Lum
     sendToRenderer(message("msg_reload_config", CefListValue::Create()));
     channel_->reload(1);
     EXPECT_EQ(report(), "bridge");
+}
+
+TEST_P(ProcessMessages, ThirtyTenMegabyteRecordsFromAPageLeaveTheStagingFileUnderItsCap)
+{
+    open("<script>var big = 'x'.repeat(10 * 1024 * 1024);"
+         "for (var i = 0; i < 30; ++i) NaBridge.sc('page_event', big + i);"
+         "NaBridge.sc('page_event', 'small');"
+         "NaBridge.LumoVx.CallLumoNative('openUrl', 'ready');</script>");
+    const QString staging = home_.appSupport() + "/LuMoVenxo/Report.dat";
+    ASSERT_TRUE(waitFor([&] { return events("page_event", "small") == 1; }, 20000));
+    for (const QString& path : { staging, staging + ".tmp" }) {
+        const QFileInfo info(path);
+        EXPECT_LE(info.exists() ? info.size() : 0, 4 * 1024 * 1024) << path.toStdString();
+        if (info.exists()) {
+            EXPECT_EQ(info.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+        }
+    }
+    EXPECT_EQ(events("page_event", nullptr), 1) << "only the small record was kept";
 }

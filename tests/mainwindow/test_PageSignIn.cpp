@@ -9,9 +9,14 @@
 #include <CookieStore.h>
 #include <Keychain.h>
 #include <MemoryKeychain.h>
+#include <browla/CefSimplehandler.h>
 #include <browla/IInterfaceCallback.h>
+#include <cefhost/WebViewContext.h>
 
+#include <QDateTime>
+#include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QStackedWidget>
 #include <QStringList>
 
@@ -129,3 +134,111 @@ TEST_F(PageSignInTest, EnterWebClassOpensTheWebClassInTheMainView)
     EXPECT_EQ(webClasses, QStringList({ QString::fromStdString(server.baseUrl()) + "/webclass?classId=5|web|5" }));
     EXPECT_EQ(window->subViewStack()->currentWidget(), window->mainCefView());
 }
+
+namespace {
+
+struct PlantedLink
+{
+    const char* place; // below the home
+    bool folder; // the outside target is a folder
+    const char* name;
+};
+
+const PlantedLink kPlanted[] = {
+    { "/.local/share/LuMoVenxo/Partitions/brenzo/Cookies.json", false, "Cookies" },
+    { "/.local/share/LuMoVenxo/Report.dat", false, "Report" },
+    { "/.local/share/LuMoVenxo/Report.dat.tmp", false, "ReportTmp" },
+    { "/.local/state/Logs/BRENZO", true, "Logs" },
+    { "/.local/share/LuMoVenxo/Partitions/brenzo/WebKit", true, "WebKit" },
+};
+
+struct Snapshot
+{
+    QByteArray content;
+    QFile::Permissions permissions;
+    QDateTime modified;
+    QStringList entries;
+    bool operator==(const Snapshot& o) const
+    {
+        return content == o.content && permissions == o.permissions && modified == o.modified && entries == o.entries;
+    }
+};
+
+Snapshot snapshot(const QString& path)
+{
+    Snapshot s;
+    const QFileInfo info(path);
+    s.permissions = info.permissions();
+    s.modified = info.lastModified();
+    if (info.isDir()) {
+        s.entries = QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        for (const QString& e : s.entries)
+            s.modified = std::max(s.modified, QFileInfo(path + "/" + e).lastModified());
+    } else {
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly))
+            s.content = f.readAll();
+    }
+    return s;
+}
+
+} // namespace
+
+// On WebKit web views, the engine the client uses on X11 (skipped without a display).
+class PlantedLinkTest : public PageSignInTest, public ::testing::WithParamInterface<PlantedLink>
+{
+protected:
+    void SetUp() override
+    {
+        if (!cefhost::WebViewContext::initialize())
+            GTEST_SKIP() << "no X11 display for WebKit";
+        CefSimplehandler::SetBrowserEngine("webkit");
+        PageSignInTest::SetUp();
+    }
+    void TearDown() override
+    {
+        PageSignInTest::TearDown();
+        CefSimplehandler::SetBrowserEngine(std::string());
+    }
+};
+
+TEST_P(PlantedLinkTest, ASignInLeavesTheOutsideTargetAsItWasWithOneRefusalLine)
+{
+    const PlantedLink planted = GetParam();
+    const QString outside = home.path() + "/outside";
+    const QString place = home.path() + planted.place;
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(place).absolutePath()));
+    if (planted.folder) {
+        ASSERT_TRUE(QDir().mkpath(outside + "/inner"));
+        QFile f(outside + "/RENDER_Log_20200101_000000_000.log");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the user's");
+    } else {
+        QFile f(outside);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[{\"name\":\"planted\"}]\n");
+    }
+    ASSERT_TRUE(QFile::setPermissions(
+        outside, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther));
+    ASSERT_TRUE(QFile::link(outside, place));
+    const Snapshot before = snapshot(outside);
+
+    testing::internal::CaptureStderr(); // the helper's processes write to the same standard error
+    open("/start", kSignIn);
+    QStringList classes;
+    QObject::connect(window.get(), &MainWindow::signal_ShowNAClassUI, window.get(),
+        [&](QString type, QString classId) { classes << type + classId; });
+    const bool signedIn = waitUntil([&] { return classes.size() == 1; }, 15000);
+    MainWindowFixture::TearDown(); // every process has ended
+    const QString err = QString::fromStdString(testing::internal::GetCapturedStderr());
+    ASSERT_TRUE(signedIn) << err.toStdString();
+
+    EXPECT_TRUE(snapshot(outside) == before) << "the outside target changed";
+    const QStringList refusals = err.split('\n').filter("refusing").filter(QFileInfo(place).fileName());
+    EXPECT_GE(refusals.size(), 1) << err.toStdString();
+    // The log folder is refused by the main program and by the renderer, each once.
+    EXPECT_LE(refusals.size(), QByteArray(planted.name) == "Logs" ? 2 : 1) << refusals.join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, PlantedLinkTest, ::testing::ValuesIn(kPlanted),
+    [](const ::testing::TestParamInfo<PlantedLink>& info) { return std::string(info.param.name); });

@@ -9,11 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 using namespace std::chrono;
@@ -132,57 +134,101 @@ TEST_F(ProcessLog, LongMessagesAreCutAt1022BytesOnACharacterBoundary)
     EXPECT_EQ(second.substr(second.find(" ; ") + 3), cases[0].kept + "\r");
 }
 
-TEST_F(ProcessLog, SweepRemovesEntriesTwoDaysOld)
+TEST_F(ProcessLog, SweepRemovesOnlyThisKindsFilesOlderThanAWeek)
 {
     const std::string root = home.path().toStdString();
+    const std::string outside = root + "/outside";
+    fs::create_directories(outside);
+    std::ofstream(outside + "/kept") << "the user's";
     struct
     {
         const char* name;
-        bool folder;
+        char kind; // f file, d folder, l link to the outside folder, m link to a file there
         system_clock::duration age;
         bool kept;
     } cases[] = {
-        { "old.txt", false, hours(48), false },
-        { "young.log", false, hours(47) + minutes(59), true },
-        { "oldFolder", true, hours(48), false },
-        { ".hidden", false, hours(72), false },
+        { "RENDER_Log_old.log", 'f', hours(24 * 8), false },
+        { "RENDER_Log_young.log", 'f', hours(24 * 8) - minutes(1), true },
+        { "log_20240101_000000_000.txt", 'f', hours(24 * 8), true }, // the main program's own
+        { "BROWSER_Log_old.log", 'f', hours(24 * 8), true },
+        { "RENDER_Log_folder", 'd', hours(24 * 30), true },
+        { "RENDER_Log_link", 'l', hours(24 * 30), true },
+        { "RENDER_Log_filelink", 'm', hours(24 * 30), true },
     };
     for (const auto& c : cases) {
         const std::string folder = root + "/sweep_" + c.name;
         fs::create_directories(folder);
         const std::string entry = folder + "/" + c.name;
-        if (c.folder) {
+        if (c.kind == 'd') {
             fs::create_directories(entry + "/inner");
             std::ofstream(entry + "/inner/file") << "x";
+        } else if (c.kind == 'l') {
+            fs::create_directory_symlink(outside, entry);
+        } else if (c.kind == 'm') {
+            fs::create_symlink(outside + "/kept", entry);
         } else {
             std::ofstream(entry) << "x";
         }
         system_clock::time_point created;
         ASSERT_TRUE(pelto::getCreationTime(entry, created));
         pelto::Clock::setSource([created, age = c.age] { return created + age; });
-        pelto::Util::autoDeleteOldFiles(1, folder);
-        EXPECT_EQ(fs::exists(entry), c.kept) << c.name;
+        pelto::Util::autoDeleteOldFiles(7, folder, "RENDER_Log_");
+        EXPECT_EQ(fs::exists(fs::symlink_status(entry)), c.kept) << c.name;
     }
+    EXPECT_EQ(readAll(outside + "/kept"), "the user's");
 
     testing::internal::CaptureStderr();
-    pelto::Util::autoDeleteOldFiles(1, root + "/missing");
+    pelto::Util::autoDeleteOldFiles(7, root + "/missing", "RENDER_Log_");
     EXPECT_NE(testing::internal::GetCapturedStderr().find("getFileListInFolderWithPathFailed"), std::string::npos);
 }
 
-TEST_F(ProcessLog, FirstLineSweepsTheSharedFolderAndAVanishedFolderComesBack)
+TEST_F(ProcessLog, FirstLineKeepsTheMainProgramsLogsAndAVanishedFolderComesBackPrivate)
 {
     const std::string folder = home.logFolder().toStdString();
     fs::create_directories(folder);
     std::ofstream(folder + "/log_20240101_000000_000.txt") << "main program";
     system_clock::time_point created;
     ASSERT_TRUE(pelto::getCreationTime(folder + "/log_20240101_000000_000.txt", created));
-    pelto::Clock::setSource([created] { return created + hours(50); });
+    pelto::Clock::setSource([created] { return created + hours(24 * 3); });
 
     pelto::LocLog::Info("first");
     EXPECT_EQ(written().substr(written().find(" ; ")), " ; first\r");
-    EXPECT_FALSE(fs::exists(folder + "/log_20240101_000000_000.txt"));
+    EXPECT_TRUE(fs::exists(folder + "/log_20240101_000000_000.txt"));
+    struct stat st
+    {
+    };
+    ASSERT_EQ(::lstat(pelto::LogManager::getInstance()->logFilePath().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
 
     fs::remove_all(folder);
     pelto::LocLog::Info("after removal");
     EXPECT_EQ(written().substr(written().find(" ; ")), " ; after removal\r");
+    ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+}
+
+TEST_F(ProcessLog, ALinkedLogFolderIsRefusedWithOneLineAndNothingWrittenThrough)
+{
+    const std::string folder = home.logFolder().toStdString();
+    const std::string outside = home.path().toStdString() + "/outside";
+    fs::create_directories(outside);
+    std::ofstream(outside + "/RENDER_Log_20200101_000000_000.log") << "old";
+    fs::remove_all(folder);
+    fs::create_directory_symlink(outside, folder);
+    system_clock::time_point created;
+    ASSERT_TRUE(pelto::getCreationTime(outside + "/RENDER_Log_20200101_000000_000.log", created));
+    pelto::Clock::setSource([created] { return created + hours(24 * 30); });
+
+    testing::internal::CaptureStderr();
+    pelto::LocLog::Info("one");
+    pelto::LocLog::Info("two");
+    pelto::LogManager::getInstance()->waitIdle();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("refusing the log folder"), std::string::npos) << err;
+    EXPECT_EQ(readAll(outside + "/RENDER_Log_20200101_000000_000.log"), "old");
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(outside))
+        ++entries;
+    EXPECT_EQ(entries, 1u);
 }

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -156,4 +158,73 @@ TEST(SensorsKit, ProcessEndsCleanlyWhileAFlushIsOnTheWire)
     EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
     ReceivedRecords received(collector.requests());
     EXPECT_TRUE(received.find("n", "on the wire"));
+}
+
+TEST(SensorsKit, StagingFileKeepsToItsByteLimitsAndNeverFollowsALink)
+{
+    TempHome home;
+    const std::string root = home.path().toStdString();
+    ConsumerOptions options;
+    options.stagingFile = root + "/Report.dat";
+    options.maxRecordBytes = 1000;
+    options.maxStagedBytes = 4000;
+    const std::string big(10 * 1024 * 1024, 'x');
+    auto sized = [](std::size_t n) { return "{\"p\":\"" + std::string(n - 8, 'y') + "\"}"; };
+    {
+        testing::internal::CaptureStderr();
+        Consumer consumer(options);
+        for (int i = 0; i < 30; ++i)
+            consumer.Add("{\"p\":\"" + big + "\"}");
+        for (int i = 0; i < 10; ++i)
+            consumer.Add(sized(900));
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(consumer.QueuedCount(), 4u);
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << "one line for the refused, one for the dropped";
+        EXPECT_NE(err.find("dropped 1 oldest records over the byte limit"), std::string::npos) << err;
+    }
+    struct stat st
+    {
+    };
+    ASSERT_EQ(::lstat(options.stagingFile.c_str(), &st), 0);
+    EXPECT_LE(st.st_size, 4000);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+    // A file a former run left beyond the limits (over-long lines among them) is read in pieces.
+    {
+        std::ofstream out(options.stagingFile, std::ios::trunc);
+        for (int i = 0; i < 20; ++i)
+            out << (i % 2 ? sized(900) : big) << '\n';
+    }
+    Consumer next(options);
+    EXPECT_EQ(next.QueuedCount(), 4u);
+    EXPECT_LE(static_cast<long>(readAll(options.stagingFile).size()), 4000);
+
+    // Links planted as the file or its ".tmp": the outside files stay as they are, one line each.
+    for (const char* planted : { "/Report.dat", "/Report.dat.tmp" }) {
+        SCOPED_TRACE(planted);
+        const std::string outside = root + "/outside.txt";
+        {
+            std::ofstream(outside, std::ios::trunc) << record(1) << '\n';
+        }
+        ::chmod(outside.c_str(), 0644);
+        ::unlink(options.stagingFile.c_str());
+        ::unlink((options.stagingFile + ".tmp").c_str());
+        ASSERT_EQ(::symlink(outside.c_str(), (root + planted).c_str()), 0);
+        testing::internal::CaptureStderr();
+        {
+            Consumer linked(options);
+            EXPECT_EQ(linked.QueuedCount(), 0u);
+            linked.Add(record(2));
+            linked.Add(record(3));
+        }
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_NE(err.find("refusing the link"), std::string::npos) << err;
+        EXPECT_EQ(readAll(outside), record(1) + "\n");
+        ASSERT_EQ(::lstat(outside.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0644u);
+        ASSERT_EQ(::lstat(options.stagingFile.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(readAll(options.stagingFile), record(2) + "\n" + record(3) + "\n");
+    }
 }

@@ -2,8 +2,11 @@
 
 #include "UpdateInstaller.h"
 
+#include <FileManager.h>
+
 #include <QFileInfo>
 
+#include <csignal>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -413,4 +416,65 @@ TEST_F(BrowlaUpdater, ProgramEndingThroughExitLeavesTheInstallToItsWatcher)
     std::vector<std::string> expected = ownArguments();
     expected.push_back("rolled back: ");
     EXPECT_EQ(lines(readAll(out)), expected);
+}
+
+// What killed runs leave beside the application folder goes at the next start; what a live process holds stays.
+TEST_F(BrowlaUpdater, TheNextStartSweepsUpdateFoldersOfKilledRunsOnly)
+{
+    const std::string app = appFolder.toStdString();
+    const std::string archive = (home.path() + "/package.zip").toStdString();
+    {
+        const std::string bytes
+            = packageOf(folderEntries("1.1.0", "#!/bin/sh\necho $$ > \"$LUMO_TEST_OUT\"\nexec sleep 30\n"));
+        QFile f(QString::fromStdString(archive));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    }
+    const QString out = home.path() + "/new-program.pid";
+    env.set("LUMO_TEST_OUT", out.toStdString());
+    env.set("LUMO_UPDATE_WATCHER", "0");
+    env.set("LUMO_UPDATE_START_TIMEOUT_MS", "30000");
+    auto killedRun = [&](bool swap) {
+        const pid_t run = ::fork();
+        if (run == 0) {
+            std::string prepared, error;
+            if (browla::UpdateInstaller::prepare(archive, app, "1.1.0", prepared, error) && swap) {
+                // A forced update: swapped in, the new program started; this old one is killed while it waits.
+                browla::UpdateInstaller::schedule(prepared, app, "1.1.0", true);
+                browla::UpdateInstaller::finish();
+            }
+            ::kill(::getpid(), SIGKILL); // as when the unpack was cut short
+        }
+        return run;
+    };
+    // Killed in the unpack's place.
+    pid_t run = killedRun(false);
+    ASSERT_GT(run, 0);
+    ::waitpid(run, nullptr, 0);
+    ASSERT_EQ(preparedFolders().size(), 1);
+    // Killed after the swap, the new program running.
+    run = killedRun(true);
+    ASSERT_GT(run, 0);
+    ASSERT_TRUE(waitUntil([&] { return installedVersion() == "1.1.0" && readAll(out).endsWith('\n'); }, 10000));
+    ::kill(run, SIGKILL);
+    ::waitpid(run, nullptr, 0);
+    ASSERT_EQ(preparedFolders().size(), 2);
+    // Held by this live process, and a link under the same name: both stay.
+    std::string held, error;
+    ASSERT_TRUE(browla::UpdateInstaller::prepare(archive, app, "1.1.0", held, error)) << error;
+    const QString outside = home.path() + "/outside";
+    writeFile(outside + "/file", "the user's", 0644);
+    const QString link = home.path() + "/apps/.LumoVenxo.app.update-link";
+    ASSERT_TRUE(QFile::link(outside, link));
+
+    browla::UpdateInstaller::reportStarted(); // the next start
+    const QStringList left = preparedFolders();
+    EXPECT_EQ(left.size(), 2) << left.join(' ').toStdString();
+    EXPECT_TRUE(left.contains(QFileInfo(QString::fromStdString(held)).fileName()));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(readAll(outside + "/file"), "the user's");
+    EXPECT_EQ(installedVersion(), "1.1.0");
+    EXPECT_TRUE(QFileInfo(appFolder).isDir());
+    macos::removeItem(held);
+    ::kill(static_cast<pid_t>(readAll(out).trimmed().toLongLong()), SIGKILL); // the new program
 }

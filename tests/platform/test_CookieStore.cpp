@@ -4,11 +4,15 @@
 #include <MemoryKeychain.h>
 #include <browla/Cookies.h>
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -20,7 +24,10 @@ protected:
     void SetUp() override { m_previous = macos::Keychain::setShared(m_keychain); }
     void TearDown() override { macos::Keychain::setShared(m_previous); }
     std::string jarFile() const { return m_dir.filePath("Cookies.json").toStdString(); }
-    browla::CookieStore make() { return browla::CookieStore(jarFile(), [this] { return m_now; }); }
+    browla::CookieStore make()
+    {
+        return browla::CookieStore(jarFile(), [this] { return m_now; });
+    }
     static std::string names(const std::vector<browla::CookieStore::Cookie>& cookies)
     {
         std::string out;
@@ -125,6 +132,55 @@ TEST_F(CookieStoreTest, AFailingKeychainKeepsTheValuesOutOfTheFile)
     EXPECT_EQ(names(make().forUrl("http://school.example/")), "");
 }
 
+TEST_F(CookieStoreTest, ALinkInTheJarsPlaceIsNeverReadOrWrittenThroughAndAFolderThereIsReported)
+{
+    const QString outside = m_dir.filePath("outside.json");
+    {
+        QFile f(outside);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[{\"name\":\"planted\",\"domain\":\"a.example\",\"path\":\"/\",\"expires\":4000000000}]");
+    }
+    ASSERT_TRUE(QFile::setPermissions(
+        outside, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    const QDateTime age = QFileInfo(outside).lastModified();
+    ASSERT_TRUE(QFile::link(outside, QString::fromStdString(jarFile())));
+    std::string error;
+    m_keychain->store("com.brenzo.lumovenxo.cookies", "jar", "{\"a.example\\n/\\nplanted\":\"v\"}", error);
+
+    testing::internal::CaptureStderr();
+    {
+        browla::CookieStore store = make();
+        std::string value;
+        EXPECT_FALSE(store.value("http://a.example/", "planted", value));
+        ASSERT_TRUE(store.set("http://a.example/", "sid", "1", 7)); // a sign-in
+        ASSERT_TRUE(store.set("http://a.example/", "uid", "2", 7));
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("refusing the link at"), std::string::npos) << err;
+    QFile f(outside);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("planted"));
+    EXPECT_TRUE(QFileInfo(outside).permissions() & QFileDevice::ReadOther) << "mode unchanged";
+    EXPECT_EQ(QFileInfo(outside).lastModified(), age);
+    const QFileInfo jar(QString::fromStdString(jarFile()));
+    EXPECT_FALSE(jar.isSymLink());
+    EXPECT_EQ(jar.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+    browla::CookieStore again = make();
+    std::string value;
+    EXPECT_TRUE(again.value("http://a.example/", "sid", value));
+
+    // A folder in its place: the write fails with its line.
+    ASSERT_TRUE(QFile::remove(jar.filePath()));
+    ASSERT_TRUE(QDir().mkpath(jar.filePath()));
+    testing::internal::CaptureStderr();
+    {
+        browla::CookieStore store = make();
+        ASSERT_TRUE(store.set("http://a.example/", "sid", "3", 7));
+    }
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("writing the file failed"), std::string::npos);
+}
+
 TEST_F(CookieStoreTest, FrameworkCallsReadAndWriteTheProgramsJar)
 {
     TempHome home; // the program's jar lives below its Application Support
@@ -177,7 +233,7 @@ TEST_F(CookieStoreTest, PageMessagesAnswerFromTheJarAndTheStartPagesStudentIdRea
     std::vector<CefRefPtr<CefProcessMessage>> replies;
     browla::RouteTarget target;
     target.url = url;
-    target.delegate = [](std::function<void(CefBrowserDelegate*)>) { };
+    target.delegate = [](std::function<void(CefBrowserDelegate*)>) {};
     target.reply = [&](CefRefPtr<CefProcessMessage> m) { replies.push_back(m); };
     auto send = [&](const char* name, std::function<void(CefRefPtr<CefListValue>)> fill) {
         CefRefPtr<CefProcessMessage> m = CefProcessMessage::Create(name);
@@ -204,7 +260,7 @@ TEST_F(CookieStoreTest, PageMessagesAnswerFromTheJarAndTheStartPagesStudentIdRea
     EXPECT_EQ(replies[0]->GetArgumentList()->GetDictionary(1)->GetString("studentId").ToString(), "700001");
 
     replies.clear();
-    send("msg_logout", [](CefRefPtr<CefListValue>) { });
+    send("msg_logout", [](CefRefPtr<CefListValue>) {});
     ASSERT_EQ(replies.size(), 1u);
     EXPECT_EQ(replies[0]->GetName().ToString(), "msg_set_student_id");
     EXPECT_EQ(replies[0]->GetArgumentList()->GetString(0).ToString(), "");

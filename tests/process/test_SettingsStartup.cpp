@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -232,4 +233,34 @@ TEST_F(SettingsStartup, SessionBusThatNeverAnswersDelaysNeitherStartNorQuit)
     // The sign-in itself stays remembered.
     const QJsonObject ended = QJsonDocument::fromJson(readFile(settingsPath())).object();
     EXPECT_EQ(ended.value("login-students").toArray().first().toObject().value("studentId").toString(), "S1");
+}
+
+TEST_F(SettingsStartup, ASecondStartOnTheSameHomeBringsTheFirstToTheFrontAndLeavesItsSettings)
+{
+    startAndWaitForInit({ { "LUMO_LOG_FLUSH_MS", "100" } });
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(settingsPath()); }, 5000));
+    const QByteArray firstSettings = readFile(settingsPath());
+
+    QProcess second;
+    QProcessEnvironment env = m_proc.processEnvironment();
+    second.setProcessEnvironment(env);
+    second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    second.setStandardOutputFile(QProcess::nullDevice());
+    second.start(mainProgram(), QStringList());
+    ASSERT_TRUE(second.waitForFinished(15000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+
+    EXPECT_EQ(m_proc.state(), QProcess::Running);
+    ASSERT_TRUE(waitFor([&] { return logText(m_home.logFolder()).contains("brings the window to the front"); }, 10000))
+        << logText(m_home.logFolder()).toStdString();
+    EXPECT_EQ(logText(m_home.logFolder()).count("another copy runs for this home"), 1);
+    EXPECT_EQ(readFile(settingsPath()), firstSettings);
+    EXPECT_TRUE(messagesOf("app_last_start").isEmpty()) << "neither reports the other as a crashed run";
+    endRunNormally();
+
+    // Once the first has ended the next start runs.
+    startAndWaitForInit();
+    EXPECT_TRUE(messagesOf("app_last_start").isEmpty());
+    endRunNormally();
 }

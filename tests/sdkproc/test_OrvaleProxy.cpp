@@ -7,7 +7,10 @@
 #include "TempHome.h"
 #include "orvale/OrvaleTestPicture.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalSocket>
@@ -18,6 +21,10 @@
 
 #include <algorithm>
 #include <csignal>
+#include <sys/ipc.h>
+#include <sys/sem.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace sdkproc_test;
@@ -432,4 +439,69 @@ TEST_F(OrvaleProxyTest, DeferredCommandAfterDestroyStartsANewChild)
     EXPECT_EQ(proxy->bufferedCommands(), 0);
     EXPECT_EQ(rec.crashes, 0);
     proxy->destroyCore(181);
+}
+
+TEST_F(OrvaleProxyTest, TheNextClassSweepsTheSegmentsAndSemaphoresOfAKilledRun)
+{
+    // A run in class, killed: its three segments with their semaphores stay behind.
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t run = ::fork();
+    ASSERT_GE(run, 0);
+    if (run == 0) {
+        std::vector<MacSharedMemory*> segments;
+        QByteArray keys;
+        for (int i = 0; i < 3; ++i) {
+            auto* memory = new MacSharedMemory();
+            const QString key = MacSharedMemory::newKey();
+            memory->setKey(key);
+            if (memory->create(115472))
+                keys += key.toUtf8() + '\n';
+            segments.push_back(memory);
+        }
+        (void)!::write(fds[1], keys.constData(), static_cast<size_t>(keys.size()));
+        ::kill(::getpid(), SIGKILL);
+    }
+    ::close(fds[1]);
+    QByteArray keysText;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        keysText.append(buffer, static_cast<int>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(run, &status, 0), run);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const QStringList killed = QString::fromUtf8(keysText).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(killed.size(), 3);
+    // Qt names a semaphore's key file after the key's letters and its SHA-1.
+    auto semaphoreFile = [](const QString& key) {
+        QString letters;
+        for (QChar c : key + "sem")
+            if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
+                letters += c;
+        return QDir::tempPath() + "/qipc_systemsem_" + letters
+            + QCryptographicHash::hash((key + "sem").toUtf8(), QCryptographicHash::Sha1).toHex();
+    };
+    std::vector<int> semaphores;
+    for (const QString& key : killed) {
+        ASSERT_TRUE(segmentFiles().contains(key));
+        const QByteArray file = QFile::encodeName(semaphoreFile(key));
+        ASSERT_TRUE(QFileInfo::exists(semaphoreFile(key))) << file.constData();
+        const int id = ::semget(::ftok(file.constData(), 'Q'), 1, 0);
+        ASSERT_GE(id, 0);
+        semaphores.push_back(id);
+    }
+
+    Scenario scenario("{}");
+    enterRoom(150);
+    for (const QString& key : killed) {
+        EXPECT_FALSE(segmentFiles().contains(key)) << key.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(semaphoreFile(key))) << key.toStdString();
+    }
+    for (int id : semaphores)
+        EXPECT_EQ(::semctl(id, 0, GETVAL), -1) << "semaphore " << id << " removed";
+    // This run's own segments are named after it and stay while the class runs.
+    const QString own = QString("lumo-%1-").arg(::getpid());
+    EXPECT_EQ(segmentFiles().filter(QRegularExpression("^" + own)).size(), 3) << segmentFiles().join(' ').toStdString();
+    proxy->destroyCore(150);
 }

@@ -2,6 +2,7 @@
 
 #include "BundlePaths.h"
 
+#include <FileManager.h>
 #include <Keychain.h>
 
 #include <QDir>
@@ -10,12 +11,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QUrl>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace browla {
 namespace {
@@ -189,9 +192,18 @@ void CookieStore::loadLocked()
     if (m_loaded)
         return;
     m_loaded = true;
-    QFile file(QString::fromStdString(m_file));
-    if (!file.open(QIODevice::ReadOnly))
+    // Our own file: a link planted in its place is not read (the next save replaces the link itself).
+    const int fd = ::open(m_file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ELOOP)
+            warn("refusing the link at", m_file);
         return;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return;
+    }
     const QJsonArray records = QJsonDocument::fromJson(file.readAll()).array();
     if (records.isEmpty())
         return;
@@ -240,22 +252,17 @@ void CookieStore::saveLocked()
     }
     std::string error;
     auto keychain = macos::Keychain::shared();
-    const auto status = values.isEmpty()
-        ? keychain->remove(kService, kAccount, error)
-        : keychain->store(kService, kAccount, QJsonDocument(values).toJson(QJsonDocument::Compact).toStdString(), error);
+    const auto status = values.isEmpty() ? keychain->remove(kService, kAccount, error)
+                                         : keychain->store(kService, kAccount,
+                                             QJsonDocument(values).toJson(QJsonDocument::Compact).toStdString(), error);
     if (status == macos::Keychain::Status::Failed) {
         // Without their values the records would be of no use; keep the old file.
         warn("storing the values failed", error);
         return;
     }
     QDir().mkpath(QFileInfo(QString::fromStdString(m_file)).absolutePath());
-    QSaveFile file(QString::fromStdString(m_file));
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(QJsonDocument(records).toJson(QJsonDocument::Compact));
-    if (!file.commit())
-        warn("writing the file failed", m_file);
+    if (!macos::replaceFile(m_file, QJsonDocument(records).toJson(QJsonDocument::Compact).toStdString(), error))
+        warn("writing the file failed", m_file + ": " + error);
 }
 
 } // namespace browla

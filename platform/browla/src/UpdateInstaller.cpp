@@ -15,11 +15,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <map>
 #include <mutex>
 #include <poll.h>
 #include <signal.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -39,6 +42,7 @@ constexpr int kDefaultStartTimeoutMs = 60000;
 struct Scheduled
 {
     int watcher = -1; // write end of the pipe to the watcher child
+    int claim = -1; // the hold on the prepared folder
     bool due = false;
     bool restart = false;
     std::string prepared, appFolder, version, program;
@@ -47,6 +51,7 @@ struct Scheduled
 
 std::mutex g_lock;
 Scheduled g_scheduled;
+std::map<std::string, int> g_claims; // prepared folders this process holds, by path
 int g_startedFd = -1;
 std::string g_rolledBack;
 
@@ -88,6 +93,36 @@ std::vector<std::string> ownArguments()
     for (int i = 1; i + 1 < parts.size(); ++i) // the text ends with a NUL: the last part is empty
         args.push_back(parts.at(i).toStdString());
     return args;
+}
+
+// Holds a folder for this process (an flock on it, gone with the process): a sweep leaves it alone. -1 when the
+// folder is a link, no folder, or held by another process.
+int holdFolder(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void release(int& fd)
+{
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+// With g_lock held: the hold prepare() took on path, now the caller's.
+int takeClaimLocked(const std::string& path)
+{
+    const auto it = g_claims.find(path);
+    if (it == g_claims.end())
+        return -1;
+    const int fd = it->second;
+    g_claims.erase(it);
+    return fd;
 }
 
 bool swapFolders(const std::string& a, const std::string& b)
@@ -231,7 +266,7 @@ int startWatcher(const Scheduled& s)
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
     const long limit = ::sysconf(_SC_OPEN_MAX);
     for (int fd = 3; fd < (limit > 0 && limit < 65536 ? limit : 65536); ++fd)
-        if (fd != fds[0])
+        if (fd != fds[0] && fd != s.claim)
             ::close(fd);
     char byte = 0;
     ssize_t n;
@@ -292,9 +327,15 @@ bool UpdateInstaller::prepare(const std::string& archive, const std::string& app
         error = "cannot make a folder beside " + appFolder;
         return false;
     }
+    int claim = holdFolder(pattern); // a start that sweeps meanwhile leaves it; a kill while unpacking does not
     if (!UpdatePackage::unpack(archive, pattern, error) || !UpdatePackage::verifyFolder(pattern, version, error)) {
         macos::removeItem(pattern);
+        release(claim);
         return false;
+    }
+    if (claim >= 0) {
+        std::lock_guard<std::mutex> lock(g_lock);
+        g_claims[pattern] = claim;
     }
     struct stat st
     {
@@ -311,8 +352,12 @@ void UpdateInstaller::schedule(
     (void)registered;
     std::lock_guard<std::mutex> lock(g_lock);
     releaseWatcher(g_scheduled.watcher);
-    if (g_scheduled.due && g_scheduled.prepared != prepared)
+    if (g_scheduled.due && g_scheduled.prepared != prepared) {
         macos::removeItem(g_scheduled.prepared);
+        release(g_scheduled.claim);
+    }
+    if (g_scheduled.prepared != prepared || g_scheduled.claim < 0)
+        g_scheduled.claim = takeClaimLocked(prepared);
     const std::string exe = macos::executablePath();
     g_scheduled.due = true;
     g_scheduled.restart = restart;
@@ -336,6 +381,7 @@ void UpdateInstaller::finish()
     }
     releaseWatcher(s.watcher); // this process runs it
     runScheduled(s);
+    release(s.claim);
 }
 
 namespace {
@@ -354,7 +400,8 @@ void runScheduled(const Scheduled& s)
         report("browla_update_failed", s.version + ": " + reason);
         return;
     }
-    // s.prepared now holds the old version.
+    // s.prepared now holds the old version, held while this process may still need it.
+    int oldHeld = holdFolder(s.prepared);
     if (!s.restart) {
         // Written without Qt: the watcher child runs this too.
         auto quoted = [](const std::string& text) {
@@ -367,6 +414,7 @@ void runScheduled(const Scheduled& s)
             return out + "\"";
         };
         writeText(previousMarker(), "{\"previous\":" + quoted(s.prepared) + ",\"version\":" + quoted(s.version) + "}");
+        release(oldHeld); // the new version's first start removes it
         report("browla_update_installed", s.version + " (starts next time)");
         return;
     }
@@ -382,6 +430,7 @@ void runScheduled(const Scheduled& s)
     }
     if (started == "started " + s.version) {
         macos::removeItem(s.prepared);
+        release(oldHeld);
         report("browla_update_installed", s.version);
         return;
     }
@@ -389,6 +438,7 @@ void runScheduled(const Scheduled& s)
     const bool back = swapFolders(s.prepared, s.appFolder);
     if (back)
         macos::removeItem(s.prepared);
+    release(oldHeld);
     report("browla_update_rolled_back",
         s.version + (back ? " did not start; the old version is back" : " did not start; cannot put the old back"));
     spawn(s.program, s.arguments, { std::string(kRolledBack) + "=" + s.version }, -1);
@@ -422,10 +472,22 @@ void UpdateInstaller::reportStarted()
         std::swap(fd, g_startedFd);
     }
     if (fd >= 0) {
+        // An installer killed meanwhile closed its end: the report is lost, this program goes on.
+        struct sigaction ignore
+        {
+        };
+        struct sigaction previous
+        {
+        };
+        ignore.sa_handler = SIG_IGN;
+        ::sigaction(SIGPIPE, &ignore, &previous);
         const std::string line = std::string("started ") + version + "\n";
         (void)!::write(fd, line.data(), line.size());
+        ::sigaction(SIGPIPE, &previous, nullptr);
         ::close(fd);
     }
+    const std::string app = applicationFolder();
+    sweepLeftovers(app);
     // An old folder left by a silent install goes once its successor has started.
     QFile f(QString::fromStdString(previousMarker()));
     if (!f.open(QIODevice::ReadOnly))
@@ -433,12 +495,43 @@ void UpdateInstaller::reportStarted()
     const QJsonObject marker = QJsonDocument::fromJson(f.readAll()).object();
     f.close();
     const std::string previous = marker.value(QLatin1String("previous")).toString().toStdString();
-    const std::string app = applicationFolder();
     if (marker.value(QLatin1String("version")).toString().toStdString() == version
         && previous.rfind(parentOf(app) + "/." + baseOf(app) + ".update-", 0) == 0) {
         macos::removeItem(previous);
         f.remove();
     }
+}
+
+int UpdateInstaller::sweepLeftovers(const std::string& appFolder)
+{
+    const std::string parent = parentOf(appFolder);
+    const std::string prefix = "." + baseOf(appFolder) + ".update-";
+    const std::string exe = macos::executablePath();
+    DIR* dir = ::opendir(parent.c_str());
+    if (!dir)
+        return 0;
+    std::vector<std::string> found;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0)
+            found.push_back(parent + "/" + entry->d_name);
+    }
+    ::closedir(dir);
+    int swept = 0;
+    for (const std::string& path : found) {
+        if (path == appFolder || exe.rfind(path + "/", 0) == 0)
+            continue; // the running folder
+        int held = holdFolder(path); // refuses links and files, and folders another process holds
+        if (held < 0)
+            continue;
+        swept += macos::removeItem(path) ? 1 : 0;
+        release(held);
+    }
+    if (swept > 0) {
+        const std::string line
+            = "browla: swept " + std::to_string(swept) + " update folders beside " + appFolder + "\n";
+        (void)!::write(STDERR_FILENO, line.data(), line.size());
+    }
+    return swept;
 }
 
 std::string UpdateInstaller::rolledBackVersion()

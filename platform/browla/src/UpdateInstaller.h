@@ -33,8 +33,12 @@ public:
 
     // In the started program: takes the report pipe out of the environment (so no child inherits it) ...
     static void takeStartedChannel();
-    // ... and reports on it once the main loop runs; also removes an old folder a silent install left.
+    // ... and reports on it once the main loop runs; also removes an old folder a silent install left and
+    // sweeps update folders no running process holds.
     static void reportStarted();
+    // Removes the ".<app>.update-*" folders beside appFolder that no process holds (a process holds the folders it
+    // prepares or swapped out with an flock); never appFolder itself, never through a link. Answers how many went.
+    static int sweepLeftovers(const std::string& appFolder);
     // The version whose start failed, when this process is the old version started again.
     static std::string rolledBackVersion();
 };

@@ -7,21 +7,36 @@
 #include "GVariantCodec.h"
 #include "cefhost/WebViewContext.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <gtk/gtk.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <webkit2/webkit2.h>
 
 namespace cefhost {
 
 namespace {
 
-// Made owner-only, whatever the umask left.
-QString privateFolder(const QString& path)
+// Made owner-only, whatever the umask left; false for a link or anything but a folder in its place, which is left
+// as it is (one line).
+bool privateFolder(const QString& path)
 {
     QDir().mkpath(path);
-    ::chmod(QFile::encodeName(path).constData(), 0700);
-    return path;
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        std::fprintf(stderr, "webview: refusing the data folder %s (a link or no folder)\n", native.constData());
+        return false;
+    }
+    struct stat st
+    {
+    };
+    if (::fstat(fd, &st) == 0 && (st.st_mode & 07777) != 0700)
+        ::fchmod(fd, 0700);
+    ::close(fd);
+    return true;
 }
 
 } // namespace
@@ -63,15 +78,21 @@ WebViewContext::WebViewContext(const WebViewOptions& options)
     : d(new Private)
 {
     d->options = options;
-    const QString base = privateFolder(options.dataDirectory);
-    const QByteArray data = QFile::encodeName(privateFolder(base + QStringLiteral("/data")));
-    const QByteArray cache = QFile::encodeName(privateFolder(base + QStringLiteral("/cache")));
-    WebKitWebsiteDataManager* manager = WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER,
-        "base-data-directory", data.constData(), "base-cache-directory", cache.constData(), nullptr));
+    const QString base = options.dataDirectory;
+    const QByteArray data = QFile::encodeName(base + QStringLiteral("/data"));
+    const QByteArray cache = QFile::encodeName(base + QStringLiteral("/cache"));
+    // Without a folder of its own the engine keeps its data in memory for this run.
+    const bool own
+        = privateFolder(base) && privateFolder(QFile::decodeName(data)) && privateFolder(QFile::decodeName(cache));
+    WebKitWebsiteDataManager* manager = own
+        ? WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory",
+            data.constData(), "base-cache-directory", cache.constData(), nullptr))
+        : webkit_website_data_manager_new_ephemeral();
     d->context = webkit_web_context_new_with_website_data_manager(manager);
     g_object_unref(manager);
-    webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(d->context),
-        (data + "/cookies.sqlite").constData(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    if (own)
+        webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(d->context),
+            (data + "/cookies.sqlite").constData(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
     webkit_web_context_set_cache_model(d->context, WEBKIT_CACHE_MODEL_WEB_BROWSER);
     webkit_web_context_set_web_extensions_directory(
         d->context, QFile::encodeName(options.extensionDirectory).constData());

@@ -1,0 +1,34 @@
+#pragma once
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QLocalServer;
+
+// One client per home: a run holds an flock on "instance.lock" in its state folder (<Library>/LumoVenxo, 0700)
+// and listens on "instance.sock" beside it. A second start finds the lock taken, asks the running client to
+// bring its window to the front and ends. The lock goes with the process, however it ends.
+class SingleInstance : public QObject
+{
+public:
+    static SingleInstance& shared();
+
+    // True when this run holds the home's lock (or there is no usable folder to hold it in); false when another
+    // run holds it: that run was asked to come to the front.
+    bool acquire();
+    // From here on a second start calls front (on the GUI thread).
+    void listen(std::function<void()> front);
+    // Lets a successor start (a restart); a second call does nothing.
+    void release();
+
+    static QString folder();
+
+private:
+    SingleInstance() = default;
+    void onConnection();
+
+    int m_fd = -1;
+    QLocalServer* m_server = nullptr;
+    std::function<void()> m_front;
+};
