@@ -122,20 +122,7 @@ protected:
         return messages;
     }
 
-    int run(const QString& program, const QStringList& arguments)
-    {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", display);
-        p.setProcessEnvironment(env);
-        p.start(program, arguments);
-        if (!p.waitForFinished(30000)) {
-            p.kill();
-            p.waitForFinished();
-            return -1;
-        }
-        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    }
+    int run(const QString& program, const QStringList& arguments) { return runOnDisplay(display, program, arguments); }
 
     QImage grab()
     {
@@ -233,9 +220,9 @@ TEST_F(NativeClassRoad, TheLessonPlaysAndLeavingBringsTheTimetableBackForGood)
     };
     bool left = false;
     for (int click = 0; click < 3 && !left; ++click) {
-        ASSERT_EQ(run("xdotool",
-                      { "mousemove", QString::number(kLeaveButton.x()), QString::number(kLeaveButton.y()), "click",
-                          "1" }),
+        ASSERT_EQ(
+            run("xdotool",
+                { "mousemove", QString::number(kLeaveButton.x()), QString::number(kLeaveButton.y()), "click", "1" }),
             0);
         left = waitFor(timetableShows, 15000);
     }
