@@ -407,6 +407,8 @@ void MainWindow::_createSubView_NACrashed()
     ui->subViewStackedWidget->addWidget(mNACrashedView);
     connect(mNACrashedView, &FrameNARoomCrashed::signal_reEnterNAClassRoom, this, &MainWindow::onReEnterNAClassRoom,
         Qt::QueuedConnection);
+    connect(mNACrashedView, &FrameNARoomCrashed::signal_exitNARoom, this, &MainWindow::slot_swtichUIForLeaveClassRoom,
+        Qt::QueuedConnection);
 }
 
 void MainWindow::_destorySubView_NACrashed()

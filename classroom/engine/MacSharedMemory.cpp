@@ -134,7 +134,11 @@ bool MacSharedMemory::create(int size)
         return false;
     }
     m_createdPath = path;
-    if (::ftruncate(m_fd, size) != 0 || !mapFile(size)) {
+    // The pages are reserved now: a sparse file on a full folder would fault (SIGBUS) at the first frame instead.
+    const int reserved = ::posix_fallocate(m_fd, 0, size);
+    if (reserved != 0)
+        sdkutil::log("Could not reserve %d bytes for '%s': %s", size, native.constData(), std::strerror(reserved));
+    if (reserved != 0 || !mapFile(size)) {
         sdkutil::log("Could not mmap '%s'", native.constData());
         qDebug() << "MacSharedMemory Could not mma";
         ::close(m_fd);

@@ -94,11 +94,16 @@ void OrvaleProxy::createSdkProcess()
         auto* memory = new MacSharedMemory();
         const QString key = MacSharedMemory::newKey();
         memory->setKey(key);
-        if (!memory->create(kOrvaleFrameRecordSize))
+        if (!memory->create(kOrvaleFrameRecordSize)) {
             reportLog::qos(failures[i], QString());
+            m_segmentsFailed = true;
+        }
         *segments[i] = memory;
         m_segmentKeys << key;
     }
+    // Without its segments the child could show no video (or fault on them): the core fails instead.
+    if (m_segmentsFailed)
+        return;
 
     m_process = new QProcess(this);
     m_process->setProcessChannelMode(QProcess::MergedChannels);
@@ -182,6 +187,13 @@ void OrvaleProxy::sendOrBufferCmd(std::function<void()> cmd)
 
 void OrvaleProxy::initCore(int coreId, int type, const char* opt)
 {
+    createSdkProcess();
+    if (m_segmentsFailed) {
+        reportLog::qos("app_initCore_fail", "no video segments");
+        if (m_coreCb)
+            m_coreCb(coreId, -1, R"({"type":"CORE_INIT_FAIL","data":"no room for the video segments"})");
+        return;
+    }
     const QString options = text(opt);
     sendOrBufferCmd([this, coreId, type, options] {
         send(command("initCore", { { "coreid", coreId }, { "type", type }, { "opt", options } }));
@@ -370,6 +382,7 @@ void OrvaleProxy::destroySdkProcess()
         *segment = nullptr;
     }
     m_segmentKeys.clear();
+    m_segmentsFailed = false;
     if (m_process) {
         m_process->close();
         disconnect(m_process, nullptr, this, nullptr);

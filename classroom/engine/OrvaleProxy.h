@@ -103,6 +103,7 @@ private:
     bool m_stopRoomWritten = false;
     std::vector<std::function<void()>> m_commands;
     QStringList m_segmentKeys;
+    bool m_segmentsFailed = false; // a segment could not be made: no child, the core fails
     QString m_programPath;
     int m_waitMs = 30000;
 };

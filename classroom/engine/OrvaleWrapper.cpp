@@ -192,13 +192,18 @@ void OrvaleWrapper::SendCmd(const QString& text)
     proxy()->sendSignalMessage(coreId(), text.toUtf8().constData());
 }
 
-void OrvaleWrapper::SendChatMsg(const ClassInfo& info, const QString& text)
+bool OrvaleWrapper::SendChatMsg(const ClassInfo& info, const QString& text)
 {
     qos("app_SendChatMsg", text);
     if (state().classType != NA_CLASS_TYPE_DBY)
-        ParlixSDkWrapper::SendChatMsg(info, text);
-    else
-        SendCmd(ParseJson::buildChatMsgJson(info, text));
+        return ParlixSDkWrapper::SendChatMsg(info, text);
+    SendCmd(ParseJson::buildChatMsgJson(info, text));
+    return true;
+}
+
+bool OrvaleWrapper::CanSendChat()
+{
+    return state().classType == NA_CLASS_TYPE_DBY || ParlixSDkWrapper::sessionUp();
 }
 
 void OrvaleWrapper::SendPPTDrawLineJson(const ClassInfo& info, const QString& points)

@@ -42,7 +42,9 @@ public:
     static void OpenVideo(const std::string& text);
     static void OpenAudio(const std::string& text);
     static void SendCmd(const QString& text);
-    static void SendChatMsg(const ClassInfo& info, const QString& text);
+    // False when the line cannot carry the chat line now (the own line without a signalling session).
+    static bool SendChatMsg(const ClassInfo& info, const QString& text);
+    static bool CanSendChat();
     static void SendPPTDrawLineJson(const ClassInfo& info, const QString& points);
     static void SendRemoteControlAnwser(const QString& uid, bool accept);
     static void SendRemoteControlDevicelist(const QString& localId, const QString& uid,

@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QObject>
 
+#include <atomic>
 #include <mutex>
 
 namespace {
@@ -26,6 +27,9 @@ QObject* g_receiver = nullptr;
 bool g_created = false;
 parlix_sdk::SDKInterface* g_client = nullptr;
 parlix_sdk::SDKConfig g_config;
+
+// Set by the user information of a connection, cleared when it is lost; read by the senders on the GUI thread.
+std::atomic<bool> g_sessionUp { false };
 
 std::mutex g_fillDataLock;
 QString g_fillData;
@@ -80,6 +84,7 @@ bool ParlixSDkWrapper::EnterRoom(QObject* receiver, const std::string& address)
     enter.insert(QStringLiteral("url"), QString::fromStdString(address));
     const QString text = ParseJson::getStrJson(enter);
     g_config.enterConfig = text.toUtf8().toStdString();
+    g_sessionUp = false;
     g_client->configure(&g_config);
     // The address may carry the room's token in its query: analytics get the rest.
     reportLog::qos(event, QStringLiteral("call enterroom :%1").arg(AnalyticsText::withoutSecretQueries(text)));
@@ -95,6 +100,7 @@ void ParlixSDkWrapper::LeaveRoom(QObject* receiver)
         return;
     }
     clearFillData();
+    g_sessionUp = false;
     if (g_client) {
         reportLog::qos(event, QStringLiteral("call leaveroom"));
         // Joins the framework's thread: no callback of this client runs afterwards.
@@ -121,16 +127,38 @@ void ParlixSDkWrapper::Uninit(QObject* receiver)
     }
 }
 
-void ParlixSDkWrapper::SendChatMsg(const ClassInfo& info, const QString& text)
+bool ParlixSDkWrapper::Reconnect(QObject* receiver)
+{
+    const QString event = QStringLiteral("app_call_s_reconnect");
+    if (receiver != currentReceiver() || !g_client) {
+        reportLog::qos(event, QStringLiteral("no client of this receiver, ignore!"));
+        return false;
+    }
+    reportLog::qos(event, QStringLiteral("call start"));
+    g_client->start();
+    return true;
+}
+
+bool ParlixSDkWrapper::sessionUp()
+{
+    return g_client && g_sessionUp;
+}
+
+bool ParlixSDkWrapper::SendChatMsg(const ClassInfo& info, const QString& text)
 {
     const QString event = QStringLiteral("app_call_s_sendchat");
     if (!g_client) {
         reportLog::qos(event, QStringLiteral("parlix_sdk has not inited, send chat msg failed"));
-        return;
+        return false;
+    }
+    if (!g_sessionUp) {
+        reportLog::qos(event, QStringLiteral("no signalling session, send chat msg failed"));
+        return false;
     }
     const QString message = ParseJson::buildChatMsgJson_bz(info, text);
     reportLog::qos(event, message);
     g_client->send(message.toUtf8().toStdString(), &ParlixSDkWrapper::ParlixSDKSendResultCallback);
+    return true;
 }
 
 void ParlixSDkWrapper::SendPPTDrawLineJson(const ClassInfo& info, const QString& line)
@@ -215,6 +243,11 @@ void ParlixSDkWrapper::postSlide(const PPTData& slide)
         event->slide = slide;
         NotifySignalCallback(event);
     }
+}
+
+void ParlixSDkWrapper::setSessionUp(bool up)
+{
+    g_sessionUp = up;
 }
 
 void ParlixSDkWrapper::clearFillData()

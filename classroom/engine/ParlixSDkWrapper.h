@@ -26,8 +26,14 @@ public:
     static bool EnterRoom(QObject* receiver, const std::string& address);
     static void LeaveRoom(QObject* receiver);
     static void Uninit(QObject* receiver);
+    // Starts the entered client's session again (after the framework's close); false without a client or with
+    // another receiver.
+    static bool Reconnect(QObject* receiver);
+    // True from the user information of a connection until that connection is lost or the room is left.
+    static bool sessionUp();
 
-    static void SendChatMsg(const ClassInfo& info, const QString& text);
+    // False, and nothing is sent, while no session is up.
+    static bool SendChatMsg(const ClassInfo& info, const QString& text);
     static void SendPPTDrawLineJson(const ClassInfo& info, const QString& line);
     static void SendDWCStatus(const ClassInfo& info, const QString& type, const QString& data);
 
@@ -56,5 +62,6 @@ public:
 
 private:
     static void postSlide(const PPTData& slide);
+    static void setSessionUp(bool up);
     static void clearFillData();
 };

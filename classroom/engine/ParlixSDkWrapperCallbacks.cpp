@@ -11,6 +11,7 @@
 #include "PartnerEnterRoomEvent.h"
 #include "PartnerLeaveRoomEvent.h"
 #include "RoomUserKickOffCBEvent.h"
+#include "SignalLinkEvent.h"
 #include "Signal_EnterRoomSucEvent.h"
 #include "StarEvent.h"
 #include "reportLog.h"
@@ -197,6 +198,9 @@ void ParlixSDkWrapper::ParlixSDKEnterRoomCallback(std::string message, int code,
 void ParlixSDkWrapper::ParlixSDKReconnectCallback(std::string text, int attempt, std::string url)
 {
     qDebug("\n-reconnectCallback:%s\n", text.c_str());
+    // The connection is gone; the framework tries again by itself.
+    setSessionUp(false);
+    NotifySignalCallback(new SignalLinkEvent(false));
 }
 
 void ParlixSDkWrapper::ParlixSDKErrCallback(int code, std::string& text)
@@ -207,6 +211,8 @@ void ParlixSDkWrapper::ParlixSDKErrCallback(int code, std::string& text)
 void ParlixSDkWrapper::ParlixSDKCloseCallback()
 {
     qDebug("\n-closeCallback \n");
+    setSessionUp(false);
+    NotifySignalCallback(new SignalLinkEvent(true));
 }
 
 void ParlixSDkWrapper::ParlixSDKUserInfoCB(std::string& data, int code)
@@ -214,6 +220,7 @@ void ParlixSDkWrapper::ParlixSDKUserInfoCB(std::string& data, int code)
     const QString event = QStringLiteral("app_parlix_sdk_userInfo");
     reportLog::qos(event, QStringLiteral("data:%1 code=%2").arg(head100(data)).arg(code));
     if (code == 0 && ParseJson::parseClassInfoFromJson_bz(QByteArray::fromStdString(data))) {
+        setSessionUp(true);
         auto* entered = new Signal_EnterRoomSucEvent;
         entered->data = data;
         NotifySignalCallback(entered);

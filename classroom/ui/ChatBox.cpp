@@ -166,8 +166,10 @@ void ChatBox::sendChatMsg(const QString& text)
         reportLog::qos(QStringLiteral("app_chat"), QStringLiteral("sendChatMsg without class information"));
         return;
     }
-    OrvaleWrapper::SendChatMsg(*m_classInfo, text);
-    reportLog::qos(QStringLiteral("app_chat"), QStringLiteral("OrvaleWrapper_SendChatMsg"));
+    if (OrvaleWrapper::SendChatMsg(*m_classInfo, text))
+        reportLog::qos(QStringLiteral("app_chat"), QStringLiteral("OrvaleWrapper_SendChatMsg"));
+    else
+        reportLog::qos(QStringLiteral("app_chat"), QStringLiteral("sendChatMsg without signalling session"));
 }
 
 void ChatBox::setStudentPhoto(bool boy)
@@ -211,6 +213,12 @@ void ChatBox::slot_chatList_currentItemChanged(QListWidgetItem*, QListWidgetItem
 void ChatBox::slot_btn_SendMessage_clicked()
 {
     const QString text = m_lineEdit->text();
+    if (m_hasText && !OrvaleWrapper::CanSendChat()) {
+        // Not shown as sent: the line stays in the box until the class's link is back.
+        reportLog::qos(QStringLiteral("app_chat"), QStringLiteral("sendChatMsg without signalling session"));
+        reportLog::localUIClicked(QStringLiteral("btn_SendMessage_clicked"));
+        return;
+    }
     if (m_hasText) {
         addMessage(text, MEMBER_ROLE_STUDENT);
         sendChatMsg(text);

@@ -4,10 +4,12 @@
 #include "ChatBox.h"
 #include "ClassHelpManager.h"
 #include "ClassRoomClock.h"
+#include "ClassSignalLink.h"
 #include "DialogMessageBox.h"
 #include "DialogThemeMessageBox.h"
 #include "ForbidTheme.h"
 #include "OrvaleWrapper.h"
+#include "ParlixSDkWrapper.h"
 #include "ProjectDemoPopWidget.h"
 #include "RemoteCameraMaskWidget.h"
 #include "RoomAuthWorker.h"
@@ -59,6 +61,7 @@ ClassRoom::ClassRoom(QWidget* parent)
 
     initWidget();
     setStyle();
+    m_signalLink = new ClassSignalLink(this, ui->stackedPPTWidget, [this] { ParlixSDkWrapper::Reconnect(this); });
 
     connect(m_projectDemoPopWidget->closeButton(), &QPushButton::clicked, this, &ClassRoom::slot_closeButton_clicked);
     connect(ui->pushButtonRefresh, &QPushButton::clicked, this, &ClassRoom::slot_btnRefresh_clicked);

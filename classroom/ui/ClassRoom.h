@@ -29,6 +29,7 @@ class CameraOpenError;
 class CefView;
 class ChatBox;
 class ClassHelpManager;
+class ClassSignalLink;
 class DialogDeviceSetting;
 class DialogForceQuitRoom;
 class DialogMessageBox;
@@ -198,6 +199,7 @@ public:
         m_leaveForSwitchFlash = switchFlash;
     }
     ChatBox* chatBox() const { return m_chatBox; }
+    ClassSignalLink* signalLink() const { return m_signalLink; }
     CCameraMaskWidget* cameraMask() const { return m_cameraMaskWidget; }
     RemoteCameraMaskWidget* remoteCameraMask() const { return m_remoteCameraMaskWidget; }
     int remoteVideoStatus() const { return m_remoteVideoStatus; }
@@ -311,6 +313,7 @@ private:
     void OnAppCoreCommonCBEvent(QEvent* event);
     void OnOrvaleAuthInfoFetchedEvent(QEvent* event);
     void OnOrvaleSdkProcessCrashCBEvent(QEvent* event);
+    void OnSignalLinkEvent(QEvent* event);
     // In class (ClassRoomInClass.cpp; the star and device-list steps in ClassRoomEvents.cpp).
     void OnStarEvent(QEvent* event);
     void OnPartnerEnterRoomEvent(QEvent* event);
@@ -418,6 +421,7 @@ private:
     DialogRemoteCheckSpeaker* m_remoteCheckSpeaker = nullptr;
     DialogRoomUserKickOff* m_roomUserKickOff = nullptr;
     ChatBox* m_chatBox = nullptr;
+    ClassSignalLink* m_signalLink = nullptr;
     CCameraMaskWidget* m_cameraMaskWidget = nullptr;
     RemoteCameraMaskWidget* m_remoteCameraMaskWidget = nullptr;
     int m_remoteVideoWatchRuns = 0;

@@ -8,7 +8,9 @@
 #include "ChatBox.h"
 #include "ClassHelpManager.h"
 #include "ClassRoomClock.h"
+#include "ClassRoomRun.h"
 #include "ClassRoomServiceGet.h"
+#include "ClassSignalLink.h"
 #include "ClassUtil.h"
 #include "DialogStartEffects.h"
 #include "NetRequestData.h"
@@ -17,10 +19,11 @@
 #include "ParlixSDkWrapper.h"
 #include "ParseJson.h"
 #include "RoomAuthWorker.h"
+#include "SignalLinkEvent.h"
 #include "Signal_EnterRoomSucEvent.h"
 #include "ThemeManager.h"
-#include "Util.h"
 #include "Ui_ClassRoom.h"
+#include "Util.h"
 #include "reportLog.h"
 
 #include <browla/BrowlaApi.h>
@@ -70,6 +73,7 @@ void ClassRoom::BeginEnterClassRoom(QString type, QString userId, QString classI
     m_enterType = type;
     m_userId = userId;
     m_classId = classId;
+    ClassRoomRun::instance().begin(classId);
     m_authorization = authorization;
     ++m_enterCount;
     if (userId.isEmpty() || classId.isEmpty() || authorization.isEmpty()) {
@@ -83,7 +87,8 @@ void ClassRoom::BeginEnterClassRoom(QString type, QString userId, QString classI
     m_classHelpManager->setClassRoomInfo(userId, classId, authorization);
 
     const QString address = QStringLiteral("%1/api/learning/class/%2/student/%3/roomauth/browser?")
-                                .arg(_classRoomInterfaceURLDomain(), ClassRoomServiceGet::segment(classId), ClassRoomServiceGet::segment(userId));
+                                .arg(_classRoomInterfaceURLDomain(), ClassRoomServiceGet::segment(classId),
+                                    ClassRoomServiceGet::segment(userId));
     const bool vendorLine = type == QLatin1String("dby");
     m_lineType = vendorLine ? NA_CLASS_TYPE_DBY : NA_CLASS_TYPE_OWN;
 
@@ -275,7 +280,9 @@ void ClassRoom::OnSignalEnterRoomSucEvent(QEvent* event)
     qDebug() << "OnSignalEnterRoomSucEvent : event_data:" << QString::fromStdString(data);
     type = 2;
     if (m_inClass) {
-        reFreshClassRoom();
+        // The link came back: the room is entered afresh, unless it has been so too often in a short time.
+        if (m_signalLink->cameBack())
+            reFreshClassRoom();
         return;
     }
     const QJsonObject client { { QStringLiteral("client"), QString::fromStdString(data) } };
@@ -308,6 +315,8 @@ void ClassRoom::OnAppCoreCommonCBEvent(QEvent* event)
         log(QStringLiteral("BRENZO_ENTER_ROOM_SUCCESS"));
         type = 5;
         m_inClass = true;
+        if (m_lineType == NA_CLASS_TYPE_OWN)
+            m_signalLink->entered();
         notifyEnterRoomResult(ENTER_NA_ROOM_SUCCESS, QStringLiteral("进入房间成功"));
     } else if (messageType == QLatin1String("EXIT_ROOM_SUCCESS")) {
         log(QStringLiteral("EXIT_ROOM_SUCCESS"));
@@ -329,15 +338,20 @@ void ClassRoom::OnOrvaleAuthInfoFetchedEvent(QEvent* event)
 void ClassRoom::OnOrvaleSdkProcessCrashCBEvent(QEvent* event)
 {
     Q_UNUSED(event);
-    // Counted for the whole run of the program, across classroom screens.
-    static int crashes = 0;
-    if (crashes++ < 2) {
+    // Counted per class, across the refreshes of its screen.
+    if (ClassRoomRun::instance().addCrash() < 2) {
         QMetaObject::invokeMethod(this, "slot_btnRefresh_clicked", Qt::QueuedConnection);
         return;
     }
     m_leaveForSdkCrash = true;
     OrvaleWrapper::StopRoom();
     QMetaObject::invokeMethod(this, "slot_todoAfterExitRoomSuccess", Qt::QueuedConnection);
+}
+
+void ClassRoom::OnSignalLinkEvent(QEvent* event)
+{
+    if (m_inClass && m_lineType == NA_CLASS_TYPE_OWN)
+        m_signalLink->lost(static_cast<SignalLinkEvent*>(event)->closed);
 }
 
 void ClassRoom::OnInitCoreSuc()

@@ -84,6 +84,9 @@ void ClassRoom::customEvent(QEvent* event)
     case 9022:
         OnOrvaleSdkProcessCrashCBEvent(event);
         break;
+    case 9030:
+        OnSignalLinkEvent(event);
+        break;
     case 9111:
         OnDynamicCoursewareInfoEvent_bz(event);
         break;

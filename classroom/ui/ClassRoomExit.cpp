@@ -1,5 +1,8 @@
 #include "ClassRoom.h"
 
+#include "ClassRoomRun.h"
+#include "ClassSignalLink.h"
+
 #include "OrvaleWrapper.h"
 #include "ParlixSDkWrapper.h"
 #include "RemoteCameraMaskWidget.h"
@@ -53,6 +56,7 @@ void ClassRoom::slot_todoAfterExitRoomSuccess()
         reportLog::qos(QStringLiteral("app_ui_na"), QLatin1String(text));
     };
     // The reasons stay recorded: the next entry clears them.
+    ClassRoomRun::instance().left(m_switchLineCode.isEmpty() && m_leaveForRefresh);
     if (!m_switchLineCode.isEmpty()) {
         leave("EXIT_ROOM_FOR_SWITCH_LINE", "leave because switchline");
         emit signal_leaveClassResultForSwitchLine(m_userId, m_classId, m_authorization, m_switchLineCode);
@@ -75,6 +79,7 @@ void ClassRoom::slot_todoAfterExitRoomSuccess()
 void ClassRoom::slot_leaveClassResult()
 {
     reportLog::qos(QStringLiteral("app_ui_na"), QStringLiteral("leave class result"));
+    m_signalLink->stop();
     if (m_lineType == NA_CLASS_TYPE_OWN) {
         ParlixSDkWrapper::LeaveRoom(this);
         ParlixSDkWrapper::Uninit(this);

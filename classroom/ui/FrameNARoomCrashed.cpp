@@ -11,6 +11,7 @@ FrameNARoomCrashed::FrameNARoomCrashed(QWidget* parent)
     ui->setupUi(this);
     connect(ui->btn_reload, &QPushButton::clicked, this,
         [this] { emit signal_reEnterNAClassRoom(m_type, m_userId, m_classId, m_authorization); });
+    connect(ui->btnExitRoom, &QPushButton::clicked, this, &FrameNARoomCrashed::signal_exitNARoom);
 }
 
 FrameNARoomCrashed::~FrameNARoomCrashed()

@@ -4,7 +4,8 @@
 
 class Ui_FrameNARoomCrashed;
 
-// Shown when the classroom SDK's sub-process died: its button enters the stored class again.
+// Shown when the classroom SDK's sub-process died: its button enters the stored class again, its link leaves
+// the class.
 class FrameNARoomCrashed : public QFrame
 {
     Q_OBJECT
@@ -17,6 +18,7 @@ public:
 
 signals:
     void signal_reEnterNAClassRoom(QString type, QString userId, QString classid, QString authorization);
+    void signal_exitNARoom();
 
 private:
     Ui_FrameNARoomCrashed* ui;

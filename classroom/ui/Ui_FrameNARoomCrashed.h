@@ -17,6 +17,7 @@ public:
     QWidget* widget = nullptr;
     QLabel* label = nullptr;
     QPushButton* btn_reload = nullptr;
+    QPushButton* btnExitRoom = nullptr;
 
     void setupUi(QFrame* frame)
     {
@@ -59,6 +60,14 @@ public:
                                                  "QPushButton:pressed {border-image: url(%2);}")
                                       .arg(CrashRecoveryNormal, CrashRecoveryHover));
         verticalLayout->addWidget(btn_reload, 0, Qt::AlignHCenter);
+        // A class that faults at every reload can still be left to the timetable.
+        verticalLayout->addSpacing(14);
+        btnExitRoom = new QPushButton(QStringLiteral("退出教室"), frame);
+        btnExitRoom->setObjectName(QStringLiteral("btnExitRoom"));
+        btnExitRoom->setStyleSheet(
+            QStringLiteral("font:14px; text-decoration: underline; color:#716099; border:none;"));
+        btnExitRoom->setCursor(Qt::PointingHandCursor);
+        verticalLayout->addWidget(btnExitRoom, 0, Qt::AlignHCenter);
 
         gridLayout->addLayout(verticalLayout, 1, 1);
         gridLayout_2->addLayout(gridLayout, 0, 0);

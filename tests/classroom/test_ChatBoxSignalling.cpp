@@ -34,6 +34,8 @@ TEST(ChatBoxSignalling, OwnLineReachesTheEndpoint)
     ParlixSDkWrapper::Init(&receiver);
     ASSERT_TRUE(ParlixSDkWrapper::EnterRoom(&receiver, endpoint.roomAddress("room-3", "u-7", "Leo")));
     ASSERT_TRUE(endpoint.waitForEnters(1, 3000));
+    // A line is sent once the session is up (the endpoint's user information has come).
+    ASSERT_TRUE(signallingtest::waitUntil([] { return ParlixSDkWrapper::sessionUp(); }));
 
     ChatBox box;
     box.setChatBoxWH(300, 400);

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSet>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
@@ -110,35 +111,79 @@ TEST(DemoScript, RestartedClientKeepsTheSchoolAndCtrlCEndsEverything)
     EXPECT_TRUE(output.contains("running on Xvfb")) << output.toStdString();
 }
 
-// Started with interrupts ignored (as a background job of another script is), the script still ends everything it
-// started on SIGINT.
-TEST(DemoScript, SigintEndsEverythingAlsoWhenStartedWithInterruptsIgnored)
+// SIGINT ends everything the script started: also when it was started with interrupts ignored (as a background job
+// of another script is), and when a second SIGINT comes while it is stopping.
+TEST(DemoScript, SigintEndsEverythingAlsoWhenStartedWithInterruptsIgnoredOrGivenTwice)
+{
+    const struct
+    {
+        const char* how;
+        bool interruptsIgnored;
+        int sigints;
+    } cases[] = {
+        { "started with interrupts ignored", true, 1 },
+        { "a second SIGINT 0.3 s later", false, 2 },
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir work;
+        const quint16 port = freePortPair();
+        ASSERT_NE(port, 0);
+        const QString demoDir = work.path() + "/demo";
+        QProcess script;
+        script.setProcessEnvironment(demoScriptEnvironment(demoDir, work.path() + "/home", port));
+        script.setProcessChannelMode(QProcess::MergedChannels);
+        QByteArray output;
+        QObject::connect(&script, &QProcess::readyRead, [&] { output += script.readAll(); });
+        const QString demo = QString(LUMO_SOURCE_DIR) + "/scripts/demo";
+        if (c.interruptsIgnored)
+            script.start("/bin/sh", { "-c", "trap '' INT; exec \"$0\"", demo });
+        else
+            script.start(demo, QStringList());
+        ASSERT_TRUE(script.waitForStarted(5000));
+        const QByteArray startPage = QString("--- \"http://127.0.0.1:%1/\"").arg(port).toUtf8();
+        ASSERT_TRUE(waitFor(
+            [&] {
+                script.waitForReadyRead(50);
+                return output.contains(startPage);
+            },
+            60000))
+            << c.how << output.toStdString();
+        const QList<qint64> helpers = childrenOf(script.processId());
+
+        for (int i = 0; i < c.sigints; ++i) {
+            if (i > 0)
+                QThread::msleep(300);
+            ::kill(static_cast<pid_t>(script.processId()), SIGINT);
+        }
+        ASSERT_TRUE(script.waitForFinished(30000)) << c.how;
+        EXPECT_TRUE(processesUnder(demoDir).isEmpty()) << c.how << ": no client, helper or SDK child is left";
+        EXPECT_FALSE(answers(port)) << c.how << ": the school has ended";
+        EXPECT_FALSE(answers(port + 1)) << c.how << ": its signalling endpoint too";
+        for (qint64 pid : helpers)
+            EXPECT_FALSE(alive(pid)) << c.how << ": the script's X server, compositor and school end with it: " << pid;
+    }
+}
+
+// A port of the school already taken (a school left by another run) stops the script before any client starts.
+TEST(DemoScript, RefusesToStartWhenTheSchoolsPortIsTaken)
 {
     QTemporaryDir work;
     const quint16 port = freePortPair();
     ASSERT_NE(port, 0);
-    const QString demoDir = work.path() + "/demo";
-    QProcess script;
-    script.setProcessEnvironment(demoScriptEnvironment(demoDir, work.path() + "/home", port));
-    script.setProcessChannelMode(QProcess::MergedChannels);
-    QByteArray output;
-    QObject::connect(&script, &QProcess::readyRead, [&] { output += script.readAll(); });
-    script.start("/bin/sh", { "-c", "trap '' INT; exec \"$0\"", QString(LUMO_SOURCE_DIR) + "/scripts/demo" });
-    ASSERT_TRUE(script.waitForStarted(5000));
-    const QByteArray startPage = QString("--- \"http://127.0.0.1:%1/\"").arg(port).toUtf8();
-    ASSERT_TRUE(waitFor(
-        [&] {
-            script.waitForReadyRead(50);
-            return output.contains(startPage);
-        },
-        60000))
-        << output.toStdString();
-    const QList<qint64> helpers = childrenOf(script.processId());
-
-    ::kill(static_cast<pid_t>(script.processId()), SIGINT);
-    ASSERT_TRUE(script.waitForFinished(30000));
-    EXPECT_TRUE(processesUnder(demoDir).isEmpty()) << "no client, helper or SDK child is left";
-    EXPECT_FALSE(answers(port)) << "the school has ended";
-    for (qint64 pid : helpers)
-        EXPECT_FALSE(alive(pid)) << "the script's X server, compositor and school end with it: " << pid;
+    for (const quint16 taken : { port, static_cast<quint16>(port + 1) }) {
+        QTcpServer other;
+        ASSERT_TRUE(other.listen(QHostAddress::LocalHost, taken));
+        const QString demoDir = work.path() + "/demo";
+        QProcess script;
+        script.setProcessEnvironment(demoScriptEnvironment(demoDir, work.path() + "/home", port));
+        script.setProcessChannelMode(QProcess::MergedChannels);
+        script.start(QString(LUMO_SOURCE_DIR) + "/scripts/demo", QStringList());
+        ASSERT_TRUE(script.waitForStarted(5000));
+        ASSERT_TRUE(script.waitForFinished(60000));
+        const QString output = QString::fromUtf8(script.readAll());
+        EXPECT_NE(script.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains(QString("127.0.0.1:%1 is taken").arg(taken))) << output.toStdString();
+        EXPECT_FALSE(output.contains("running on Xvfb")) << "nothing is started";
+        EXPECT_TRUE(processesUnder(demoDir).isEmpty());
+    }
 }

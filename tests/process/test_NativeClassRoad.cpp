@@ -122,20 +122,7 @@ protected:
         return messages;
     }
 
-    int run(const QString& program, const QStringList& arguments)
-    {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", display);
-        p.setProcessEnvironment(env);
-        p.start(program, arguments);
-        if (!p.waitForFinished(30000)) {
-            p.kill();
-            p.waitForFinished();
-            return -1;
-        }
-        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    }
+    int run(const QString& program, const QStringList& arguments) { return runOnDisplay(display, program, arguments); }
 
     QImage grab()
     {
@@ -233,9 +220,9 @@ TEST_F(NativeClassRoad, TheLessonPlaysAndLeavingBringsTheTimetableBackForGood)
     };
     bool left = false;
     for (int click = 0; click < 3 && !left; ++click) {
-        ASSERT_EQ(run("xdotool",
-                      { "mousemove", QString::number(kLeaveButton.x()), QString::number(kLeaveButton.y()), "click",
-                          "1" }),
+        ASSERT_EQ(
+            run("xdotool",
+                { "mousemove", QString::number(kLeaveButton.x()), QString::number(kLeaveButton.y()), "click", "1" }),
             0);
         left = waitFor(timetableShows, 15000);
     }
@@ -257,4 +244,43 @@ TEST_F(NativeClassRoad, TheLessonPlaysAndLeavingBringsTheTimetableBackForGood)
     ::kill(static_cast<pid_t>(script.processId()), SIGINT);
     EXPECT_TRUE(script.waitForFinished(30000));
     EXPECT_TRUE(programsUnder(demoDir, "brenzosdk").isEmpty());
+}
+
+// The school's signalling endpoint goes away in class and comes back: the network notice shows within a few
+// seconds, the session comes back by itself, the notice goes, and the lesson's chat and slides go on.
+TEST_F(NativeClassRoad, ASignallingOutageShowsTheNoticeAndTheClassComesBackByItself)
+{
+    start();
+    ASSERT_TRUE(waitFor([&] { return events("app_ui_enterRoomResult").contains("code:100"); }, 90000))
+        << output.toStdString();
+    ASSERT_TRUE(waitFor([&] { return !events("app_PPT_DisplayLoadedPPT").isEmpty(); }, 60000));
+
+    ASSERT_TRUE(httpGet(port, "/demo/signalling/outage?ms=6000").contains("ok"));
+    ASSERT_TRUE(waitFor([&] { return events("app_signal_link").contains("notice shown"); }, 5000));
+    // On the screen: the notice's dark box over the top of the slide area.
+    const QRect notice(200, 258, 280, 32);
+    const auto dark = [](QRgb c) { return qRed(c) < 90 && qGreen(c) < 80 && qBlue(c) < 120; };
+    QImage screen;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            screen = grab();
+            return !screen.isNull() && pixelsIn(screen, notice, dark) > notice.width() * notice.height() / 3;
+        },
+        5000))
+        << pixelsIn(screen, notice, dark);
+
+    // Back by itself: the room is entered afresh, the notice is gone and the lesson plays again.
+    const int slides = events("app_PPT_DisplayLoadedPPT").size();
+    const int chats = events("app_chat").count("ChatMsgEvent");
+    ASSERT_TRUE(waitFor([&] { return events("app_ui_enterRoomResult").count("code:100") == 2; }, 60000))
+        << events("app_signal_link").join('\n').toStdString();
+    EXPECT_TRUE(events("app_signal_link").contains("notice hidden"));
+    EXPECT_TRUE(waitFor([&] { return events("app_chat").count("ChatMsgEvent") > chats; }, 30000)) << "chat goes on";
+    EXPECT_TRUE(waitFor([&] { return events("app_PPT_DisplayLoadedPPT").size() > slides; }, 30000)) << "slides go on";
+    screen = grab();
+    ASSERT_FALSE(screen.isNull());
+    EXPECT_LT(pixelsIn(screen, notice, dark), notice.width() * notice.height() / 3) << "the notice is gone";
+
+    ::kill(static_cast<pid_t>(script.processId()), SIGINT);
+    EXPECT_TRUE(script.waitForFinished(30000));
 }

@@ -162,10 +162,12 @@ TEST_F(ParlixEndpoint, UnreachableEndpointAndRoomClose)
     EXPECT_TRUE(debug.contains("-errCallback:cannot connect to 127.0.0.1:" + QString::number(port)));
     EXPECT_FALSE(debug.contains("-reconnectCallback"));
 
-    // A send on a closed session comes back as a failed result; nothing is posted.
-    ParlixSDkWrapper::SendChatMsg(info, "anyone?");
+    // The end of the session reaches the receiver; a chat line on the closed session is refused and posts nothing.
     deliverPosted();
-    EXPECT_TRUE(receiver.events.empty());
+    EXPECT_EQ(receiver.types(), std::vector<int> { 9030 });
+    EXPECT_FALSE(ParlixSDkWrapper::SendChatMsg(info, "anyone?"));
+    deliverPosted();
+    EXPECT_EQ(receiver.types(), std::vector<int> { 9030 });
 }
 
 TEST_F(ParlixEndpoint, EndpointClosingTheRoomEndsTheSessionWithoutRetry)

@@ -42,4 +42,6 @@ QProcessEnvironment demoScriptEnvironment(const QString& demoDir, const QString&
 QList<qint64> childrenOf(qint64 parent);
 // Running and not a zombie.
 bool alive(qint64 pid);
+// Runs program to its end (30 s at most) on the X display; its exit code, -1 when it did not end normally.
+int runOnDisplay(const QString& display, const QString& program, const QStringList& arguments);
 } // namespace processtest

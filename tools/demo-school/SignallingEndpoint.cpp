@@ -11,6 +11,7 @@
 #include <array>
 #include <chrono>
 #include <deque>
+#include <fcntl.h>
 #include <limits>
 
 namespace {
@@ -149,8 +150,7 @@ private:
 };
 
 SignallingEndpoint::SignallingEndpoint()
-    : m_work(asio::make_work_guard(m_io))
-    , m_acceptor(m_io)
+    : m_acceptor(m_io)
 { }
 
 SignallingEndpoint::~SignallingEndpoint()
@@ -165,6 +165,9 @@ bool SignallingEndpoint::start(unsigned short port)
     asio::error_code ec;
     const asio::ip::tcp::endpoint where(asio::ip::make_address("127.0.0.1"), port);
     m_acceptor.open(where.protocol(), ec);
+    // Programs started from this process (an SDK child in tests) must not keep the port open after a stop.
+    if (!ec)
+        ::fcntl(m_acceptor.native_handle(), F_SETFD, FD_CLOEXEC);
     if (!ec)
         m_acceptor.set_option(asio::ip::tcp::acceptor::reuse_address(true), ec);
     if (!ec)
@@ -177,6 +180,8 @@ bool SignallingEndpoint::start(unsigned short port)
         return false;
     }
     m_port = m_acceptor.local_endpoint().port();
+    m_io.restart();
+    m_work.emplace(asio::make_work_guard(m_io));
     accept();
     m_thread = std::thread([this] { m_io.run(); });
     return true;
@@ -343,6 +348,7 @@ void SignallingEndpoint::accept()
     m_acceptor.async_accept([this](const asio::error_code& ec, asio::ip::tcp::socket socket) {
         if (ec)
             return;
+        ::fcntl(socket.native_handle(), F_SETFD, FD_CLOEXEC);
         auto session = std::make_shared<Session>(*this, std::move(socket));
         {
             std::lock_guard<std::mutex> lock(m_lock);

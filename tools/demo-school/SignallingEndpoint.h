@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,8 +26,10 @@ public:
     SignallingEndpoint(const SignallingEndpoint&) = delete;
     SignallingEndpoint& operator=(const SignallingEndpoint&) = delete;
 
-    // Listens on 127.0.0.1:port (0: any free port). False when the port cannot be had.
+    // Listens on 127.0.0.1:port (0: any free port). False when the port cannot be had. A stopped endpoint can be
+    // started again (on its old port, for an outage).
     bool start(unsigned short port = 0);
+    // Closes every connection and stops listening.
     void stop();
     unsigned short port() const { return m_port; }
 
@@ -74,7 +77,7 @@ private:
     void notifyChange();
 
     asio::io_context m_io;
-    asio::executor_work_guard<asio::io_context::executor_type> m_work;
+    std::optional<asio::executor_work_guard<asio::io_context::executor_type>> m_work;
     asio::ip::tcp::acceptor m_acceptor;
     std::thread m_thread;
     unsigned short m_port = 0;

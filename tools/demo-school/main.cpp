@@ -20,10 +20,13 @@
 
 #include <httplib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -126,6 +129,21 @@ int main(int argc, char** argv)
     }
     std::cout << "demo-school listening on http://127.0.0.1:" << port << "/" << std::endl;
 
+    // A road for tests of the demo: the signalling endpoint goes away for ms milliseconds (an outage in class).
+    std::thread outage;
+    server.Get("/demo/signalling/outage", [&](const httplib::Request& req, httplib::Response& res) {
+        const int ms = std::max(0, std::min(120000, std::atoi(req.get_param_value("ms").c_str())));
+        if (outage.joinable())
+            outage.join();
+        const unsigned short signallingPort = signalling.port();
+        signalling.stop();
+        outage = std::thread([&signalling, signallingPort, ms] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            signalling.start(signallingPort);
+        });
+        res.set_content("ok", "text/plain");
+    });
+
     // Second argument: the signalling endpoint's port (0: any free port); it plays a short lesson in every room.
     if (argc > 2) {
         if (!signalling.start(static_cast<unsigned short>(std::atoi(argv[2])))) {
@@ -136,6 +154,8 @@ int main(int argc, char** argv)
         std::cout << "demo-school signalling on parlix://127.0.0.1:" << signalling.port() << "/" << std::endl;
     }
     server.listen_after_bind();
+    if (outage.joinable())
+        outage.join();
     signalling.stop();
     return 0;
 }

@@ -75,6 +75,9 @@ void BrowserHost::start()
             view->createBrowser(id, url);
             const quint64 window = embed ? view->nativeWindow(id) : 0;
             if (window && shared->surface) {
+                QPointer<BrowserSurface> surface(shared->surface);
+                view->setHostKeyHandler(
+                    [surface](int key, int modifiers) { return surface && surface->handToWindow(key, modifiers); });
                 QPointer<cefhost::WebViewChannel> weak(view);
                 shared->surface->embed(window, [weak, id](int w, int h) {
                     if (weak)

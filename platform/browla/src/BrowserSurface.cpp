@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPlatformSurfaceEvent>
 
@@ -49,6 +50,19 @@ void BrowserSurface::embed(quint64 nativeWindow, std::function<void(int, int)> r
     if (resize_)
         resize_(width(), height());
     embedded_->show();
+}
+
+bool BrowserSurface::handToWindow(int key, int modifiers)
+{
+    QWindow* top = this;
+    while (top->parent())
+        top = top->parent();
+    const auto mods = static_cast<Qt::KeyboardModifiers>(modifiers);
+    QKeyEvent press(QEvent::KeyPress, key, mods);
+    const bool taken = QCoreApplication::sendEvent(top, &press) && press.isAccepted();
+    QKeyEvent release(QEvent::KeyRelease, key, mods);
+    QCoreApplication::sendEvent(top, &release);
+    return taken;
 }
 
 void BrowserSurface::unembed()

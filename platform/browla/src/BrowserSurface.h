@@ -23,6 +23,9 @@ public:
     // Gives the embedded window up (before it is destroyed).
     void unembed();
     bool hasEmbedded() const { return embedded_ != nullptr; }
+    // A key pressed in the embedded window that the program's window acts on: sent to the top-level window this
+    // surface lies in, as if pressed there; true when that window took it.
+    bool handToWindow(int key, int modifiers);
 
     // The native window with this id among the program's own windows, or null.
     static QWindow* findWindow(void* windowId);

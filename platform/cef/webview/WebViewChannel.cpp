@@ -95,6 +95,7 @@ struct WebViewChannel::Private
 {
     std::shared_ptr<WebViewContext> context;
     bool embeddable = false;
+    std::function<bool(int, int)> hostKey;
     bool started = false;
     QMap<int, View*> views;
     // The latest web process of a browser, read from any thread.
@@ -107,10 +108,27 @@ struct WebViewChannel::Private
     static void loadingChanged(GObject* object, GParamSpec*, gpointer data);
     static gboolean userMessage(WebKitWebView*, WebKitUserMessage* message, gpointer data);
     static void processTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data);
+    static gboolean keyPressed(GtkWidget*, GdkEventKey* event, gpointer data);
     static void send(View* v, const char* name, GVariant* parameters);
     static void flush(View* v);
     static void destroy(View* v);
 };
+
+gboolean WebViewChannel::Private::keyPressed(GtkWidget*, GdkEventKey* event, gpointer data)
+{
+    auto* v = static_cast<View*>(data);
+    const guint modifiers = event->state & gtk_accelerator_get_default_mod_mask();
+    int key = 0;
+    int qtModifiers = 0;
+    if (event->keyval == GDK_KEY_Escape && modifiers == 0) {
+        key = Qt::Key_Escape;
+    } else if ((event->keyval == GDK_KEY_q || event->keyval == GDK_KEY_Q) && modifiers == GDK_CONTROL_MASK) {
+        key = Qt::Key_Q;
+        qtModifiers = Qt::ControlModifier;
+    }
+    const auto& handler = v->channel->d->hostKey;
+    return key && handler && handler(key, qtModifiers) ? TRUE : FALSE;
+}
 
 void WebViewChannel::Private::send(View* v, const char* name, GVariant* parameters)
 {
@@ -286,6 +304,11 @@ qint64 WebViewChannel::processId() const
     return d->pid.load();
 }
 
+void WebViewChannel::setHostKeyHandler(std::function<bool(int, int)> handler)
+{
+    d->hostKey = std::move(handler);
+}
+
 quint64 WebViewChannel::nativeWindow(int browserId) const
 {
     View* v = d->views.value(browserId);
@@ -359,6 +382,9 @@ bool WebViewChannel::createBrowser(int browserId, const QString& url)
     g_signal_connect(v->view, "notify::is-loading", G_CALLBACK(&Private::loadingChanged), v);
     g_signal_connect(v->view, "user-message-received", G_CALLBACK(&Private::userMessage), v);
     g_signal_connect(v->view, "web-process-terminated", G_CALLBACK(&Private::processTerminated), v);
+    // Before the window hands the key to the page.
+    if (d->embeddable)
+        g_signal_connect(v->window, "key-press-event", G_CALLBACK(&Private::keyPressed), v);
     if (!d->embeddable)
         gtk_widget_show_all(v->window);
     d->views.insert(browserId, v);

@@ -21,6 +21,9 @@ public:
     ~WebViewChannel() override;
 
     void setEmbeddable(bool embeddable);
+    // The keys the host window acts on (Escape; Ctrl+Q), pressed in an embedded view's own window, go to
+    // handler first (key and modifiers as Qt numbers); the view gets them only when it returns false.
+    void setHostKeyHandler(std::function<bool(int key, int modifiers)> handler);
     // The X11 window of the browser's view, 0 when there is none.
     quint64 nativeWindow(int browserId) const;
     void resizeBrowser(int browserId, int width, int height);
