@@ -53,6 +53,8 @@ void clearCachesOnStart()
 {
     reportLog::qos("app_clear_cache_start", QString());
     Util_DelDir(GetAppdataPath() + "/LuMoVenxo");
+    // The helper's download cache: what the page abilities fetched (the AI practice's stickers and sounds).
+    macos::removeItem((GetAppdataPath() + "/BRENZO/Partitions/brenzo/download").toStdString());
     macos::removeItem((GetAppdataPath() + "/LumoUpdater/download").toStdString());
 }
 

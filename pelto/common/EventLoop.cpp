@@ -16,8 +16,17 @@ EventLoop::EventLoop(const std::string& name, const int& threads)
     , m_work(asio::make_work_guard(m_ioService))
     , m_name(name)
 {
-    for (int i = 0; i < threads; ++i)
-        m_threads.emplace_back([this] { runThread(); });
+    try {
+        for (int i = 0; i < threads; ++i)
+            m_threads.emplace_back([this] { runThread(); });
+    } catch (...) {
+        // A thread that cannot be made: the ones made are stopped and joined, and the caller hears of it.
+        m_work.reset();
+        m_ioService.stop();
+        for (std::thread& t : m_threads)
+            t.join();
+        throw;
+    }
 }
 
 EventLoop::~EventLoop()

@@ -15,15 +15,23 @@ public:
 
     // libcurl's process-wide initialisation, done by the first call.
     static void initOnce();
-    // Only http and https, also on redirects (5 at most); peer and host verified, against caFile when one is given;
-    // no signals; the body written to file; progress reported to progress with progressData.
-    static void setUp(CURL* curl, const std::string& url, const std::string& caFile, bool verbose, std::FILE* file,
+    // https, or plain http to a loopback host; false for any other address, which is then never fetched.
+    static bool allowedUrl(const std::string& url);
+    // False (nothing set) for an address allowedUrl refuses. Otherwise: redirects (5 at most) only to https, or
+    // from a loopback http address also to plain http of a loopback host; peer and host verified, against caFile
+    // when one is given; the connect and low-speed limits of setTimeLimits; no signals; the body written to
+    // file; progress reported to progress with progressData.
+    static bool setUp(CURL* curl, const std::string& url, const std::string& caFile, bool verbose, std::FILE* file,
         ProgressCallback progress, void* progressData);
+    // A connect limit and a low-speed limit (less than 512 bytes a second for that long ends the transfer):
+    // 15 and 30 seconds, or LUMO_TRANSFER_CONNECT_MS and LUMO_TRANSFER_LOW_SPEED_SECONDS.
+    static void setTimeLimits(CURL* curl);
     // The final response's status; -1 when there was none.
     static long responseStatus(CURL* curl);
 
 private:
     static std::size_t onWrite(char* data, std::size_t size, std::size_t count, void* file);
+    static int onPrerequest(void* curl, char* remoteIp, char* localIp, int remotePort, int localPort);
 };
 
 } // namespace pelto

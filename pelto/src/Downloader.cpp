@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <mutex>
 #include <unistd.h>
@@ -59,6 +60,21 @@ std::string Downloader::temporaryPathFor(const std::string& target)
         + std::to_string(++counter) + ".downloading";
 }
 
+std::FILE* Downloader::openTemporary(const std::string& target, std::string& temporaryPath)
+{
+    temporaryPath = temporaryPathFor(target);
+    // A new file of our own: never an existing one, never through a link.
+    const int fd = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return nullptr;
+    std::FILE* file = ::fdopen(fd, "wb");
+    if (!file) {
+        ::close(fd);
+        ::unlink(temporaryPath.c_str());
+    }
+    return file;
+}
+
 int Downloader::download(const std::string& url, const std::string& path, ProgressFunc progress, int timeout)
 {
     return run(url, path, std::move(progress), timeout);
@@ -95,14 +111,13 @@ int Downloader::run(const std::string& url, const std::string& path, ProgressFun
 {
     CurlFileTransfer::initOnce();
     closeFile();
+    if (!CurlFileTransfer::allowedUrl(url))
+        return CURLE_UNSUPPORTED_PROTOCOL;
     m_path = path;
     m_suffix.clear();
-    m_temporaryPath = temporaryPathFor(path);
-    m_file = std::fopen(m_temporaryPath.c_str(), "wb");
-    if (!m_file) {
-        removeTemporary();
+    m_file = openTemporary(path, m_temporaryPath);
+    if (!m_file)
         return -1;
-    }
     m_progress = std::move(progress);
     m_startTime = std::time(nullptr);
 
@@ -117,7 +132,12 @@ int Downloader::run(const std::string& url, const std::string& path, ProgressFun
         std::lock_guard<std::mutex> lock(settingsMutex());
         ca = caFile();
     }
-    CurlFileTransfer::setUp(curl, url, ca, verbose(), m_file, &Downloader::onProgress, this);
+    if (!CurlFileTransfer::setUp(curl, url, ca, verbose(), m_file, &Downloader::onProgress, this)) {
+        curl_easy_cleanup(curl);
+        closeFile();
+        removeTemporary();
+        return CURLE_UNSUPPORTED_PROTOCOL;
+    }
     if (timeout > 0)
         curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(timeout));
 

@@ -8,7 +8,8 @@
 namespace pelto {
 
 // libcurl transfer into "<target><unix seconds>_<pid>_<n>.downloading", renamed onto the target when complete.
-// Peer and host are always verified; only http and https are fetched.
+// Peer and host are always verified; only https, and plain http of a loopback host, are fetched (libcurl's
+// "unsupported protocol" for any other address, before anything is connected or written).
 class Downloader : public IDownloader
 {
 public:
@@ -23,6 +24,8 @@ public:
     static void setVerbose(bool on);
 
     static std::string temporaryPathFor(const std::string& target);
+    // Creates a new temporary file for target (never through a link); null when it cannot.
+    static std::FILE* openTemporary(const std::string& target, std::string& temporaryPath);
 
 private:
     int run(const std::string& url, const std::string& path, ProgressFunc progress, int timeout);

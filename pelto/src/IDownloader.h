@@ -6,7 +6,8 @@ namespace pelto {
 
 // One HTTP(S) transfer into a file: written to a temporary file next to the target and moved onto the target
 // only when complete. Results: 0 done; -1 no temporary file; 2 no transfer handle; -2 no byte written;
-// an HTTP status of 400 or more; libcurl's code on a transfer error; -3 the target cannot be replaced.
+// an HTTP status of 400 or more; libcurl's code on a transfer error (its "unsupported protocol" for an address
+// other than https or loopback http, refused before anything is written); -3 the target cannot be replaced.
 class IDownloader
 {
 public:

@@ -6,6 +6,7 @@
 #include "util/curl_http_downloader.h"
 #include "value_def.h"
 
+#include "BeneathPath.h"
 #include "Util.h"
 #include "include/cef_parser.h"
 #include "include/wrapper/cef_closure_task.h"
@@ -13,7 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <thread>
+#include <sys/stat.h>
 #include <vector>
 
 jsCallBackInfo g_jsCallBack;
@@ -117,7 +118,10 @@ void downloadOne(const std::string& url, const std::string& name, const std::str
     // Downloads of one file name share the target: one after the other.
     std::shared_ptr<std::mutex> serial = serialMutex(path);
     std::lock_guard<std::mutex> lock(*serial);
-    bool done = util::fileExist(path);
+    struct stat st
+    {
+    };
+    bool done = ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode); // a link planted there is replaced
     if (!done) {
         curl_http_downloader downloader(name);
         done = downloader.Download(url, path, [](double, double, double, double) {}) == 0;
@@ -147,9 +151,14 @@ bool MarnixHandler::downloadFile(const std::string& parameter)
         const std::string name = GetFileNameViaUrl(url);
         if (name.empty() || name == "." || name == "..")
             continue;
-        const std::string folder = util::getDownloadPath() + "/Marnix";
-        util::CreateMultiDirectory(folder);
-        std::thread(downloadOne, url, name, folder + "/" + name).detach();
+        const std::string downloads = util::getDownloadPath();
+        if (!pelto::BeneathPath::makeFolders(downloads, "Marnix")) {
+            util::sc("Marnix_downloadFile_fail", url);
+            continue;
+        }
+        const std::string path = downloads + "/Marnix/" + name;
+        if (!runOnTransferPool([url, name, path] { downloadOne(url, name, path); }))
+            util::sc("Marnix_downloadFile_fail", url);
     }
     return true;
 }

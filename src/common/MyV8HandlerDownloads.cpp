@@ -4,10 +4,13 @@
 #include "RendererGlobals.h"
 #include "util/RenderUtil.h"
 
+#include "BeneathPath.h"
 #include "DownloadManager.h"
 #include "Util.h"
 
-#include <sys/stat.h>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
 
 // Page file downloads into the download folder.
 
@@ -20,27 +23,6 @@ void _setDownloadParam(const std::string& url, const DownloadCallBackParam& para
 {
     std::lock_guard<std::mutex> lock(g_mutex_download);
     g_download_map[url] = param;
-}
-
-CefRefPtr<CefV8Context> _getDownloadContext(const std::string& url)
-{
-    std::lock_guard<std::mutex> lock(g_mutex_download);
-    auto it = g_download_map.find(url);
-    return it == g_download_map.end() ? nullptr : it->second.context;
-}
-
-CefRefPtr<CefV8Value> _getDownloadResult(const std::string& url)
-{
-    std::lock_guard<std::mutex> lock(g_mutex_download);
-    auto it = g_download_map.find(url);
-    return it == g_download_map.end() ? nullptr : it->second.result;
-}
-
-CefRefPtr<CefV8Value> _getDownloadProgress(const std::string& url)
-{
-    std::lock_guard<std::mutex> lock(g_mutex_download);
-    auto it = g_download_map.find(url);
-    return it == g_download_map.end() ? nullptr : it->second.progress;
 }
 
 bool _isDownloadStop(const std::string& url)
@@ -58,12 +40,6 @@ void _stopDownload(const std::string& url)
         it->second.stop = true;
 }
 
-void _removeDownloadParam(const std::string& url)
-{
-    std::lock_guard<std::mutex> lock(g_mutex_download);
-    g_download_map.erase(url);
-}
-
 bool isFunctionOrNull(const CefRefPtr<CefV8Value>& value)
 {
     return value && (value->IsNull() || value->IsFunction());
@@ -74,12 +50,33 @@ bool inFlight(const std::string& url)
     return pelto::DownloadManager::getInstance()->GetId(url) >= 0;
 }
 
-// Calls the entry's result function with (code, text) and removes the entry; on the renderer thread.
-void finish(const std::string& url, const char* event, int code, const std::string& text)
+// The entry of url when it is still the one of that call (a later downloadFile of the URL replaces it); taken
+// out of the table when take is set.
+bool entryOf(const std::string& url, unsigned long call, bool take, DownloadCallBackParam& entry)
 {
-    CefRefPtr<CefV8Context> context = _getDownloadContext(url);
-    CefRefPtr<CefV8Value> result = _getDownloadResult(url);
-    _removeDownloadParam(url);
+    std::lock_guard<std::mutex> lock(g_mutex_download);
+    auto it = g_download_map.find(url);
+    if (it == g_download_map.end() || it->second.call != call)
+        return false;
+    entry = it->second;
+    if (take)
+        g_download_map.erase(it);
+    return true;
+}
+
+// Calls the entry's result function with (code, text) and removes the entry; on the renderer thread. A call whose
+// entry a later caller replaced answers nothing: that caller hears of its own transfer.
+void finish(const std::string& url, unsigned long call, const char* event, int code, const std::string& text)
+{
+    DownloadCallBackParam entry;
+    const bool own = entryOf(url, call, true, entry);
+    {
+        std::lock_guard<std::mutex> lock(g_mutex_download);
+        if (!own && g_download_map.count(url))
+            return;
+    }
+    CefRefPtr<CefV8Context> context = entry.context;
+    CefRefPtr<CefV8Value> result = entry.result;
     if (!context || !result) {
         util::sc(event, "v8context or result is null");
         return;
@@ -94,10 +91,16 @@ void finish(const std::string& url, const char* event, int code, const std::stri
     context->Exit();
 }
 
-void onProgress(const std::string& url, double total, double downloaded)
+void onProgress(const std::string& url, unsigned long call, double total, double downloaded)
 {
-    CefRefPtr<CefV8Context> context = _getDownloadContext(url);
-    CefRefPtr<CefV8Value> progress = _getDownloadProgress(url);
+    DownloadCallBackParam entry;
+    if (!entryOf(url, call, false, entry)) {
+        std::lock_guard<std::mutex> lock(g_mutex_download);
+        if (g_download_map.count(url))
+            return; // the later caller's own transfer reports to it
+    }
+    CefRefPtr<CefV8Context> context = entry.context;
+    CefRefPtr<CefV8Value> progress = entry.progress;
     if (!context || !progress) {
         pelto::Util::log("render_download_progress v8context or result is null");
         return;
@@ -127,6 +130,24 @@ bool hasParentPart(const std::string& path)
     return false;
 }
 
+// Whole seconds, rounded up, of a number or a numeric text; 0 (no limit) for anything else.
+int timeoutSeconds(const CefRefPtr<CefV8Value>& value)
+{
+    double seconds = 0;
+    if (value && (value->IsInt() || value->IsUInt() || value->IsDouble())) {
+        seconds = value->GetDoubleValue();
+    } else if (value && value->IsString()) {
+        const std::string text = value->GetStringValue().ToString();
+        char* end = nullptr;
+        seconds = text.empty() ? 0 : std::strtod(text.c_str(), &end);
+        if (!end || *end != '\0')
+            seconds = 0;
+    }
+    if (!(seconds > 0))
+        return 0;
+    return seconds >= INT_MAX ? INT_MAX : static_cast<int>(std::ceil(seconds));
+}
+
 } // namespace
 
 std::string getUrlpath(const std::string& url, const std::string& path)
@@ -142,11 +163,14 @@ std::string getUrlpath(const std::string& url, const std::string& path)
         relative += name;
     if (hasParentPart(relative))
         return std::string();
-    const std::string target = util::getDownloadPath() + "/" + relative;
-    const size_t last = target.rfind('/');
-    if (last != std::string::npos && last > 0)
-        util::CreateMultiDirectory(target.substr(0, last));
-    return target;
+    // Folders made and checked part by part: a link planted below the download folder refuses the path.
+    const std::string downloads = util::getDownloadPath();
+    const size_t last = relative.rfind('/');
+    if (last != std::string::npos && !pelto::BeneathPath::makeFolders(downloads, relative.substr(0, last)))
+        return std::string();
+    if (!pelto::BeneathPath::noLinks(downloads, relative))
+        return std::string();
+    return downloads + "/" + relative;
 }
 
 bool MyV8Handler::onCallDownloadFile(
@@ -172,8 +196,7 @@ bool MyV8Handler::onCallDownloadFile(
     }
     const std::string path = text("path");
     const std::string md5 = text("md5");
-    CefRefPtr<CefV8Value> timeoutValue = options->HasValue("timeout") ? options->GetValue("timeout") : nullptr;
-    const int timeout = timeoutValue && timeoutValue->IsInt() ? timeoutValue->GetIntValue() : 0;
+    const int timeout = timeoutSeconds(options->HasValue("timeout") ? options->GetValue("timeout") : nullptr);
     CefRefPtr<CefV8Value> progress = arguments[1];
     CefRefPtr<CefV8Value> result = arguments[2];
     if (!isFunctionOrNull(progress)) {
@@ -192,37 +215,40 @@ bool MyV8Handler::onCallDownloadFile(
             result->ExecuteFunction(nullptr, { CefV8Value::CreateInt(0), CefV8Value::CreateString(target) });
         return true;
     }
+    static unsigned long lastCall = 0; // renderer thread only
     DownloadCallBackParam param;
     param.context = CefV8Context::GetCurrentContext();
     param.result = result;
     param.progress = progress;
-    bool pageWaits = false;
-    {
-        std::lock_guard<std::mutex> lock(g_mutex_download);
-        pageWaits = g_download_map.count(url) != 0;
-    }
+    param.call = ++lastCall;
+    const unsigned long call = param.call;
     _setDownloadParam(url, param);
-    // A page download of this URL in flight now reports to the new entry; a transfer of another caller is
-    // joined, so that this entry still hears of its end.
-    if (pageWaits && inFlight(url))
-        return true;
+    // A transfer of this URL in flight is joined (the manager starts no second one, and copies the file when this
+    // call names another target); each call hears of its own target.
     pelto::DownloadManager::getInstance()->download(
         url, target,
-        [url, target] {
-            runOnUI([url, target] {
+        [url, target, md5, call] {
+            if (!util::keepIfDigestMatches(target, md5)) {
+                runOnUI([url, call] {
+                    util::sc("render_download_fail", std::to_string(util::kDigestMismatch));
+                    finish(url, call, "render_download_fail", 1, std::to_string(util::kDigestMismatch));
+                });
+                return;
+            }
+            runOnUI([url, target, call] {
                 util::sc("render_download_success", "");
-                finish(url, "render_download_success", 0, target);
+                finish(url, call, "render_download_success", 0, target);
             });
         },
-        [url](int code) {
-            runOnUI([url, code] {
+        [url, call](int code) {
+            runOnUI([url, call, code] {
                 util::sc("render_download_fail", std::to_string(code));
-                finish(url, "render_download_fail", 1, std::to_string(code));
+                finish(url, call, "render_download_fail", 1, std::to_string(code));
             });
         },
-        [url](double total, double downloaded) {
+        [url, call](double total, double downloaded) {
             pelto::Util::log("render_download_progress %f %f", total, downloaded);
-            runOnUI([url, total, downloaded] { onProgress(url, total, downloaded); });
+            runOnUI([url, call, total, downloaded] { onProgress(url, call, total, downloaded); });
             return !_isDownloadStop(url);
         },
         timeout);

@@ -6,17 +6,20 @@
 #include "util/RenderUtil.h"
 #include "util/curl_http_downloader.h"
 
+#include "BeneathPath.h"
 #include "Util.h"
 
 #include <filesystem>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 // Homework archives: named by their MD5 digest, unpacked beside the archive below the cache folder.
 
 namespace {
+
+// An unpack is written here first and becomes the homework folder only when complete.
+const char kUnpacking[] = ".unpacking";
 
 // The digest names a folder that getHomeworkState may delete: 32 lower-case hex digits only.
 bool isDigest(const std::string& md5)
@@ -29,14 +32,26 @@ bool isDigest(const std::string& md5)
     return true;
 }
 
-// Cache + "/homework/" + md5 (that parent folder created), or "" for a text that is no digest.
+// Cache + "/homework/" + md5 (that parent folder created), or "" for a text that is no digest or when the way
+// there passes a link.
 std::string genHomeWorkPath(const std::string& md5)
 {
     if (!isDigest(md5))
         return std::string();
-    const std::string parent = util::GetCachePath() + "/homework/";
-    util::CreateMultiDirectory(parent);
-    return parent + md5;
+    const std::string cache = util::GetCachePath();
+    if (!pelto::BeneathPath::makeFolders(cache, "homework"))
+        return std::string();
+    return cache + "/homework/" + md5;
+}
+
+// The folder and what download and unpack write beside it: none of them may be a link.
+bool noPlantedLinks(const std::string& md5)
+{
+    const std::string cache = util::GetCachePath();
+    for (const char* suffix : { "", ".zip", kUnpacking })
+        if (!pelto::BeneathPath::noLinks(cache, "homework/" + md5 + suffix))
+            return false;
+    return true;
 }
 
 // The parts after the scheme and the host ("a/b/c.zip" of "https://host/a/b/c.zip"); empty without them.
@@ -114,15 +129,45 @@ void post(std::shared_ptr<HomeworkTask>& task, void (*last)(CefRefPtr<CefV8Conte
     runOnUI([own, last, error] { last(own->context, error ? own->error : own->extract); });
 }
 
+// Unpacks into a fresh sibling folder and moves it onto the homework folder when complete; a failed unpack
+// leaves neither.
+bool unpackHomework(const std::string& archive, const std::string& folder)
+{
+    const std::string staging = folder + kUnpacking;
+    std::error_code ec;
+    std::filesystem::remove_all(staging, ec); // never follows a link
+    if (UnZipFile(archive, staging) != 0) {
+        std::filesystem::remove_all(staging, ec);
+        return false;
+    }
+    {
+        // The folder changes only under its own lock, which getHomeworkState takes as well.
+        std::shared_ptr<std::mutex> folderLock = serialMutex(folder);
+        std::lock_guard<std::mutex> lock(*folderLock);
+        std::filesystem::remove_all(folder, ec);
+        std::filesystem::rename(staging, folder, ec);
+    }
+    if (ec) {
+        std::filesystem::remove_all(staging, ec);
+        return false;
+    }
+    return true;
+}
+
 void runHomework(std::shared_ptr<HomeworkTask> task)
 {
     curl_http_downloader downloader(task->md5);
     const std::string folder = genHomeWorkPath(task->md5);
     const std::string archive = folder + ".zip";
     const std::string remote = remotePath(task->url);
-    // Downloads of one digest share the archive: one after the other.
+    // Downloads of one digest share the archive and the folder: one after the other.
     std::shared_ptr<std::mutex> serial = serialMutex(archive);
     std::unique_lock<std::mutex> lock(*serial);
+    if (folder.empty() || !noPlantedLinks(task->md5)) {
+        lock.unlock();
+        post(task, onDownloadError, true);
+        return;
+    }
 
     const bool reportProgress = task->reportProgress;
     auto progress = [&task, reportProgress](double dltotal, double dlnow, double ultotal, double ulnow) {
@@ -143,16 +188,18 @@ void runHomework(std::shared_ptr<HomeworkTask> task)
         }
     }
     if (!done) {
+        lock.unlock();
         post(task, onDownloadError, true);
         return;
     }
     if (util::getFileMD5(archive) != task->md5) {
         std::error_code ec;
         std::filesystem::remove(archive, ec);
+        lock.unlock();
         post(task, onDownloadError, true);
         return;
     }
-    const bool unpacked = UnZipFile(archive, folder) == 0;
+    const bool unpacked = unpackHomework(archive, folder);
     lock.unlock();
     if (unpacked && task->hasExtract)
         post(task, onExtract, false);
@@ -167,10 +214,14 @@ std::string MyV8Handler::JsGetHomeworkState(const std::string& md5)
     const std::string folder = genHomeWorkPath(md5);
     if (folder.empty())
         return std::string();
+    // Never while a download of this digest puts its unpacked folder in place (a short step: the unpack itself
+    // writes beside the folder).
+    std::shared_ptr<std::mutex> folderLock = serialMutex(folder);
+    std::lock_guard<std::mutex> lock(*folderLock);
     std::error_code ec;
-    if (!std::filesystem::is_directory(folder, ec))
+    if (!std::filesystem::is_directory(std::filesystem::symlink_status(folder, ec)))
         return std::string();
-    if (util::fileExist(folder + "//story.html"))
+    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(folder + "//story.html", ec)))
         return folder;
     std::filesystem::remove_all(folder, ec);
     return std::string();
@@ -192,7 +243,9 @@ void MyV8Handler::JsDownloadHomework(const std::string& md5, const std::string& 
     task->extract = extract;
     task->reportProgress = progress && !progress->IsNull();
     task->hasExtract = extract && !extract->IsNull() && !extract->IsUndefined();
-    std::thread(runHomework, std::move(task)).detach();
+    // The task's engine values are let go on the renderer thread: runHomework takes the pool's share.
+    if (!runOnTransferPool([task]() mutable { runHomework(std::move(task)); }))
+        onDownloadError(context_, error);
 }
 
 bool MyV8Handler::onCallGetHomeworkState(

@@ -2,6 +2,8 @@
 
 #include "include/wrapper/cef_closure_task.h"
 
+#include "EventLoop.h"
+
 std::map<CallbackKey, CallbackEntry> callback_map_;
 std::map<std::string, CefRefPtr<CefV8Value>> g_jsCallbackMap;
 int g_coreId = 0;
@@ -26,6 +28,17 @@ void runOnUI(std::function<void()> task)
         task();
     else
         CefPostTask(TID_RENDERER, base::Closure(std::move(task)));
+}
+
+bool runOnTransferPool(std::function<void()> task)
+{
+    try {
+        static pelto::EventLoop* const pool = new pelto::EventLoop("pageTransfers", 8); // lives as long as the process
+        pool->Post(std::move(task), pelto::PARALLEL);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 std::shared_ptr<std::mutex> serialMutex(const std::string& key)

@@ -67,6 +67,7 @@ struct DownloadCallBackParam
     CefRefPtr<CefV8Value> result;
     CefRefPtr<CefV8Value> progress;
     bool stop = false;
+    unsigned long call = 0; // the downloadFile call that stored it
 };
 // URL -> the page that waits for its download; any thread, always under g_mutex_download.
 extern std::map<std::string, DownloadCallBackParam> g_download_map;
@@ -76,8 +77,13 @@ extern std::mutex g_mutex_download;
 void runOnUI(std::function<void()> task);
 
 // The target of a page download: the download folder, "/" and the path (the URL's last part for an empty path,
-// appended to a path ending in "/"); its folder is created. Empty (nothing created) for a path with a ".." part.
+// appended to a path ending in "/"); its folder is created. Empty for a path with a ".." part (nothing created)
+// or one that passes a link below the download folder or ends in one.
 std::string getUrlpath(const std::string& url, const std::string& path);
+
+// Runs the task on the renderer's pool of eight transfer threads (homework and Marnix downloads); false when
+// the pool cannot be made, the task then never runs.
+bool runOnTransferPool(std::function<void()> task);
 
 // One mutex per key (a file's path), for work on one file that must run one after the other; any thread.
 std::shared_ptr<std::mutex> serialMutex(const std::string& key);

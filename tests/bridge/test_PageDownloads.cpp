@@ -4,10 +4,14 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <unistd.h>
 
 namespace {
 
@@ -108,7 +112,7 @@ TEST_F(PageDownloads, TargetsLieBelowTheDownloadFolderAndAPresentFileIsAnsweredA
     EXPECT_EQ(requestsFor(files_, "/f/y.zip"), 0);
     EXPECT_FALSE(QFileInfo::exists(downloads() + "/x"));
 
-    // The right lower-case digest answers before downloadFile returns; an upper-case one downloads again.
+    // The right lower-case digest answers before downloadFile returns.
     const QString digest = md5Hex("payload");
     const int before = requestsFor(files_, "/f/b.zip");
     const QJsonArray now = ask("var got = null; NaBridge.downloadFile({ url: '" + url("/f/b.zip") + "', md5: '"
@@ -116,9 +120,11 @@ TEST_F(PageDownloads, TargetsLieBelowTheDownloadFolderAndAPresentFileIsAnsweredA
                                .toArray();
     EXPECT_EQ(now, (QJsonArray { 0, downloads() + "/b.zip" }));
     EXPECT_EQ(requestsFor(files_, "/f/b.zip"), before);
+    // An upper-case one downloads again, and the file then fails it too.
     EXPECT_EQ(ask("dl({ url: '" + url("/f/b.zip") + "', md5: '" + digest.toUpper().toStdString() + "' });"),
-        (QJsonArray { 0, downloads() + "/b.zip" }));
+        (QJsonArray { 1, "-4" }));
     EXPECT_EQ(requestsFor(files_, "/f/b.zip"), before + 1);
+    EXPECT_FALSE(QFileInfo::exists(downloads() + "/b.zip"));
 
     // A number as progress function starts nothing.
     js("NaBridge.downloadFile({ url: '" + url("/f/n.zip") + "' }, 5, null);");
@@ -391,4 +397,199 @@ TEST_F(Homework, TwoDownloadsOfOneDigestBothEndWithAnIntactArchive)
     EXPECT_EQ(json(report(20000)), (QJsonArray { "extract", "extract" }));
     EXPECT_EQ(readFile(homework() + "/" + digest + ".zip"), bytes);
     EXPECT_EQ(readFile(homework() + "/" + digest + "/story.html"), big);
+}
+
+namespace {
+
+// Threads of the helper program started by this test process; -1 when there is none.
+int helperThreads()
+{
+    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
+        if (pid.toInt() <= 0 || !QFile::symLinkTarget("/proc/" + pid + "/exe").endsWith("LumoVenxo Helper"))
+            continue;
+        const QByteArray stat = readFile("/proc/" + pid + "/stat");
+        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() < 2 || fields.at(1).toLongLong() != ::getpid())
+            continue;
+        const QByteArray status = readFile("/proc/" + pid + "/status");
+        const int at = status.indexOf("Threads:");
+        return at < 0 ? -1 : status.mid(at + 8, status.indexOf('\n', at) - at - 8).trimmed().toInt();
+    }
+    return -1;
+}
+
+} // namespace
+
+TEST_F(PageDownloads, AFileWhoseDigestDiffersAfterTheTransferFailsAndIsRemoved)
+{
+    files_.setReply("GET", "*", { 200, "payload", {} });
+    open();
+    EXPECT_EQ(ask("NaBridge.downloadFile({ url: '" + url("/d/w.bin")
+                  + "', md5: '0123456789abcdef0123456789abcdef' }, null, function (c, p) { r([c, p]); });"),
+        (QJsonArray { 1, "-4" }));
+    EXPECT_FALSE(QFileInfo::exists(downloads() + "/d/w.bin"));
+    EXPECT_FALSE(QFileInfo::exists(downloads() + "/w.bin"));
+    EXPECT_EQ(ask("NaBridge.downloadFile({ url: '" + url("/d/w.bin") + "', md5: '" + md5Hex("payload").toStdString()
+                  + "' }, null, function (c, p) { r([c, p]); });"),
+        (QJsonArray { 0, downloads() + "/w.bin" }));
+
+    // Time limits as fractions and numeric texts count too.
+    LocalServer::Reply stalled { 200, "never", {} };
+    stalled.delayMs = 60000;
+    files_.setReply("GET", "/stall/t.bin", stalled);
+    for (const char* timeout : { "0.5", "'1'" }) {
+        SCOPED_TRACE(timeout);
+        const QJsonArray ended = ask("NaBridge.downloadFile({ url: '" + url("/stall/t.bin") + "', timeout: " + timeout
+            + " }, null, function (c, p) { r([c, p]); });")
+                                     .toArray();
+        EXPECT_EQ(ended.at(0).toInt(-1), 1);
+    }
+}
+
+TEST_F(PageDownloads, ASecondCallerWithAnotherPathHearsItsOwnTarget)
+{
+    LocalServer::Reply slow { 200, "slow bytes", {} };
+    slow.delayMs = 1000;
+    files_.setReply("GET", "/slow/s.bin", slow);
+    open();
+    const std::string s = url("/slow/s.bin");
+    js("NaBridge.downloadFile({ url: '" + s + "' }, null, function (c, p) { r(['first', c, p]); });"
+        + "NaBridge.downloadFile({ url: '" + s
+        + "', path: 'other/' }, null, function (c, p) { r(['second', c, p]); });");
+    EXPECT_EQ(json(report()), (QJsonArray { "second", 0, downloads() + "/other/s.bin" }));
+    EXPECT_EQ(readFile(downloads() + "/other/s.bin"), "slow bytes");
+    EXPECT_EQ(requestsFor(files_, "/slow/s.bin"), 1);
+    EXPECT_EQ(ask("setTimeout(function () { r('no more'); }, 300);"), "no more") << "the replaced caller hears nothing";
+}
+
+TEST_F(Homework, LinksPlantedInTheDownloadAndHomeworkFoldersAreNeverFollowed)
+{
+    files_.setReply("GET", "*", { 200, "bytes", {} });
+    QTemporaryDir outside;
+    const QString victim = outside.filePath("victim.bin");
+    const QString story = "99999999999999999999999999999999";
+    ASSERT_TRUE(writeFile(victim, "secret"));
+    ASSERT_TRUE(writeFile(outside.filePath(story + "/story.html"), "outside story"));
+    ASSERT_TRUE(QDir().mkpath(downloads()));
+    ASSERT_TRUE(QDir().mkpath(homework()));
+    ASSERT_TRUE(QFile::link(outside.path(), downloads() + "/planted"));
+    ASSERT_TRUE(QFile::link(victim, downloads() + "/link.bin"));
+    ASSERT_TRUE(QFile::link(outside.path(), downloads() + "/Marnix"));
+    ASSERT_TRUE(QFile::link(outside.filePath(story), homework() + "/" + story));
+    open();
+    const QString secret = md5Hex("secret");
+    const struct
+    {
+        const char* what;
+        std::string code; // reports "done" when the call has answered (or, refused, not)
+    } rows[] = {
+        { "downloadFile through a folder link",
+            "NaBridge.downloadFile({ url: '" + url("/x/a.bin") + "', path: 'planted/a.bin' }, null, r); r('done');" },
+        { "downloadFile into a folder link",
+            "NaBridge.downloadFile({ url: '" + url("/x/b.bin") + "', path: 'planted/' }, null, r); r('done');" },
+        { "downloadFile onto a file link",
+            "NaBridge.downloadFile({ url: '" + url("/x/c.bin") + "', path: 'link.bin', md5: '" + secret.toStdString()
+                + "' }, null, r); r('done');" },
+        { "checkFileStatus through a folder link",
+            "var s = NaBridge.checkFileStatus('" + url("/x/d") + "', 'planted/victim.bin');"
+                + "r(s.status === 0 && s.fullPath === '' ? 'done' : s);" },
+        { "checkFileStatus of a file link",
+            "var s = NaBridge.checkFileStatus('" + url("/x/e") + "', 'link.bin', '" + secret.toStdString() + "');"
+                + "r(s.status === 0 && s.fullPath === '' ? 'done' : s);" },
+        { "getHomeworkState of a folder link",
+            "r(NaBridge.getHomeworkState('" + story.toStdString() + "') === '' ? 'done' : 'reported');" },
+        { "downloadHomework into a folder link",
+            "NaBridge.downloadHomework('" + story.toStdString()
+                + "', 'https://h/x/h.zip', null, function () { r('extract'); }, function () { r('done'); });" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(ask(row.code), "done");
+    }
+    js("NaBridge.cmd('download', '" + url("/x/f.bin") + "', 'planted/f.bin');"
+        + "NaBridge.Marnix.callAppNative('downloadFile', JSON.stringify({ filePath: '" + url("/x/m.bin") + "' }));");
+    EXPECT_TRUE(waitFor([&] { return events("downloader", "fail") == 1; }));
+    EXPECT_TRUE(waitFor([&] { return events("Marnix_downloadFile_fail") == 1; }));
+
+    EXPECT_EQ(readFile(victim), "secret");
+    EXPECT_EQ(readFile(outside.filePath(story + "/story.html")), "outside story");
+    EXPECT_EQ(
+        QDir(outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), (QStringList { story, "victim.bin" }))
+        << "nothing written outside";
+    for (const char* path : { "/x/a.bin", "/x/b.bin", "/x/c.bin", "/x/f.bin", "/x/m.bin" })
+        EXPECT_EQ(requestsFor(files_, path), 0) << path;
+    EXPECT_EQ(requestsFor(files_, "/x/h.zip"), 0);
+}
+
+TEST_F(Homework, BombsHugeAndBrokenArchivesAreRefusedAndLeaveNothing)
+{
+    open();
+    std::vector<HomeworkArchive::Entry> many;
+    for (int i = 0; i < 60000; ++i)
+        many.push_back({ "p/" + std::to_string(i), "" });
+    many.insert(many.begin(), { "story.html", "s" });
+    const struct
+    {
+        const char* what;
+        std::vector<HomeworkArchive::Entry> entries;
+    } cases[] = {
+        { "one entry of 1 GiB", { { "story.html", "s" }, { "zeros.bin", "", 0100644, 1ULL << 30 } } },
+        { "60,000 entries", many },
+        { "second entry fails its checksum", { { "story.html", "s" }, { "b.txt", "bytes", 0100644, 0, true } } },
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = "/bounds/" + std::to_string(++n) + ".zip";
+        const QString digest = serve(path, archive(c.entries));
+        js("fetchHomework('" + digest.toStdString() + "', 'https://h" + path + "');");
+        EXPECT_EQ(report(60000), "\"failed\"");
+        EXPECT_FALSE(QFileInfo::exists(homework() + "/" + digest));
+        EXPECT_FALSE(QFileInfo::exists(homework() + "/" + digest + ".unpacking"));
+        EXPECT_EQ(ask("r(NaBridge.getHomeworkState('" + digest.toStdString() + "'));"), "");
+    }
+}
+
+TEST_F(Homework, TwoHundredAtOnceFromAStallingHostStayBoundedAndEndThenAGoodAddressRuns)
+{
+    // The stalling host holds its connections: the handshake of a later one stalls as well.
+    qputenv("LUMO_TRANSFER_LOW_SPEED_SECONDS", "1");
+    qputenv("LUMO_TRANSFER_CONNECT_MS", "1000");
+    LocalServer::Reply stalled { 200, "never", {} };
+    stalled.delayMs = 120000; // cut short when the server stops
+    first_.setReply("GET", "*", stalled);
+    const QByteArray good = archive({ { "story.html", "good" } });
+    const QString digest = serve("/good/c.zip", good);
+    open();
+    qunsetenv("LUMO_TRANSFER_LOW_SPEED_SECONDS");
+    qunsetenv("LUMO_TRANSFER_CONNECT_MS");
+    const int before = helperThreads();
+    ASSERT_GT(before, 0);
+    const int calls = 200;
+    js("var ended = 0; function end() { if (++ended === " + std::to_string(calls)
+        + ") r('all ended'); }"
+          "for (var i = 0; i < "
+        + std::to_string(calls)
+        + "; i++) {"
+          "  var md5 = i === 0 ? '"
+        + digest.toStdString()
+        + "' : ('00000000000000000000000000000000' + i.toString(16)).slice(-32);"
+          "  NaBridge.downloadHomework(md5, 'https://h/slow/' + i + '.zip', null, end, end);"
+          "}");
+    int most = before;
+    QString answer;
+    // Eight at a time, each ended by the low-speed limit (about a second) on the first host.
+    QElapsedTimer timer;
+    timer.start();
+    const int limitMs = (calls / 8 + 1) * 4000;
+    while (answer.isEmpty() && timer.elapsed() < limitMs) {
+        most = std::max(most, helperThreads());
+        answer = report(200);
+    }
+    EXPECT_EQ(answer, "\"all ended\"");
+    EXPECT_LE(most, before + 8 + 4) << "a bounded pool, no thread per call";
+    js("fetchHomework('" + digest.toStdString() + "', 'https://h/good/c.zip');");
+    const QString done = report(20000);
+    EXPECT_EQ(json(done).toObject()["extract"].toString(), digest) << done.toStdString();
+    EXPECT_EQ(readFile(homework() + "/" + digest + "/story.html"), "good");
 }

@@ -3,6 +3,8 @@
 #include "util/RenderUtil.h"
 #include "util/curl_http_downloader.h"
 
+#include <Downloader.h>
+
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
@@ -11,6 +13,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <QElapsedTimer>
+
+#include <functional>
 #include <sys/stat.h>
 
 namespace {
@@ -70,7 +75,7 @@ TEST(PlainDownloader, ResultsTemporaryFileAndHeaderPrint)
     EXPECT_NE(printed.find("visible-header"), std::string::npos) << printed;
     EXPECT_EQ(printed.find("secret-cookie-1"), std::string::npos) << "Set-Cookie values are never printed";
     EXPECT_EQ(readAll(QString::fromStdString(target)), "old bytes") << "the target is replaced only after success";
-    EXPECT_EQ(leftovers(dir.path()).size(), 1) << "a failed transfer leaves its temporary file";
+    EXPECT_TRUE(leftovers(dir.path()).isEmpty()) << "a failed transfer removes its temporary file";
 
     int progressCalls = 0;
     testing::internal::CaptureStdout();
@@ -147,4 +152,135 @@ TEST(UnZip, RefusesNamesOutsideTheFolderAndLinksAndKeepsOwnerBits)
 
     EXPECT_EQ(util::UnZipFile(zip, ""), -1);
     EXPECT_EQ(util::UnZipFile(dir.filePath("none.zip").toStdString(), folder), -1);
+}
+
+// Both downloaders: verified https, plain http only to a loopback host (refused before any connection
+// otherwise), no redirect to anything weaker, and no temporary file left by a failed transfer.
+TEST(TransferPolicy, HttpsOrLoopbackHttpOnlyNoWeakerRedirectAndNoLeftovers)
+{
+    LocalServer plain;
+    const std::string big(4 << 20, 'x');
+    plain.setReply("GET", "/file", { 200, "plain bytes", {} });
+    plain.setReply("GET", "/error", { 500, big, {} });
+    plain.setReply("GET", "/missing", { 404, big, {} });
+    LocalServer::Reply cut { 200, "", {} };
+    cut.closeWithoutAnswer = true;
+    plain.setReply("GET", "/cut", cut);
+    LocalServer secure(LocalServer::Scheme::Https);
+    secure.setReply("GET", "/file", { 200, "secure bytes", {} });
+    ASSERT_TRUE(plain.start());
+    ASSERT_TRUE(secure.start());
+    secure.setReply("GET", "/down", { 302, "", { { "Location", plain.baseUrl() + "/file" } } });
+    secure.setReply("GET", "/up", { 302, "", { { "Location", secure.baseUrl() + "/file" } } });
+    pelto::Downloader::setCaFile(secure.caCertPath());
+    pelto::Downloader::setVerbose(false);
+    curl_http_downloader::setCaFile(secure.caCertPath());
+
+    const std::pair<const char*, std::function<int(const std::string&, const std::string&)>> downloaders[] = {
+        { "pelto",
+            [](const std::string& url, const std::string& path) {
+                pelto::Downloader d;
+                return d.download(url, path, nullptr);
+            } },
+        { "renderer",
+            [](const std::string& url, const std::string& path) {
+                curl_http_downloader d("name");
+                return d.Download(url, path, nullptr);
+            } },
+    };
+    const std::string localhost = "http://localhost:" + std::to_string(plain.port());
+    const struct
+    {
+        std::string url;
+        const char* content; // null: refused, no file
+        bool refusedAtOnce;
+    } cases[] = {
+        { secure.baseUrl() + "/file", "secure bytes", false },
+        { plain.baseUrl() + "/file", "plain bytes", false },
+        { localhost + "/file", "plain bytes", false },
+        { "http://192.0.2.1/file", nullptr, true }, // an address no test can reach
+        { "http://example.invalid/file", nullptr, true },
+        { "ftp://127.0.0.1/file", nullptr, true },
+        { secure.baseUrl() + "/down", nullptr, false }, // https to plain http
+        { plain.baseUrl() + "/error", nullptr, false },
+        { plain.baseUrl() + "/missing", nullptr, false },
+        { plain.baseUrl() + "/cut", nullptr, false },
+    };
+    for (const auto& [name, download] : downloaders) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(name) + " " + c.url);
+            QTemporaryDir dir;
+            const QString target = dir.filePath("t.bin");
+            const auto plainRequests = plain.requests().size();
+            QElapsedTimer timer;
+            timer.start();
+            testing::internal::CaptureStdout();
+            const int result = download(c.url, target.toStdString());
+            testing::internal::GetCapturedStdout();
+            if (c.content) {
+                EXPECT_EQ(result, 0);
+                EXPECT_EQ(readAll(target), c.content);
+            } else {
+                EXPECT_NE(result, 0);
+                EXPECT_FALSE(QFileInfo::exists(target));
+            }
+            if (c.refusedAtOnce) {
+                EXPECT_EQ(result, CURLE_UNSUPPORTED_PROTOCOL);
+                EXPECT_LT(timer.elapsed(), 1000) << "no connection was tried";
+            }
+            if (c.url == secure.baseUrl() + "/down") {
+                EXPECT_EQ(plain.requests().size(), plainRequests) << "the weaker address is never asked";
+            }
+            EXPECT_TRUE(leftovers(dir.path()).isEmpty());
+        }
+    }
+    pelto::Downloader::setCaFile("");
+    curl_http_downloader::setCaFile("");
+}
+
+// Archives beyond the bounds are refused before a byte is written; one whose second entry fails its checksum
+// leaves nothing behind.
+TEST(UnZip, BoundsAndChecksumFailuresLeaveNothing)
+{
+    QTemporaryDir dir;
+    const std::string zip = dir.filePath("a.zip").toStdString();
+    const std::string folder = dir.filePath("out").toStdString();
+    std::vector<HomeworkArchive::Entry> many;
+    for (int i = 0; i < 10001; ++i)
+        many.push_back({ "f" + std::to_string(i), "" });
+    const struct
+    {
+        const char* what;
+        std::vector<HomeworkArchive::Entry> entries;
+    } cases[] = {
+        { "600 MiB of zeros", { { "story.html", "s" }, { "zeros.bin", "", 0100644, 600ULL << 20 } } },
+        { "32 MiB at 1000 to 1", { { "story.html", "s" }, { "zeros.bin", "", 0100644, 32ULL << 20 } } },
+        { "10,001 entries", many },
+        { "a wrong checksum", { { "story.html", "s" }, { "sub/b.txt", "bytes", 0100644, 0, true } } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(HomeworkArchive::write(zip, c.entries));
+        EXPECT_EQ(util::UnZipFile(zip, folder), -1);
+        EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(folder)));
+    }
+    // Into a folder that was there: what the unpack made goes, what was there stays.
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder + "/sub")));
+    QFile keep(QString::fromStdString(folder + "/keep.txt"));
+    ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
+    keep.close();
+    EXPECT_EQ(util::UnZipFile(zip, folder), -1);
+    EXPECT_EQ(QDir(QString::fromStdString(folder)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+        (QStringList { "keep.txt", "sub" }));
+    EXPECT_TRUE(QDir(QString::fromStdString(folder + "/sub")).isEmpty());
+
+    // A link already in the folder is never written through.
+    QTemporaryDir outside;
+    QDir(QString::fromStdString(folder)).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+    ASSERT_TRUE(QFile::link(outside.path(), QString::fromStdString(folder + "/pics")));
+    ASSERT_TRUE(HomeworkArchive::write(zip, { { "story.html", "s" }, { "pics/a.txt", "a" } }));
+    EXPECT_EQ(util::UnZipFile(zip, folder), -1);
+    EXPECT_TRUE(QDir(outside.path()).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(folder + "/story.html")));
 }

@@ -130,7 +130,7 @@ TEST_F(Downloads, ResultsOfSingleTransfers)
     } cases[] = {
         { url("/ok"), 0, true }, { url("/missing"), 404, false }, { url("/empty404"), -2, false },
         { url("/empty"), -2, false }, { "https://127.0.0.1:1/closed", -2, false },
-        { "file:///etc/hostname", -2, false }, // only http and https are fetched
+        { "file:///etc/hostname", CURLE_UNSUPPORTED_PROTOCOL, false }, // only https and loopback http are fetched
     };
     for (const auto& c : cases) {
         const std::string target = folder + "/target.bin";

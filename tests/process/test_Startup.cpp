@@ -84,10 +84,15 @@ TEST_F(Startup, ClearCacheFirstAndExactRemovesBothFoldersAndGoesOn)
     const QString download = m_home.appSupport() + "/LumoUpdater/download";
     makeFile(product + "/Partitions/brenzo/old.bin");
     makeFile(download + "/update.zip");
+    // Where the helper keeps what the AI practice page downloaded: its sticker and its sound.
+    const QString helperDownloads = m_home.appSupport() + "/BRENZO/Partitions/brenzo/download";
+    makeFile(helperDownloads + "/aipractice/crown.zip");
+    makeFile(helperDownloads + "/aipractice/welcome-1.wav");
     start({"ClearCache"});
     quitAndExpectCleanEnd();
     EXPECT_FALSE(QFileInfo::exists(product + "/Partitions/brenzo/old.bin"));
     EXPECT_FALSE(QFileInfo::exists(download));
+    EXPECT_FALSE(QFileInfo::exists(helperDownloads));
     EXPECT_TRUE(logText(m_home).contains("qos event_id=app_clear_cache_start, msg="));
 }
 

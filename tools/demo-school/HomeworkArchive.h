@@ -12,6 +12,8 @@ public:
         std::string name;
         std::string data; // a link's target for a link entry
         unsigned mode = 0100644; // file type and permission bits as stored (Unix)
+        unsigned long long zeros = 0; // zero bytes written after data, a MiB at a time
+        bool wrongChecksum = false; // stored as is, with a checksum that does not match
     };
 
     // Writes the entries into a new archive at path; false when it cannot be written.

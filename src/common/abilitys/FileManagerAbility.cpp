@@ -6,14 +6,15 @@
 #include "util/RenderUtil.h"
 
 #include "AppInfoManager.h"
+#include "BeneathPath.h"
 #include "DownloadManager.h"
 #include "File.h"
 #include "FilePath.h"
 #include "LocLog.h"
-#include "include/cef_file_util.h"
 
 #include <filesystem>
 #include <memory>
+#include <sys/stat.h>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -116,7 +117,11 @@ bool FileManagerAbility::ResolveBelowRoot(const std::string& joined, bool allowR
             return false;
     }
     resolved = target.string();
-    return true;
+    // No part below the root, the last one included, may be a link: nothing is read, written or deleted
+    // through one.
+    std::string relative;
+    return pelto::BeneathPath::relativeTo(root.string(), resolved, relative)
+        && pelto::BeneathPath::noLinks(root.string(), relative);
 }
 
 std::string FileManagerAbility::GetFullPath(const std::string& url, const std::string& localPath)
@@ -125,9 +130,12 @@ std::string FileManagerAbility::GetFullPath(const std::string& url, const std::s
     if (localPath.empty() || pelto::FilePath::IsEndWithSeperator(localPath))
         joined = pelto::FilePath::AppendFilepath(joined, pelto::FilePath::GetFileNameFromUrl(url));
     std::string target;
-    if (!ResolveBelowRoot(joined, false, target))
+    std::string relative;
+    if (!ResolveBelowRoot(joined, false, target) || !pelto::BeneathPath::relativeTo(Root(), target, relative))
         return {};
-    pelto::File::CreateMultiFolder(target);
+    const size_t last = relative.rfind('/');
+    if (last != std::string::npos && !pelto::BeneathPath::makeFolders(Root(), relative.substr(0, last)))
+        return {};
     return target;
 }
 
@@ -174,7 +182,11 @@ void FileManagerAbility::DownloadFile(const std::string& params)
         replyDownload(url, target, 0, kStarted, 0, "");
         pelto::DownloadManager::getInstance()->download(
             url, target,
-            [url, target] {
+            [url, target, md5] {
+                if (!util::keepIfDigestMatches(target, md5)) {
+                    replyFailed(url, target, util::kDigestMismatch);
+                    return;
+                }
                 util::sc("downlaodFile_success", "");
                 replyDownload(url, target, 100, kFinished, 0, "");
             },
@@ -196,9 +208,16 @@ void FileManagerAbility::CleanUpCache(const std::string& params)
     std::string resolved;
     const bool allowed = ResolveBelowRoot(target, true, resolved);
     std::thread([target, resolved, allowed] {
+        // Removed part by part below the root: a link met on the way is removed itself, never followed.
+        const std::string root = Root();
+        std::string relative;
+        struct stat st
+        {
+        };
         std::string error = "file does not exist!";
-        if (allowed && pelto::IsPathExist(resolved))
-            error = CefDeleteFile(resolved, true) ? "" : "delete fail!";
+        if (allowed && pelto::BeneathPath::relativeTo(root, resolved, relative)
+            && pelto::BeneathPath::stat(root, relative, st))
+            error = pelto::BeneathPath::removeAll(root, relative) ? "" : "delete fail!";
         CefRefPtr<CefDictionaryValue> data = CefDictionaryValue::Create();
         data->SetString("path", target);
         data->SetString("error", error);

@@ -54,9 +54,15 @@ std::string curl_http_downloader::printableHeaders(const std::string& headers)
 
 int curl_http_downloader::OpenFile()
 {
-    m_tempPath = pelto::Downloader::temporaryPathFor(m_path);
-    m_file = std::fopen(m_tempPath.c_str(), "wb");
+    m_file = pelto::Downloader::openTemporary(m_path, m_tempPath);
     return m_file ? 0 : -1;
+}
+
+void curl_http_downloader::removeTemporary()
+{
+    CloseFile();
+    std::error_code ec;
+    std::filesystem::remove(m_tempPath, ec);
 }
 
 int curl_http_downloader::CloseFile()
@@ -88,6 +94,8 @@ int curl_http_downloader::Download(const std::string& url, const std::string& pa
 {
     pelto::CurlFileTransfer::initOnce();
     CloseFile();
+    if (!pelto::CurlFileTransfer::allowedUrl(url))
+        return CURLE_UNSUPPORTED_PROTOCOL;
     m_path = path;
     m_headers.clear();
     if (OpenFile() != 0)
@@ -97,7 +105,7 @@ int curl_http_downloader::Download(const std::string& url, const std::string& pa
 
     CURL* curl = curl_easy_init();
     if (!curl) {
-        CloseFile();
+        removeTemporary();
         return 2;
     }
     std::string ca;
@@ -106,7 +114,12 @@ int curl_http_downloader::Download(const std::string& url, const std::string& pa
         ca = g_caFile;
     }
     // The trace carries cookies and signed addresses: only in debug builds of the configuration.
-    pelto::CurlFileTransfer::setUp(curl, url, ca, util::IsDebug(), m_file, &curl_http_downloader::onProgress, this);
+    if (!pelto::CurlFileTransfer::setUp(
+            curl, url, ca, util::IsDebug(), m_file, &curl_http_downloader::onProgress, this)) {
+        curl_easy_cleanup(curl);
+        removeTemporary();
+        return CURLE_UNSUPPORTED_PROTOCOL;
+    }
     curl_easy_setopt(curl, CURLOPT_READFUNCTION, nullptr);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &curl_http_downloader::onHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
@@ -122,14 +135,14 @@ int curl_http_downloader::Download(const std::string& url, const std::string& pa
         std::fwrite(printable.data(), 1, printable.size(), stdout);
         std::fflush(stdout);
     }
-    if (status >= 400)
-        return -1;
-    if (result != CURLE_OK)
-        return static_cast<int>(result);
-    const std::string finalPath = m_path + m_suffix;
+    if (status >= 400 || result != CURLE_OK) {
+        removeTemporary();
+        return status >= 400 ? -1 : static_cast<int>(result);
+    }
+    // rename replaces the target in one step, a link there too (never what it points at).
     std::error_code ec;
-    if (std::filesystem::exists(finalPath, ec))
-        std::filesystem::remove(finalPath, ec);
-    std::filesystem::rename(m_tempPath, finalPath, ec);
+    std::filesystem::rename(m_tempPath, m_path + m_suffix, ec);
+    if (ec)
+        removeTemporary();
     return ec ? -1 : 0;
 }

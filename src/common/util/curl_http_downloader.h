@@ -6,9 +6,11 @@
 #include <string>
 
 // One HTTP(S) file transfer with libcurl on the calling thread: written to a temporary file beside the target and
-// renamed onto it when complete. Progress is reported and never stops the transfer. Results: 0 done; -1 no
-// temporary file, a final status of 400 or more, or the rename failed; 2 no transfer handle; otherwise libcurl's
-// code. The temporary file stays when the transfer fails.
+// renamed onto it when complete. Progress is reported and never stops the transfer; the connect and low-speed
+// limits of pelto::CurlFileTransfer end a stalled one. Results: 0 done; -1 no temporary file, a final status of
+// 400 or more, or the rename failed; 2 no transfer handle; otherwise libcurl's code ("unsupported protocol" for
+// an address other than https or loopback http, refused before any connection). A failed transfer removes its
+// temporary file.
 class curl_http_downloader
 {
 public:
@@ -30,6 +32,7 @@ public:
     static std::string printableHeaders(const std::string& headers);
 
 private:
+    void removeTemporary();
     static size_t onHeader(char* data, size_t size, size_t count, void* self);
     static int onProgress(void* self, long long dltotal, long long dlnow, long long ultotal, long long ulnow);
 

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 using processtest::md5Hex;
 using processtest::readFile;
@@ -120,11 +121,12 @@ TEST_F(FileAbility, DigestsFoldersFailuresAndAUrlAlreadyInFlight)
     ASSERT_TRUE(writeFile(downloads() + "/dir/inner", "kept"));
     openRegistered();
 
-    // The digest is compared as given: upper case never matches, so the file comes again.
+    // The digest is compared as given: upper case never matches, so the file comes again and then fails it too.
     downLoad(item("/f/a.bin", "", md5Hex("fresh").toUpper().toStdString()));
     EXPECT_EQ(next(), reply(0, 0, url("/f/a.bin"), downloads() + "/a.bin"));
-    EXPECT_EQ(end(), reply(2, 100, url("/f/a.bin"), downloads() + "/a.bin"));
+    EXPECT_EQ(end(), reply(3, 0, url("/f/a.bin"), downloads() + "/a.bin", -4));
     EXPECT_EQ(requestsFor("/f/a.bin"), 1);
+    EXPECT_FALSE(QFileInfo::exists(downloads() + "/a.bin"));
 
     // A folder in the target's place: accepted without a digest, never deleted for one.
     downLoad(item("/f/dir", "dir"));
@@ -190,4 +192,54 @@ TEST_F(FileAbility, CheckAndClearStayBelowTheFolderAndUploadAnswersNothing)
     EXPECT_EQ(next(), cleared("", ""));
     EXPECT_FALSE(QFileInfo::exists(downloads()));
     EXPECT_TRUE(QFileInfo::exists(partition()));
+}
+
+// A link planted in the folder: nothing is written, reported or deleted outside through it, and a wrong digest
+// after the transfer fails the item and leaves no file.
+TEST_F(FileAbility, LinksInTheFolderAreNeverFollowedAndAWrongDigestLeavesNoFile)
+{
+    files_.setReply("GET", "*", { 200, "bytes", {} });
+    QTemporaryDir outside;
+    const QString victim = outside.filePath("victim/v.bin");
+    ASSERT_TRUE(writeFile(victim, "secret"));
+    ASSERT_TRUE(QDir().mkpath(downloads()));
+    ASSERT_TRUE(QFile::link(outside.path(), downloads() + "/planted"));
+    ASSERT_TRUE(QFile::link(victim, downloads() + "/link.bin"));
+    openRegistered();
+    const auto cleared = [&](const QString& path, const char* error) {
+        return QJsonObject { { "method", "clearCache" },
+            { "data", QJsonObject { { "path", downloads() + "/" + path }, { "error", error } } } };
+    };
+    const auto checked = [&](const QString& path) {
+        return QJsonObject { { "method", "checkFilePath" },
+            { "data", QJsonObject { { "result", false }, { "path", downloads() + "/" + path } } } };
+    };
+    for (const char* path : { "planted/victim/v.bin", "planted/victim/", "link.bin" }) {
+        SCOPED_TRACE(path);
+        js(std::string("call('checkFilePath', { path: '") + path + "' });");
+        EXPECT_EQ(next(), checked(path));
+        js(std::string("call('clearCache', { path: '") + path + "' });");
+        EXPECT_EQ(next(), cleared(path, "file does not exist!"));
+    }
+    js("call('clearCache', { path: 'planted/victim' });");
+    EXPECT_EQ(next(), cleared("planted/victim", "file does not exist!"));
+    for (const char* localPath : { "planted/victim/", "planted/n.bin", "link.bin" }) {
+        SCOPED_TRACE(localPath);
+        downLoad(item("/f/n.bin", localPath));
+        js("call('checkFilePath', { path: 'none' });"); // the next answer is this one: the item got none
+        EXPECT_EQ(next(), checked("none"));
+    }
+    EXPECT_EQ(readFile(victim), "secret");
+
+    downLoad(item("/f/w.bin", "", "0123456789abcdef0123456789abcdef"));
+    EXPECT_EQ(next(), reply(0, 0, url("/f/w.bin"), downloads() + "/w.bin"));
+    EXPECT_EQ(end(), reply(3, 0, url("/f/w.bin"), downloads() + "/w.bin", -4));
+    EXPECT_FALSE(QFileInfo::exists(downloads() + "/w.bin"));
+
+    // Clearing the whole folder removes the links themselves, never what they lead to.
+    js("call('clearCache', { path: '' });");
+    EXPECT_EQ(next(), cleared("", ""));
+    EXPECT_FALSE(QFileInfo::exists(downloads()));
+    EXPECT_EQ(readFile(victim), "secret");
+    EXPECT_EQ(requestsFor("/f/n.bin"), 0);
 }
