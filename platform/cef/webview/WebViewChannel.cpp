@@ -347,6 +347,9 @@ bool WebViewChannel::createBrowser(int browserId, const QString& url)
     v->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", d->context->handle(), nullptr));
     WebKitSettings* settings = webkit_web_view_get_settings(v->view);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
+    // A document restored from the page cache would come back without a context of its own (no bridge): going
+    // back loads it anew.
+    webkit_settings_set_enable_page_cache(settings, FALSE);
     gtk_container_add(GTK_CONTAINER(v->window), GTK_WIDGET(v->view));
     g_signal_connect(v->view, "load-changed", G_CALLBACK(&Private::loadChanged), v);
     g_signal_connect(v->view, "load-failed", G_CALLBACK(&Private::loadFailed), v);
