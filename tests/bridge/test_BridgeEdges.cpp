@@ -93,3 +93,58 @@ addEventListener('pageshow', function (e) {
         EXPECT_EQ(seen["k"].toString(), "v") << visit;
     }
 }
+
+TEST_P(BridgeEdges, OverLargePageValuesAreAnErrorWithinASecondAndLongNumbersArriveWhole)
+{
+    const QString page = trustedPage("/p", R"(<script>
+function r(x) { NaBridge.LumoVx.CallLumoNative('openUrl', JSON.stringify(x)); }
+function timed(f) {
+  var t0 = Date.now(), error = '';
+  try { f(); } catch (e) { error = String(e); }
+  return { ms: Date.now() - t0, error: error };
+}
+function shared(levels) {
+  var node = { leaf: 1 };
+  for (var i = 0; i < levels; ++i) node = { a: node, b: node };
+  return node;
+}
+NaBridge.LumoVx.CallLumoNative('openUrl', 'ready');
+</script>)");
+    ASSERT_TRUE(startHelper());
+    channel_->createBrowser(1, page);
+    ASSERT_EQ(report(), "ready");
+    auto ask = [&](const char* code) {
+        channel_->executeJavaScript(1, QString::fromUtf8(code), page);
+        return object(report());
+    };
+    const char* calls[] = {
+        "var a = []; a.length = 2147483647; r(timed(function () { ipcRenderer.sendToHost('broadcastEvent', a); }));",
+        "r(timed(function () { ipcRenderer.sendToHost('broadcastEvent', [shared(64)]); }));",
+        "r(timed(function () { ipcRenderer.sendToHost('statusSet', [shared(64)]); }));",
+    };
+    for (const char* call : calls) {
+        const QJsonObject result = ask(call);
+        EXPECT_LT(result["ms"].toInt(), 1000) << call;
+        EXPECT_TRUE(result["error"].toString().contains("too large")) << call;
+    }
+    EXPECT_EQ(logCount("too large to copy"), 3);
+    EXPECT_FALSE(take("msg_DBContainterToOrvale", 0)) << "nothing of an over-large value is sent";
+
+    // Values within the bounds still go, shared members once per path; the page is still answering.
+    const QJsonObject fine = ask("r(timed(function () { ipcRenderer.sendToHost('broadcastEvent', [shared(3)]); }));");
+    EXPECT_EQ(fine["error"].toString(), "");
+    CefRefPtr<CefProcessMessage> sent = take("msg_DBContainterToOrvale");
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(QString::fromStdString(sent->GetArgumentList()->GetString(0).ToString()).count("leaf"), 8);
+
+    channel_->executeJavaScript(
+        1, "bzdcwNativeInterface.bzSendToHost(1e70); bzdcwNativeInterface.bzSendToHost(-2e300)", page);
+    for (const std::string& expected : { "1" + std::string(70, '0'), std::string("-2") + std::string(300, '0') }) {
+        CefRefPtr<CefProcessMessage> number = take("msg_BZDBContainterToOrvale");
+        ASSERT_TRUE(number);
+        const std::string text = number->GetArgumentList()->GetString(0).ToString();
+        // Doubles that large are not exact: their digits past the 17th are the double's own.
+        EXPECT_EQ(text.size(), expected.size());
+        EXPECT_EQ(text.substr(0, 2), expected.substr(0, 2));
+    }
+}
