@@ -67,6 +67,19 @@ protected:
         macos::Keychain::setShared(m_previousKeychain);
     }
 
+    // Every log file of the main program, flushed first.
+    QByteArray readLogs() const
+    {
+        CLocalLog::ShareInstance()->flush();
+        QByteArray all;
+        for (const QFileInfo& f : QDir(home.logFolder()).entryInfoList({ "*.txt" }, QDir::Files)) {
+            QFile file(f.absoluteFilePath());
+            if (file.open(QIODevice::ReadOnly))
+                all += file.readAll();
+        }
+        return all;
+    }
+
     LocalServer server;
     std::unique_ptr<BridgeOriginConfig> bridge;
     CInterfaceCallbackImpl callback;
@@ -128,4 +141,24 @@ TEST_F(PageSignInTest, EnterWebClassOpensTheWebClassInTheMainView)
     ASSERT_TRUE(waitUntil([&] { return window->mainCefView() && window->mainCefView() != before; }, 15000));
     EXPECT_EQ(webClasses, QStringList({ QString::fromStdString(server.baseUrl()) + "/webclass?classId=5|web|5" }));
     EXPECT_EQ(window->subViewStack()->currentWidget(), window->mainCefView());
+}
+
+TEST_F(PageSignInTest, PageLogLinesStayOneCappedLineAndTheLogFileRotatesAtItsCap)
+{
+    qputenv("LUMO_LOG_MAX_BYTES", "30000");
+    open("/log", R"(<html><head><title>Log</title><script>
+var big = 'y'.repeat(50 * 1024 * 1024);
+for (var i = 0; i < 6; ++i) NaBridge.log('x\nFORGED 12/27 00:00:00_000 --进入NA教室成功\r\n' + big);
+</script></head><body></body></html>)");
+    const QDir logs(home.logFolder());
+    EXPECT_TRUE(waitUntil([&] { return readLogs().count("FORGED") == 6; }, 30000)) << readLogs().count("FORGED");
+    qunsetenv("LUMO_LOG_MAX_BYTES");
+    const QByteArray all = readLogs();
+    EXPECT_EQ(all.count("x\\nFORGED 12/27 00:00:00_000 --进入NA教室成功\\r\\nyyy"), 6) << "inside the page's own line";
+    EXPECT_FALSE(all.contains("\nFORGED")) << "never a line of its own";
+    EXPECT_EQ(all.count("more bytes)"), 6);
+    const QFileInfoList files = logs.entryInfoList({ "*.txt" }, QDir::Files);
+    EXPECT_EQ(files.size(), 2) << "the full file moved aside once";
+    for (const QFileInfo& f : files)
+        EXPECT_LT(f.size(), 30000 + 6 * 9000) << f.fileName().toStdString();
 }
