@@ -361,7 +361,11 @@ void registerFunction(const char* name, Args arguments, CefRefPtr<CefV8Value> Or
         return;
     }
     const int coreId = intArgument(arguments, 0);
-    g_mapCoreId2Callback[coreId].*kind = arguments[1];
+    OrvaleCallback& record = g_mapCoreId2Callback[coreId];
+    record.*kind = arguments[1];
+    // The registering page owns the record until initCore names the page of the core.
+    if (!record.context)
+        record.context = CefV8Context::GetCurrentContext();
     (OrvaleProxy::getInstance()->*registration)(coreId, callback);
 }
 

@@ -1,6 +1,11 @@
 #include "BridgeFixture.h"
+#include "ProcStatus.h"
 
+#include <QFile>
 #include <QJsonDocument>
+
+#include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -147,4 +152,53 @@ NaBridge.LumoVx.CallLumoNative('openUrl', 'ready');
         EXPECT_EQ(text.size(), expected.size());
         EXPECT_EQ(text.substr(0, 2), expected.substr(0, 2));
     }
+}
+
+TEST_P(BridgeEdges, WebClassesEnteredAndLeftInOneRendererLeaveNoPageBehind)
+{
+    // A class page holds 32 MB that only its stored SDK, setCallback and LumoVx functions reach.
+    trustedPage("/class", R"(<script>
+var held = [];
+for (var i = 0; i < 64; ++i) held.push(new Float64Array(65536).fill(i));
+function keep() { return held.length; }
+var core = NaBridge.cmd('makeCoreId');
+Orvale.registerCoreCommonCallBack(core, keep);
+Orvale.registerVideoDataCallBack(core, keep);
+NaBridge.cmd('setCallback', 'onKeep', keep);
+NaBridge.LumoVx.CallLumoRegisterCallBack('systemInfoCallBack', keep);
+NaBridge.LumoVx.CallLumoNative('openUrl', 'class ' + location.href.split('?')[1]);
+</script>)");
+    ASSERT_TRUE(startHelper());
+    // The page's collector runs on its own time: what is measured is the least PSS over three seconds.
+    auto settledPss = [&] {
+        long long least = 0;
+        for (int k = 0; k < 12; ++k) {
+            waitFor([] { return false; }, 250);
+            const long long kb = procFieldKb(channel_->processId(), "smaps_rollup", "Pss");
+            least = least == 0 ? kb : std::min(least, kb);
+        }
+        return least;
+    };
+    // Twenty classes: WebKit's collector takes the first pages only once later ones have allocated enough
+    // (after ten, garbage of several pages may still wait). LUMO_TEST_WEB_CLASSES enters another number.
+    const int kClasses = qEnvironmentVariableIntValue("LUMO_TEST_WEB_CLASSES") > 1
+        ? qEnvironmentVariableIntValue("LUMO_TEST_WEB_CLASSES")
+        : 20;
+    long long afterFirst = 0;
+    for (int i = 1; i <= kClasses; ++i) {
+        const QString url = QString::fromStdString(pages_.baseUrl()) + "/class?" + QString::number(i);
+        if (i == 1)
+            channel_->createBrowser(1, url);
+        else
+            channel_->loadUrl(1, url);
+        ASSERT_EQ(report(), "class " + QString::number(i));
+        if (i == 1)
+            afterFirst = settledPss();
+    }
+    const long long afterLast = settledPss();
+    std::printf("renderer PSS after the 1st web class %lld kB, after class %d %lld kB (%+lld kB)\n", afterFirst,
+        kClasses, afterLast, afterLast - afterFirst);
+    ASSERT_GT(afterFirst, 0);
+    // Each page kept would be 32 MB more (19 of them before the fix); up to three pages' garbage may still wait.
+    EXPECT_LT(afterLast - afterFirst, 96 * 1024);
 }
