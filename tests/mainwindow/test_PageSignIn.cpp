@@ -10,6 +10,7 @@
 #include <Keychain.h>
 #include <MemoryKeychain.h>
 #include <browla/IInterfaceCallback.h>
+#include <cefhost/WebViewContext.h>
 
 #include <QDirIterator>
 #include <QStackedWidget>
@@ -161,4 +162,46 @@ for (var i = 0; i < 6; ++i) NaBridge.log('x\nFORGED 12/27 00:00:00_000 --进入N
     EXPECT_EQ(files.size(), 2) << "the full file moved aside once";
     for (const QFileInfo& f : files)
         EXPECT_LT(f.size(), 30000 + 6 * 9000) << f.fileName().toStdString();
+}
+
+TEST_F(PageSignInTest, ABridgedSubFrameOfAnotherOriginHasCookiesOfItsOwn)
+{
+    // On WebKit: frames that talk to each other.
+    if (!cefhost::WebViewContext::initialize())
+        GTEST_SKIP() << "no X11 display for WebKit";
+    CefSimplehandler::SetBrowserEngine("webkit");
+    struct EngineBack
+    {
+        ~EngineBack() { CefSimplehandler::SetBrowserEngine(std::string()); }
+    } engineBack;
+    // The frame's server under another host name of the loopback: cookies are kept per host.
+    LocalServer frameServer;
+    ASSERT_TRUE(frameServer.start());
+    const std::string frameOrigin = "http://localhost:" + std::to_string(frameServer.port());
+    bridge.reset(); // the old one puts its saved folder back
+    bridge = std::make_unique<BridgeOriginConfig>(server.baseUrl(), frameOrigin);
+    frameServer.setReply("GET", "/frame",
+        { 200, R"(<script>
+NaBridge.setCookie('who', 'frame', 0, function () {
+  NaBridge.getCookie(function (c) { parent.postMessage(JSON.stringify(c), '*'); });
+});
+</script>)",
+            { { "Content-Type", "text/html" } } });
+    std::string main = R"(<html><head><title>Main</title></head><body><script>
+addEventListener('message', function (e) { NaBridge.log('frame saw ' + e.data); });
+NaBridge.setCookie('mainOnly', '1', 0, function () {
+  NaBridge.getCookie(function (c) {
+    NaBridge.log('main saw ' + JSON.stringify(c));
+    var f = document.createElement('iframe');
+    f.src = 'FRAME/frame';
+    document.body.appendChild(f);
+  });
+});
+</script></body></html>)";
+    main.replace(main.find("FRAME"), 5, frameOrigin);
+    open("/main", main);
+    ASSERT_TRUE(waitUntil([&] { return readLogs().contains("frame saw"); }, 15000)) << readLogs().toStdString();
+    const QByteArray logs = readLogs();
+    EXPECT_TRUE(logs.contains("main saw {\"mainOnly\":\"1\"}")) << logs.toStdString();
+    EXPECT_TRUE(logs.contains("frame saw {\"who\":\"frame\"}")) << logs.toStdString();
 }
