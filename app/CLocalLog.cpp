@@ -27,6 +27,22 @@ namespace {
 constexpr int kBatchLines = 10;
 constexpr int kDefaultFlushMs = 30000;
 constexpr int kMaxAgeDays = 7;
+constexpr qint64 kDefaultMaxFileBytes = 64LL * 1024 * 1024;
+
+// The size a log file may reach before it is rotated; LUMO_LOG_MAX_BYTES (> 0) replaces it, read at each batch.
+qint64 maxFileBytes()
+{
+    const qint64 bytes = qEnvironmentVariableIntValue("LUMO_LOG_MAX_BYTES");
+    return bytes > 0 ? bytes : kDefaultMaxFileBytes;
+}
+
+// Where a full log file goes: its name with ".1" before ".txt" (one earlier part is kept, it replaces the last).
+QString rotatedPath(const QString& path)
+{
+    QString rotated = path;
+    return rotated.endsWith(QLatin1String(".txt")) ? rotated.insert(rotated.size() - 4, QLatin1String(".1"))
+                                                   : rotated + QLatin1String(".1");
+}
 
 QString logFolder()
 {
@@ -196,6 +212,19 @@ bool CLocalLog::writeLogToFile(const QQueue<QString>& lines, const QString& path
     for (const QString& line : lines) {
         data += line.toUtf8();
         data += "\r\n";
+    }
+    // A full file moves aside and the batch starts a new one, so the log never takes more than twice the cap.
+    if (file.size() > 0 && file.size() + data.size() > maxFileBytes()) {
+        file.close();
+        const QByteArray native = QFile::encodeName(path);
+        if (::rename(native.constData(), QFile::encodeName(rotatedPath(path)).constData()) != 0)
+            return false;
+        const int fresh = ::open(native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fresh < 0 || !file.open(fresh, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle)) {
+            if (fresh >= 0)
+                ::close(fresh);
+            return false;
+        }
     }
     file.write(data);
     file.flush();

@@ -9,6 +9,8 @@
 
 #include "cefhost/RendererChannel.h"
 
+#include "../tests/support/ProcStatus.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -126,8 +128,23 @@ bool run(const Bundle& bundle, const char* scenarioVariable, const QByteArray& s
     const double ownNs = median(trips) / 2;
 
     received.clear();
+    const int runSeconds = qEnvironmentVariableIntValue("LUMO_BENCH_SECONDS");
     channel.executeJavaScript(1, "start()", url);
-    waitUntil([&] { return received.size() >= logs; }, 30000);
+    if (runSeconds > 0) {
+        QElapsedTimer timer;
+        timer.start();
+        // Resident memory once a second, from the first second on (the page's start allocates).
+        for (int s = 1; s <= runSeconds; ++s) {
+            waitUntil([&] { return timer.elapsed() >= s * 1000LL; }, runSeconds * 1000 + 1000);
+            const long long kb = procFieldKb(channel.processId(), "status", "VmRSS");
+            if (s == 1)
+                result.rssStartKb = kb;
+            result.rssEndKb = kb;
+            result.rssMaxKb = std::max(result.rssMaxKb, kb);
+        }
+    } else {
+        waitUntil([&] { return received.size() >= logs; }, 30000);
+    }
     channel.executeJavaScript(1, "stop()", url);
     if (received.size() < 10) {
         std::fprintf(stderr, "too few frames reached the page\n");
@@ -136,8 +153,9 @@ bool run(const Bundle& bundle, const char* scenarioVariable, const QByteArray& s
     std::vector<double> latencies;
     long long firstFrame = 0, lastFrame = 0;
     for (size_t i = 0; i < received.size(); ++i) {
-        long long stamp = 0, frame = 0;
-        std::sscanf(received[i].second.c_str(), "%lld %lld", &stamp, &frame);
+        long long stamp = 0, frame = 0, last = 0;
+        if (std::sscanf(received[i].second.c_str(), "%lld %lld %lld", &stamp, &frame, &last) == 3)
+            result.dropped = last - frame;
         latencies.push_back(static_cast<double>(received[i].first - stamp) - ownNs);
         if (i == 0)
             firstFrame = frame;
@@ -166,6 +184,13 @@ bool report(const Bundle& bundle, size_t frameBytes, const char* scenarioVariabl
             result.fps, result.frames, result.latencyNs / 1000, result.ownNs / 1000);
         std::printf("  ratios: fps %.4f of the raw limit (1 : %.0f); latency %.0f x the raw copy\n",
             result.fps / rawFps, rawFps / result.fps, result.latencyNs / rawNs);
+        if (result.dropped >= 0)
+            std::printf("  dropped for the page: %lld frames (%.1f %% of those sent)\n", result.dropped,
+                100.0 * static_cast<double>(result.dropped)
+                    / static_cast<double>(std::max(1LL, result.dropped + result.frames)));
+        if (result.rssMaxKb > 0)
+            std::printf("  helper resident memory: %lld kB after 1 s, %lld kB at the end, %lld kB at most\n",
+                result.rssStartKb, result.rssEndKb, result.rssMaxKb);
     }
     return true;
 }

@@ -22,6 +22,8 @@ struct Result
     long long frames = 0;
     double latencyNs = 0;
     double ownNs = 0;
+    long long dropped = -1; // frames the SDK sent that never reached the page (-1: the page does not say)
+    long long rssStartKb = 0, rssEndKb = 0, rssMaxKb = 0; // the helper's resident memory while frames run
 };
 
 // A temporary application folder with the helper, the SDK's framework linked beside it, config.json and the
@@ -33,7 +35,8 @@ struct Bundle
 };
 
 // One helper whose SDK runs the scenario (written to the file the variable names) until the page has logged
-// `logs` stamps.
+// `logs` stamps, or, when LUMO_BENCH_SECONDS is set, for that many seconds. A page that logs "<stamp> <n> <last>"
+// (last: the SDK's own frame number) gives the drop count.
 bool run(const Bundle& bundle, const char* scenarioVariable, const QByteArray& scenario, size_t logs, Result& result);
 
 // Prints the raw limit, then each run with its ratios to it; false when a run failed.

@@ -10,10 +10,31 @@
 #include <QCoreApplication>
 #include <QWidget>
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 QString text(const char* s)
 {
     return s ? QString::fromUtf8(s) : QString();
+}
+
+constexpr size_t kMaxPageLineBytes = 8192;
+
+// A page's log text as one line of its own: line breaks escaped, at most kMaxPageLineBytes bytes of it kept.
+QString pageLine(const char* s)
+{
+    if (!s)
+        return QString();
+    const size_t length = std::strlen(s);
+    size_t kept = std::min(length, kMaxPageLineBytes);
+    while (kept < length && kept > 0 && (static_cast<unsigned char>(s[kept]) & 0xC0) == 0x80)
+        --kept; // not inside a character
+    QString line = QString::fromUtf8(s, static_cast<int>(kept));
+    line.replace(QLatin1Char('\r'), QLatin1String("\\r")).replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    if (kept < length)
+        line += QStringLiteral(" ...(%1 more bytes)").arg(length - kept);
+    return line;
 }
 
 // The main window's signals are emitted by name, on the calling thread; the window connects them queued.
@@ -38,7 +59,7 @@ void CInterfaceCallbackImpl::ReportQos(const char* eventId, const char* message)
 
 void CInterfaceCallbackImpl::WriteLog(const char* t)
 {
-    CLocalLog::ShareInstance()->log(text(t));
+    CLocalLog::ShareInstance()->log(pageLine(t));
 }
 
 void CInterfaceCallbackImpl::IgnoredCallback() { }

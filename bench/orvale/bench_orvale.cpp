@@ -17,7 +17,7 @@ function onCore(e, t) {
 }
 function onVideo(type, second, buffer, size, w, h, last) {
   if (type != "CAPTURE_VIDEO_REMOTE_DATA" || buffer.byteLength != 115200) return;
-  if (++n % 100 == 0) NaBridge.log(second + " " + n);
+  if (++n % 100 == 0) NaBridge.log(second + " " + n + " " + last);
 }
 function start() {
   core = NaBridge.cmd("makeCoreId");

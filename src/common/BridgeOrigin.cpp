@@ -135,6 +135,16 @@ bool BridgeOrigin::isFileInside(const std::string& url, const std::string& folde
         && resolved[base.size()] == '/';
 }
 
+bool BridgeOrigin::isTrustedDocument(const std::string& url, const std::string& documentOrigin)
+{
+    const std::string origin = originOf(url);
+    if (origin.empty() || documentOrigin.empty() || documentOrigin == "null")
+        return false;
+    if (origin == "file://" ? documentOrigin != "file://" : originOf(documentOrigin) != origin)
+        return false;
+    return isTrusted(url);
+}
+
 bool BridgeOrigin::isTrusted(const std::string& url)
 {
     const std::string origin = originOf(url);

@@ -15,6 +15,9 @@ public:
     static std::string originOfEntry(const std::string& entry);
     static std::string hostOf(const std::string& url);
     static bool isTrusted(const std::string& url);
+    // A document at url whose security origin is documentOrigin (as the page's self.origin reads): trusted only when
+    // that origin is the URL's own and the URL is trusted. An opaque origin ("null", a sandboxed document) never is.
+    static bool isTrustedDocument(const std::string& url, const std::string& documentOrigin);
     // True when a file: URL names a path inside folder (after decoding and resolving "." and "..").
     static bool isFileInside(const std::string& url, const std::string& folder);
 };

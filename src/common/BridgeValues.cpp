@@ -3,6 +3,8 @@
 #include "util/RenderUtil.h"
 #include "value_def.h"
 
+#include "Util.h"
+
 #include "include/cef_process_message.h"
 
 #include <cmath>
@@ -45,7 +47,8 @@ int intArgument(const CefV8ValueList& arguments, size_t i)
 
 std::string getStringFromCefValue(CefRefPtr<CefV8Value> value)
 {
-    char text[64];
+    // Room for every double written whole: up to 309 digits and the sign.
+    char text[320];
     if (!value)
         value = CefV8Value::CreateUndefined();
     if (value->IsString()) {
@@ -72,11 +75,32 @@ std::string getStringFromCefValue(CefRefPtr<CefV8Value> value)
 
 namespace {
 
-// Sets one converted element through set*, in the order of the tests; false when the value gives no entry.
-template <typename Target, typename Key>
-void setConverted(CefRefPtr<Target> target, const Key& key, CefRefPtr<CefV8Value> value, int depth)
+constexpr int kMaxArrayLength = 1000000;
+
+// One conversion: the members and elements still allowed, and whether the value was too large.
+struct Conversion
 {
-    if (!value)
+    size_t left = kMaxConvertedNodes;
+    bool tooLarge = false;
+
+    bool take()
+    {
+        if (left == 0)
+            tooLarge = true;
+        else
+            --left;
+        return !tooLarge;
+    }
+};
+
+void toMap(CefRefPtr<CefV8Value> object, CefRefPtr<CefDictionaryValue> dictionary, int depth, Conversion& c);
+void toList(CefRefPtr<CefV8Value> array, CefRefPtr<CefListValue> list, int depth, Conversion& c);
+
+// Sets one converted element through set*, in the order of the tests; a value that gives no entry sets nothing.
+template <typename Target, typename Key>
+void setConverted(CefRefPtr<Target> target, const Key& key, CefRefPtr<CefV8Value> value, int depth, Conversion& c)
+{
+    if (!value || !c.take())
         return;
     if (value->IsString()) {
         target->SetString(key, value->GetStringValue());
@@ -93,37 +117,69 @@ void setConverted(CefRefPtr<Target> target, const Key& key, CefRefPtr<CefV8Value
         if (depth + 1 >= kMaxDepth)
             return;
         CefRefPtr<CefListValue> list = CefListValue::Create();
-        v8value2list(value, list, depth + 1);
+        toList(value, list, depth + 1, c);
         target->SetList(key, list);
     } else if (value->IsObject()) {
         if (depth + 1 >= kMaxDepth)
             return;
         CefRefPtr<CefDictionaryValue> dictionary = CefDictionaryValue::Create();
-        v8value2map(value, dictionary, depth + 1);
+        toMap(value, dictionary, depth + 1, c);
         target->SetDictionary(key, dictionary);
     }
 }
 
-} // namespace
-
-void v8value2map(CefRefPtr<CefV8Value> object, CefRefPtr<CefDictionaryValue> dictionary, int depth)
+void toMap(CefRefPtr<CefV8Value> object, CefRefPtr<CefDictionaryValue> dictionary, int depth, Conversion& c)
 {
-    if (!object || !dictionary || !object->IsObject())
-        return;
     std::vector<CefString> keys;
     if (!object->GetKeys(keys))
         return;
-    for (const CefString& key : keys)
-        setConverted(dictionary, key, object->GetValue(key), depth);
+    if (keys.size() > c.left) {
+        c.tooLarge = true;
+        return;
+    }
+    for (const CefString& key : keys) {
+        if (c.tooLarge)
+            return;
+        setConverted(dictionary, key, object->GetValue(key), depth, c);
+    }
 }
 
-void v8value2list(CefRefPtr<CefV8Value> array, CefRefPtr<CefListValue> list, int depth)
+void toList(CefRefPtr<CefV8Value> array, CefRefPtr<CefListValue> list, int depth, Conversion& c)
 {
-    if (!array || !list || !array->IsArray())
-        return;
     const int length = array->GetArrayLength();
-    for (int i = 0; i < length; ++i)
-        setConverted(list, static_cast<size_t>(i), array->GetValue(i), depth);
+    if (length < 0 || length > kMaxArrayLength || static_cast<size_t>(length) > c.left) {
+        c.tooLarge = true;
+        return;
+    }
+    for (int i = 0; i < length && !c.tooLarge; ++i)
+        setConverted(list, static_cast<size_t>(i), array->GetValue(i), depth, c);
+}
+
+// One whole conversion of a page value of the kind that fits; false (and one log line) when it was too large.
+template <typename Target>
+bool convert(CefRefPtr<CefV8Value> value, CefRefPtr<Target> target, bool fits,
+    void (*into)(CefRefPtr<CefV8Value>, CefRefPtr<Target>, int, Conversion&), const char* kind)
+{
+    if (!value || !target || !fits)
+        return true;
+    Conversion c;
+    into(value, target, 0, c);
+    if (c.tooLarge)
+        pelto::Util::error("page %s too large to copy (more than %zu members or %d elements)", kind, kMaxConvertedNodes,
+            kMaxArrayLength);
+    return !c.tooLarge;
+}
+
+} // namespace
+
+bool v8value2map(CefRefPtr<CefV8Value> object, CefRefPtr<CefDictionaryValue> dictionary)
+{
+    return convert(object, dictionary, object && object->IsObject(), &toMap, "object");
+}
+
+bool v8value2list(CefRefPtr<CefV8Value> array, CefRefPtr<CefListValue> list)
+{
+    return convert(array, list, array && array->IsArray(), &toList, "array");
 }
 
 void jsCall(CefRefPtr<CefBrowser> browser, const std::string& name, CefRefPtr<CefListValue> list)

@@ -21,9 +21,12 @@ int intArgument(const CefV8ValueList& arguments, size_t i);
 std::string getStringFromCefValue(CefRefPtr<CefV8Value> value);
 
 // Copies a page object's or array's members into the dictionary or list. Nested arrays stay lists; members
-// nested deeper than 64 levels (a cyclic object) are left out.
-void v8value2map(CefRefPtr<CefV8Value> object, CefRefPtr<CefDictionaryValue> dictionary, int depth = 0);
-void v8value2list(CefRefPtr<CefV8Value> array, CefRefPtr<CefListValue> list, int depth = 0);
+// nested deeper than 64 levels (a cyclic object) are left out. A value too large to copy (an array longer than a
+// million, or more than kMaxConvertedNodes members and elements in all, counted along every path) stops the copy
+// with one log line: false, and the target holds what was copied so far.
+constexpr size_t kMaxConvertedNodes = 200000;
+bool v8value2map(CefRefPtr<CefV8Value> object, CefRefPtr<CefDictionaryValue> dictionary);
+bool v8value2list(CefRefPtr<CefV8Value> array, CefRefPtr<CefListValue> list);
 
 // Sends the message to the browser process through the browser (nothing without one).
 void sendToBrowser(CefRefPtr<CefBrowser> browser, CefRefPtr<CefProcessMessage> message);

@@ -22,6 +22,14 @@ std::string urlOf(CefRefPtr<CefFrame> frame)
     return frame ? frame->GetURL().ToString() : std::string();
 }
 
+// The document's security origin as its page reads self.origin; read before any page script has run.
+std::string documentOrigin(CefRefPtr<CefV8Context> context)
+{
+    CefRefPtr<CefV8Value> global = context ? context->GetGlobal() : nullptr;
+    CefRefPtr<CefV8Value> origin = global ? global->GetValue("origin") : nullptr;
+    return origin && origin->IsString() ? origin->GetStringValue().ToString() : std::string();
+}
+
 // Bridge arguments from a browser message's list: texts, ints, doubles and bools; anything else is left out
 // and reported.
 CefV8ValueList toArguments(CefRefPtr<CefListValue> list)
@@ -101,9 +109,11 @@ void ClientAppRenderer::OnContextCreated(
     pelto::Util::log("onContextCreated browser=%p frame=%p context%p", static_cast<void*>(browser.get()),
         static_cast<void*>(frame.get()), static_cast<void*>(context.get()));
     const std::string url = urlOf(frame);
-    // Only documents of the school's own origins get the bridge; others are left as the web made them.
-    if (!BridgeOrigin::isTrusted(url)) {
-        pelto::Util::log("no bridge for %s", BridgeOrigin::originOf(url).c_str());
+    // Only documents of the school's own origins get the bridge; others are left as the web made them. The
+    // document's security origin decides: a sandboxed document of a trusted address has an opaque one.
+    const std::string origin = documentOrigin(context);
+    if (!BridgeOrigin::isTrustedDocument(url, origin)) {
+        pelto::Util::log("no bridge for %s (document origin %s)", BridgeOrigin::originOf(url).c_str(), origin.c_str());
         return;
     }
     const std::string container = vendorContainerAddress();

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 const MyV8Handler::Entry MyV8Handler::kEntries[63] = {
     { FUNC_INIT_CORE, &MyV8Handler::onCallInitCore },
@@ -120,6 +121,15 @@ void MyV8Handler::OnContextReleased(
         else
             ++it;
     }
+    // Every stored page value keeps its page alive: the released page's SDK records and callbacks go while its
+    // context is still there (and any left of pages released earlier).
+    auto gone = [&](const CefRefPtr<CefV8Context>& c) { return c && (c->IsSame(context) || !c->IsValid()); };
+    for (auto it = g_mapCoreId2Callback.begin(); it != g_mapCoreId2Callback.end();)
+        it = gone(it->second.context) ? g_mapCoreId2Callback.erase(it) : std::next(it);
+    for (auto it = g_jsCallbackMap.begin(); it != g_jsCallbackMap.end();)
+        it = gone(it->second.first) ? g_jsCallbackMap.erase(it) : std::next(it);
+    if (gone(m_lmJsCallBack.context))
+        m_lmJsCallBack = LMJsCallback();
     if (frame && frame->IsMain() && s_is1V1room) {
         util::sc("bridge_OnContextReleased", "destroyAll");
         OrvaleProxy::getInstance()->destroyAll();

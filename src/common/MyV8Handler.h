@@ -28,6 +28,8 @@ public:
 
     CefRefPtr<CefBrowser> browser() const { return browser_; }
     CefRefPtr<CefV8Context> context() const { return context_; }
+    // The address of the context's frame: cookies are that frame's own.
+    std::string frameUrl() const;
     const SendBuffer& videoSendBuffer() const { return video_; }
 
     using Operation = bool (MyV8Handler::*)(

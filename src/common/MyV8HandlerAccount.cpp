@@ -31,6 +31,12 @@ void awaitAnswer(const char* name, int id, CefRefPtr<CefV8Value> function)
 
 } // namespace
 
+std::string MyV8Handler::frameUrl() const
+{
+    CefRefPtr<CefFrame> frame = context_ ? context_->GetFrame() : nullptr;
+    return frame ? frame->GetURL().ToString() : std::string();
+}
+
 bool MyV8Handler::onCallSetCookie(
     const CefString&, CefRefPtr<CefV8Value>, const CefV8ValueList& arguments, CefRefPtr<CefV8Value>&, CefString&)
 {
@@ -46,6 +52,7 @@ bool MyV8Handler::onCallSetCookie(
     message->GetArgumentList()->SetString(2, stringArgument(arguments, 1));
     if (arguments.size() >= 3)
         message->GetArgumentList()->SetInt(3, intArgument(arguments, 2));
+    message->GetArgumentList()->SetString(4, frameUrl());
     if (arguments.size() >= 4)
         awaitAnswer(MSG_SET_COOKIE, id, arguments[3]);
     sendToBrowser(browser_, message);
@@ -57,14 +64,18 @@ bool MyV8Handler::onCallGetCookie(
 {
     const int id = genMsgId();
     awaitAnswer(MSG_GET_COOKIE, id, argumentAt(arguments, 0));
-    sendToBrowser(browser_, withId(MSG_GET_COOKIE, id));
+    CefRefPtr<CefProcessMessage> message = withId(MSG_GET_COOKIE, id);
+    message->GetArgumentList()->SetString(1, frameUrl());
+    sendToBrowser(browser_, message);
     return false;
 }
 
 bool MyV8Handler::onCallClearCookie(
     const CefString&, CefRefPtr<CefV8Value>, const CefV8ValueList&, CefRefPtr<CefV8Value>&, CefString&)
 {
-    sendToBrowser(browser_, withId(MSG_CLEAR_COOKIE, genMsgId()));
+    CefRefPtr<CefProcessMessage> message = withId(MSG_CLEAR_COOKIE, genMsgId());
+    message->GetArgumentList()->SetString(1, frameUrl());
+    sendToBrowser(browser_, message);
     return false;
 }
 

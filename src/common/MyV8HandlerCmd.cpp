@@ -120,7 +120,7 @@ bool MyV8Handler::onCallCmd(
         util::sc("bridge_setCallback", callbackName);
         CefRefPtr<CefV8Value> function = argumentAt(arguments, 2);
         if (function->IsFunction())
-            g_jsCallbackMap[callbackName] = function;
+            g_jsCallbackMap[callbackName] = { context_, function };
     } else if (name == "openDynamicSlide") {
         if (!g_dwcframe) {
             util::sc("bridge_ppt_cmd_openDynamicSlide", "none");

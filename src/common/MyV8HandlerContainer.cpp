@@ -37,6 +37,8 @@ void onSetDCWContainerReadyOnMain()
         g_dwcframe->ExecuteJavaScript("setWebviewReady('electron')", "", 0);
 }
 
+const char kTooLarge[] = "sendToHost: value too large";
+
 void sendBare(CefRefPtr<CefBrowser> browser, const char* name)
 {
     sendToBrowser(browser, CefProcessMessage::Create(name));
@@ -60,8 +62,8 @@ bool MyV8Handler::onSetDCWContainerReady(
     return false;
 }
 
-bool MyV8Handler::onSendToHost(
-    const CefString&, CefRefPtr<CefV8Value>, const CefV8ValueList& arguments, CefRefPtr<CefV8Value>&, CefString&)
+bool MyV8Handler::onSendToHost(const CefString&, CefRefPtr<CefV8Value>, const CefV8ValueList& arguments,
+    CefRefPtr<CefV8Value>&, CefString& exception)
 {
     const std::string event = stringArgument(arguments, 0);
     CefRefPtr<CefV8Value> value = argumentAt(arguments, 1);
@@ -74,13 +76,19 @@ bool MyV8Handler::onSendToHost(
         if (!status || !status->IsObject() || status->IsArray())
             return false;
         CefRefPtr<CefDictionaryValue> dictionary = CefDictionaryValue::Create();
-        v8value2map(status, dictionary);
+        if (!v8value2map(status, dictionary)) {
+            exception = kTooLarge;
+            return true;
+        }
         SendCMDToOrvale(command("SEND_STATUS_SET", "msg", util::json::DictToString(dictionary)));
     } else if (event == "broadcastEvent") {
         if (!value->IsArray())
             return false;
         CefRefPtr<CefListValue> list = CefListValue::Create();
-        v8value2list(value, list);
+        if (!v8value2list(value, list)) {
+            exception = kTooLarge;
+            return true;
+        }
         CefRefPtr<CefValue> inner = CefValue::Create();
         inner->SetList(list);
         SendCMDToOrvale(command("SEND_BROAD_CAST_EVENT", "msg", compact(inner)));

@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 
 // Classroom SDK functions of the window object Orvale, and the SDK's callbacks on their way to the page.
@@ -30,6 +32,7 @@ struct MediaData
     std::string second;
     char* bytes = nullptr;
     unsigned size = 0;
+    unsigned capacity = 0;
     int width = 0;
     int height = 0;
     int last = 0;
@@ -98,6 +101,47 @@ void videoDataCallbackOnMain(std::shared_ptr<VideoData> data)
         util::sc("bridge_first_remote_video", size);
         record->firstRemoteVideo = true;
     }
+}
+
+// Video frames waiting for the renderer thread: a few per stream (core, type, user), the newest kept.
+constexpr long kFramesPerStream = 2;
+constexpr size_t kQueuedFrames = 8;
+
+struct FrameQueue
+{
+    std::mutex mutex;
+    std::deque<std::shared_ptr<VideoData>> frames;
+    bool scheduled = false; // a delivery task is posted
+    unsigned long long dropped = 0;
+};
+
+FrameQueue& frameQueue()
+{
+    static FrameQueue* queue = new FrameQueue; // SDK threads may still call in at exit
+    return *queue;
+}
+
+// Renderer thread: hands the oldest queued frame to its page; the next one gets a task of its own.
+void deliverQueuedFrame()
+{
+    FrameQueue& queue = frameQueue();
+    std::shared_ptr<VideoData> frame;
+    bool more = false;
+    {
+        std::lock_guard<std::mutex> lock(queue.mutex);
+        if (!queue.frames.empty()) {
+            frame = std::move(queue.frames.front());
+            queue.frames.pop_front();
+        }
+        more = !queue.frames.empty();
+        queue.scheduled = more;
+    }
+    if (frame)
+        videoDataCallbackOnMain(frame);
+    // The next frame a millisecond later: a page that takes all its time for frames still gets its other work
+    // (WebKit handles its messages below the priority of posted tasks).
+    if (more)
+        CefPostDelayedTask(TID_RENDERER, base::Bind(&deliverQueuedFrame), 1);
 }
 
 void audioDataCallbackOnMain(std::shared_ptr<MediaData> data)
@@ -206,20 +250,58 @@ void appLogCommonCallbackOnMain(int coreId, int error, const std::string& text)
     }
 }
 
-// SDK threads: copy, post, touch nothing else.
+// SDK threads: copy, queue, touch nothing else.
 void videoDataCallback(
     int coreId, const char* type, const char* second, char* data, unsigned size, int width, int height, int last)
 {
-    auto frame = std::make_shared<VideoData>();
-    frame->coreId = coreId;
-    frame->type = textOf(type);
-    frame->second = textOf(second);
-    frame->bytes = copyData(data, size);
-    frame->size = frame->bytes ? size : 0;
-    frame->width = width;
-    frame->height = height;
-    frame->last = last;
-    CefPostTask(TID_RENDERER, base::Bind(&videoDataCallbackOnMain, frame));
+    FrameQueue& queue = frameQueue();
+    std::shared_ptr<VideoData> frame;
+    bool post = false;
+    unsigned long long dropped = 0;
+    {
+        std::lock_guard<std::mutex> lock(queue.mutex);
+        const std::string streamType = textOf(type);
+        const std::string streamSecond = textOf(second);
+        // The oldest frame of the same stream goes when the stream has its few queued, the oldest of all when
+        // the queue is full; its bytes take the new frame.
+        auto sameStream = [&](const std::shared_ptr<VideoData>& f) {
+            return f->coreId == coreId && f->type == streamType && f->second == streamSecond;
+        };
+        auto oldest = queue.frames.end();
+        if (std::count_if(queue.frames.begin(), queue.frames.end(), sameStream) >= kFramesPerStream)
+            oldest = std::find_if(queue.frames.begin(), queue.frames.end(), sameStream);
+        else if (queue.frames.size() >= kQueuedFrames)
+            oldest = queue.frames.begin();
+        if (oldest != queue.frames.end()) {
+            frame = *oldest;
+            queue.frames.erase(oldest);
+            dropped = ++queue.dropped;
+        } else {
+            frame = std::make_shared<VideoData>();
+        }
+        frame->coreId = coreId;
+        frame->type = streamType;
+        frame->second = streamSecond;
+        if (!frame->bytes || frame->capacity < size) {
+            std::free(frame->bytes);
+            frame->bytes = copyData(nullptr, size);
+            frame->capacity = frame->bytes ? size : 0;
+        }
+        if (frame->bytes && data && size)
+            std::memcpy(frame->bytes, data, size);
+        frame->size = frame->bytes ? size : 0;
+        frame->width = width;
+        frame->height = height;
+        frame->last = last;
+        queue.frames.push_back(frame);
+        post = !queue.scheduled;
+        queue.scheduled = true;
+    }
+    // One line at each power of two: the count stays visible without a line per frame.
+    if (dropped && (dropped & (dropped - 1)) == 0)
+        pelto::Util::log("video frames dropped for a slow page: %llu", dropped);
+    if (post)
+        CefPostTask(TID_RENDERER, base::Bind(&deliverQueuedFrame));
 }
 
 void audioDataCallback(int coreId, const char* type, const char* second, char* data, unsigned size, unsigned volume)
@@ -279,7 +361,11 @@ void registerFunction(const char* name, Args arguments, CefRefPtr<CefV8Value> Or
         return;
     }
     const int coreId = intArgument(arguments, 0);
-    g_mapCoreId2Callback[coreId].*kind = arguments[1];
+    OrvaleCallback& record = g_mapCoreId2Callback[coreId];
+    record.*kind = arguments[1];
+    // The registering page owns the record until initCore names the page of the core.
+    if (!record.context)
+        record.context = CefV8Context::GetCurrentContext();
     (OrvaleProxy::getInstance()->*registration)(coreId, callback);
 }
 
@@ -364,10 +450,12 @@ bool MyV8Handler::onCallSendAudioData(
         pelto::Util::error("sendAudioData byte count < 0 %d", count);
         return false;
     }
-    audio_.reserve(static_cast<size_t>(count));
+    // The page's count, but never beyond the ArrayBuffer's own bytes.
+    const size_t wanted = std::min(static_cast<size_t>(count), arguments[1]->GetArrayBufferByteLength());
+    audio_.reserve(wanted);
     size_t copied = 0;
     if (audio_.data())
-        arguments[1]->GetArrayBufferData(audio_.data(), static_cast<size_t>(count), copied);
+        arguments[1]->GetArrayBufferData(audio_.data(), wanted, copied);
     OrvaleProxy::getInstance()->sendAudioData(
         coreId, audio_.data(), static_cast<unsigned>(copied), intArgument(arguments, 3));
     return false;

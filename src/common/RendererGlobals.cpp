@@ -5,7 +5,7 @@
 #include "EventLoop.h"
 
 std::map<CallbackKey, CallbackEntry> callback_map_;
-std::map<std::string, CefRefPtr<CefV8Value>> g_jsCallbackMap;
+std::map<std::string, CallbackEntry> g_jsCallbackMap;
 int g_coreId = 0;
 bool s_is1V1room = false;
 std::map<int, OrvaleCallback> g_mapCoreId2Callback;

@@ -17,8 +17,8 @@ using CallbackKey = std::pair<std::string, int>;
 using CallbackEntry = std::pair<CefRefPtr<CefV8Context>, CefRefPtr<CefV8Value>>;
 extern std::map<CallbackKey, CallbackEntry> callback_map_;
 
-// Callbacks registered through the cmd function "setCallback".
-extern std::map<std::string, CefRefPtr<CefV8Value>> g_jsCallbackMap;
+// Callbacks registered through the cmd function "setCallback", with the context that registered each.
+extern std::map<std::string, CallbackEntry> g_jsCallbackMap;
 
 // The classroom-SDK core of the last successful initCore, and whether a core runs in this renderer.
 extern int g_coreId;

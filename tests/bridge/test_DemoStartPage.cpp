@@ -68,7 +68,7 @@ TEST_F(DemoStartPage, SignsTheChildInGreetsByTheNameReadBackAndEntersTheWebClass
         EXPECT_EQ(text(cookies_[i], 1), expected[i].name);
         EXPECT_EQ(text(cookies_[i], 2), expected[i].value);
         if (expected[i].days < 0) {
-            EXPECT_EQ(cookies_[i]->GetArgumentList()->GetSize(), 3u) << expected[i].name;
+            EXPECT_EQ(cookies_[i]->GetArgumentList()->GetType(3), VTYPE_NULL) << expected[i].name;
         } else {
             EXPECT_EQ(cookies_[i]->GetArgumentList()->GetInt(3), expected[i].days) << expected[i].name;
         }

@@ -1,8 +1,10 @@
 #include "BridgeFixture.h"
+#include "ProcStatus.h"
 
 #include "orvale/OrvaleTestPicture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -218,6 +220,13 @@ TEST_P(OrvaleSdk, APageEntersTheRoomAndGetsTheTeachersFramesCorePerCore)
     const QString sent = QString("sendVideoData %1 500 1x1 %2").arg(id).arg(fnv(zeros.data(), zeros.size()));
     EXPECT_TRUE(waitFor([&] { return traced(sent) == 1; })) << sent.toStdString();
 
+    // An audio count far above the page's ArrayBuffer: the renderer's buffer stays the buffer's size.
+    const long long before = procFieldKb(channel_->processId(), "status", "VmSize");
+    js("Orvale.sendAudioData(" + std::to_string(id) + ", new ArrayBuffer(640), 2147483647, 1);");
+    const QString audio = QString("sendAudioData %1 640").arg(id);
+    EXPECT_TRUE(waitFor([&] { return !traceLines().filter(audio).isEmpty(); })) << audio.toStdString();
+    EXPECT_LT(procFieldKb(channel_->processId(), "status", "VmSize") - before, 512 * 1024) << "no 2 GiB buffer";
+
     // The SDK got the token; no log line or analytics copy holds it.
     EXPECT_EQ(traceLines().filter("startRoom").filter("s3cret").size(), 1);
     EXPECT_TRUE(waitFor([&] { return events("bridge_first_remote_video", "320x240") == 1; }));
@@ -358,3 +367,27 @@ TEST_P(OrvaleSdk, TheMainFramesNavigationEndsTheCoresOnceAndOpenClassV2EndsThemF
 }
 
 LUMO_BOTH_BACKENDS(OrvaleSdk);
+
+TEST_P(OrvaleSdk, FramesForASlowPageKeepOnlyTheNewestFewAndThePageStaysAnswering)
+{
+    open(Frameworks::OurSdk, { { "frameIntervalMs", 1 }, { "teacherJoinMs", 0 } });
+    const int id = ask("NaBridge.cmd('makeCoreId')").toInt();
+    // Each frame takes the page 10 ms, ten times the SDK's interval.
+    js("setup(" + std::to_string(id) + "); S.last = [];" + "Orvale.registerVideoDataCallBack(" + std::to_string(id)
+        + ", function (type, second, buf, n, w, h, last) {"
+          "  var t = Date.now(); while (Date.now() - t < 10) {}"
+          "  S.last.push(last);"
+          "}); init("
+        + std::to_string(id) + "); Orvale.startRoom(" + std::to_string(id) + ", '{}');");
+    ASSERT_TRUE(waitForPage("S.last.length >= 100"));
+    // A page call waits behind a few frames only.
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(ask("1").toInt(), 1);
+    EXPECT_LT(timer.elapsed(), 1000);
+    const QJsonArray last = ask("S.last.slice(-20)").toArray();
+    const int gap = last.at(last.size() - 1).toInt() - last.at(0).toInt();
+    EXPECT_GT(gap, 2 * (last.size() - 1)) << "frames in between were dropped, the newest kept";
+    EXPECT_TRUE(waitFor([&] { return logCount("video frames dropped for a slow page") > 0; }));
+    js("Orvale.stopRoom(" + std::to_string(id) + "); Orvale.destroyCore(" + std::to_string(id) + ");");
+}

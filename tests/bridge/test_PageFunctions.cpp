@@ -65,12 +65,14 @@ TEST_F(PageFunctions, CookieRequestsTakeRendererIdsAndAnswersReachTheirOwnFuncti
     for (auto& m : set)
         ASSERT_TRUE(m = take("msg_set_cookie"));
     EXPECT_EQ(set[0]->GetArgumentList()->GetInt(0), 1);
-    EXPECT_EQ(set[0]->GetArgumentList()->GetSize(), 4u);
     EXPECT_EQ(argText(set[0], 1), "uid");
     EXPECT_EQ(argText(set[0], 2), "42");
     EXPECT_EQ(set[0]->GetArgumentList()->GetInt(3), 7);
-    EXPECT_EQ(set[1]->GetArgumentList()->GetSize(), 3u);
-    EXPECT_EQ(set[2]->GetArgumentList()->GetSize(), 4u);
+    EXPECT_EQ(set[1]->GetArgumentList()->GetType(3), VTYPE_NULL) << "no time without a third argument";
+    // Each names the asking frame, whose cookies they are.
+    for (auto& m : set)
+        EXPECT_EQ(QString::fromStdString(argText(m, 4)), page_);
+    EXPECT_EQ(QString::fromStdString(argText(get, 1)), page_);
     EXPECT_EQ(set[2]->GetArgumentList()->GetInt(3), 0) << "the text 7 is no integer";
     EXPECT_TRUE(waitFor([&] { return events("render_onCallSetCookie", "uid") == 3; }));
     EXPECT_EQ(events("render_onCallSetCookie", "42"), 0) << "never the value";

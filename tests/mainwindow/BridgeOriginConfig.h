@@ -9,17 +9,20 @@
 
 #include <string>
 
-// The shipped configuration with one more origin whose pages get the renderer's bridge, in a folder of its own
+// The shipped configuration with one more origin (or two) whose pages get the renderer's bridge, in a folder of its own
 // that LUMO_RESOURCES_DIR names while this lives.
 class BridgeOriginConfig
 {
 public:
-    explicit BridgeOriginConfig(const std::string& origin)
+    explicit BridgeOriginConfig(const std::string& origin, const std::string& another = std::string())
     {
         QFile shipped(QStringLiteral(LUMO_SOURCE_DIR "/resources/config.json"));
         shipped.open(QIODevice::ReadOnly);
         QJsonObject config = QJsonDocument::fromJson(shipped.readAll()).object();
-        config["bridgeOrigins"] = QJsonArray { QString::fromStdString(origin) };
+        QJsonArray origins { QString::fromStdString(origin) };
+        if (!another.empty())
+            origins.append(QString::fromStdString(another));
+        config["bridgeOrigins"] = origins;
         QFile file(m_dir.filePath("config.json"));
         file.open(QIODevice::WriteOnly);
         file.write(QJsonDocument(config).toJson());

@@ -72,6 +72,19 @@ protected:
         macos::Keychain::setShared(m_previousKeychain);
     }
 
+    // Every log file of the main program, flushed first.
+    QByteArray readLogs() const
+    {
+        CLocalLog::ShareInstance()->flush();
+        QByteArray all;
+        for (const QFileInfo& f : QDir(home.logFolder()).entryInfoList({ "*.txt" }, QDir::Files)) {
+            QFile file(f.absoluteFilePath());
+            if (file.open(QIODevice::ReadOnly))
+                all += file.readAll();
+        }
+        return all;
+    }
+
     LocalServer server;
     std::unique_ptr<BridgeOriginConfig> bridge;
     CInterfaceCallbackImpl callback;
@@ -242,3 +255,65 @@ TEST_P(PlantedLinkTest, ASignInLeavesTheOutsideTargetAsItWasWithOneRefusalLine)
 
 INSTANTIATE_TEST_SUITE_P(Links, PlantedLinkTest, ::testing::ValuesIn(kPlanted),
     [](const ::testing::TestParamInfo<PlantedLink>& info) { return std::string(info.param.name); });
+
+TEST_F(PageSignInTest, PageLogLinesStayOneCappedLineAndTheLogFileRotatesAtItsCap)
+{
+    qputenv("LUMO_LOG_MAX_BYTES", "30000");
+    open("/log", R"(<html><head><title>Log</title><script>
+var big = 'y'.repeat(50 * 1024 * 1024);
+for (var i = 0; i < 6; ++i) NaBridge.log('x\nFORGED 12/27 00:00:00_000 --进入NA教室成功\r\n' + big);
+</script></head><body></body></html>)");
+    const QDir logs(home.logFolder());
+    EXPECT_TRUE(waitUntil([&] { return readLogs().count("FORGED") == 6; }, 30000)) << readLogs().count("FORGED");
+    qunsetenv("LUMO_LOG_MAX_BYTES");
+    const QByteArray all = readLogs();
+    EXPECT_EQ(all.count("x\\nFORGED 12/27 00:00:00_000 --进入NA教室成功\\r\\nyyy"), 6) << "inside the page's own line";
+    EXPECT_FALSE(all.contains("\nFORGED")) << "never a line of its own";
+    EXPECT_EQ(all.count("more bytes)"), 6);
+    const QFileInfoList files = logs.entryInfoList({ "*.txt" }, QDir::Files);
+    EXPECT_EQ(files.size(), 2) << "the full file moved aside once";
+    for (const QFileInfo& f : files)
+        EXPECT_LT(f.size(), 30000 + 6 * 9000) << f.fileName().toStdString();
+}
+
+TEST_F(PageSignInTest, ABridgedSubFrameOfAnotherOriginHasCookiesOfItsOwn)
+{
+    // On WebKit: frames that talk to each other.
+    if (!cefhost::WebViewContext::initialize())
+        GTEST_SKIP() << "no X11 display for WebKit";
+    CefSimplehandler::SetBrowserEngine("webkit");
+    struct EngineBack
+    {
+        ~EngineBack() { CefSimplehandler::SetBrowserEngine(std::string()); }
+    } engineBack;
+    // The frame's server under another host name of the loopback: cookies are kept per host.
+    LocalServer frameServer;
+    ASSERT_TRUE(frameServer.start());
+    const std::string frameOrigin = "http://localhost:" + std::to_string(frameServer.port());
+    bridge.reset(); // the old one puts its saved folder back
+    bridge = std::make_unique<BridgeOriginConfig>(server.baseUrl(), frameOrigin);
+    frameServer.setReply("GET", "/frame",
+        { 200, R"(<script>
+NaBridge.setCookie('who', 'frame', 0, function () {
+  NaBridge.getCookie(function (c) { parent.postMessage(JSON.stringify(c), '*'); });
+});
+</script>)",
+            { { "Content-Type", "text/html" } } });
+    std::string main = R"(<html><head><title>Main</title></head><body><script>
+addEventListener('message', function (e) { NaBridge.log('frame saw ' + e.data); });
+NaBridge.setCookie('mainOnly', '1', 0, function () {
+  NaBridge.getCookie(function (c) {
+    NaBridge.log('main saw ' + JSON.stringify(c));
+    var f = document.createElement('iframe');
+    f.src = 'FRAME/frame';
+    document.body.appendChild(f);
+  });
+});
+</script></body></html>)";
+    main.replace(main.find("FRAME"), 5, frameOrigin);
+    open("/main", main);
+    ASSERT_TRUE(waitUntil([&] { return readLogs().contains("frame saw"); }, 15000)) << readLogs().toStdString();
+    const QByteArray logs = readLogs();
+    EXPECT_TRUE(logs.contains("main saw {\"mainOnly\":\"1\"}")) << logs.toStdString();
+    EXPECT_TRUE(logs.contains("frame saw {\"who\":\"frame\"}")) << logs.toStdString();
+}

@@ -23,6 +23,14 @@ int intAt(CefRefPtr<CefListValue> args, size_t i)
     return args && i < args->GetSize() && args->GetType(i) == VTYPE_INT ? args->GetInt(i) : 0;
 }
 
+// Cookie messages name the asking frame's address at position i (a bridged sub-frame's own); without it, the
+// view's.
+std::string cookieUrl(const RouteTarget& target, CefRefPtr<CefListValue> args, size_t i)
+{
+    const std::string url = text(args, i);
+    return url.empty() ? target.url : url;
+}
+
 void reply(RouteTarget& target, CefRefPtr<CefProcessMessage> message)
 {
     if (target.reply)
@@ -110,15 +118,16 @@ std::map<std::string, MessageRoute> buildRoutes()
         const int id = intAt(a, 0);
         const std::string name = text(a, 1);
         const std::string value = text(a, 2);
-        CookieStore::shared().set(t.url, name, value, intAt(a, 3));
+        const std::string url = cookieUrl(t, a, 4);
+        CookieStore::shared().set(url, name, value, intAt(a, 3));
         reply(t, withId("msg_set_cookie", id));
-        t.delegate([&](CefBrowserDelegate* d) { d->OnWebSetCookie(name.c_str(), value.c_str(), t.url.c_str()); });
+        t.delegate([&](CefBrowserDelegate* d) { d->OnWebSetCookie(name.c_str(), value.c_str(), url.c_str()); });
         if (name == "studentId")
             sendStudentId(t, value);
     };
     routes["msg_get_cookie"] = [](RouteTarget& t, CefRefPtr<CefListValue> a) {
         CefRefPtr<CefDictionaryValue> cookies = CefDictionaryValue::Create();
-        for (const CookieStore::Cookie& c : CookieStore::shared().forUrl(t.url)) {
+        for (const CookieStore::Cookie& c : CookieStore::shared().forUrl(cookieUrl(t, a, 1))) {
             if (!cookies->HasKey(c.name)) // the longest path's cookie of a name wins
                 cookies->SetString(c.name, c.value);
         }
@@ -126,7 +135,8 @@ std::map<std::string, MessageRoute> buildRoutes()
         message->GetArgumentList()->SetDictionary(1, cookies);
         reply(t, message);
     };
-    routes["msg_clear_cookie"] = [](RouteTarget& t, CefRefPtr<CefListValue>) { CookieStore::shared().clear(t.url); };
+    routes["msg_clear_cookie"]
+        = [](RouteTarget& t, CefRefPtr<CefListValue> a) { CookieStore::shared().clear(cookieUrl(t, a, 1)); };
     routes["msg_logout"] = [](RouteTarget& t, CefRefPtr<CefListValue>) { sendStudentId(t, std::string()); };
     routes["msg_update_check"] = [](RouteTarget&, CefRefPtr<CefListValue> a) {
         Browla_UpdateCheckNewVersion(a && a->GetSize() > 1 && a->GetType(1) == VTYPE_BOOL && a->GetBool(1));

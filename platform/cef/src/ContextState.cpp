@@ -44,6 +44,7 @@ const char kBootstrap[] = R"JS((function (n, g) {
     loc.toString = function () { return n.href(); };
     Object.defineProperty(g, 'location', { get: function () { return loc; },
         set: function (u) { n.navigate(String(u)); }, enumerable: true });
+    Object.defineProperty(g, 'origin', { get: function () { return n.origin(); }, enumerable: true });
     var doc = {};
     Object.defineProperty(doc, 'title', { get: function () { return n.title(); },
         set: function (t) { n.setTitle(String(t)); }, enumerable: true });

@@ -2,6 +2,7 @@
 
 #include <QJSEngine>
 #include <QTimer>
+#include <QUrl>
 
 #include "ContextState.h"
 #include "PageFrame.h"
@@ -79,6 +80,22 @@ void PageBindings::fire(int id)
 QString PageBindings::href() const
 {
     return state_->frame() ? state_->frame()->url() : QString();
+}
+
+QString PageBindings::origin() const
+{
+    const QUrl url(href());
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("file"))
+        return QStringLiteral("file://");
+    if ((scheme != QLatin1String("http") && scheme != QLatin1String("https")) || url.host().isEmpty())
+        return QStringLiteral("null");
+    const int port = url.port();
+    const bool standard = port < 0 || port == (scheme == QLatin1String("https") ? 443 : 80);
+    QString host = url.host(QUrl::FullyEncoded);
+    if (host.contains(QLatin1Char(':')))
+        host = QLatin1Char('[') + host + QLatin1Char(']');
+    return scheme + QStringLiteral("://") + host + (standard ? QString() : QLatin1Char(':') + QString::number(port));
 }
 
 void PageBindings::navigate(const QString& url)

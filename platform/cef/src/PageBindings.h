@@ -23,6 +23,8 @@ public:
     Q_INVOKABLE int setTimer(const QJSValue& callback, double delayMs, bool repeat, const QJSValue& args);
     Q_INVOKABLE void clearTimer(int id);
     Q_INVOKABLE QString href() const;
+    // The document's origin as the web serializes it: "null" for documents without one.
+    Q_INVOKABLE QString origin() const;
     Q_INVOKABLE void navigate(const QString& url);
     Q_INVOKABLE void reload();
     Q_INVOKABLE QString title() const;

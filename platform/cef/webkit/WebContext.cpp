@@ -105,6 +105,12 @@ bool WebContext::Release() const
 void WebContext::release()
 {
     released_ = true;
+    // The page's functions hold their handlers, and a handler may hold this context and so the whole page: that
+    // cycle goes with the document. The handlers go after the loop (one may hold the last other reference).
+    std::vector<CefRefPtr<CefV8Handler>> handlers;
+    handlers.reserve(functions_.size());
+    for (Function* f : functions_)
+        handlers.push_back(std::move(f->handler));
 }
 
 void WebContext::prepare()

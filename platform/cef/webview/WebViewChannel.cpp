@@ -374,6 +374,9 @@ bool WebViewChannel::createBrowser(int browserId, const QString& url)
         webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
         webkit_settings_set_enable_2d_canvas_acceleration(settings, FALSE);
     }
+    // A document restored from the page cache would come back without a context of its own (no bridge): going
+    // back loads it anew.
+    webkit_settings_set_enable_page_cache(settings, FALSE);
     gtk_container_add(GTK_CONTAINER(v->window), GTK_WIDGET(v->view));
     g_signal_connect(v->view, "load-changed", G_CALLBACK(&Private::loadChanged), v);
     g_signal_connect(v->view, "load-failed", G_CALLBACK(&Private::loadFailed), v);
