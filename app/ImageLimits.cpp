@@ -1,0 +1,29 @@
+#include "ImageLimits.h"
+
+#include <QImageReader>
+
+QSize ImageLimits::headerSize(const QString& path)
+{
+    if (path.isEmpty())
+        return QSize();
+    QImageReader reader(path);
+    return reader.canRead() ? reader.size() : QSize();
+}
+
+bool ImageLimits::tooLarge(const QSize& size)
+{
+    return size.isValid() && qint64(size.width()) * qint64(size.height()) > MaxPixels;
+}
+
+QImage ImageLimits::read(const QString& path, const QSize& scaledTo)
+{
+    if (path.isEmpty())
+        return QImage();
+    QImageReader reader(path);
+    const QSize size = reader.canRead() ? reader.size() : QSize();
+    if (!size.isValid() || size.isEmpty() || tooLarge(size))
+        return QImage();
+    if (scaledTo.isValid() && !scaledTo.isEmpty())
+        reader.setScaledSize(scaledTo);
+    return reader.read();
+}
