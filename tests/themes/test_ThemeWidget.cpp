@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QUrlQuery>
 
 #include <atomic>
@@ -410,6 +412,39 @@ TEST_F(ThemeWidgetTest, CloseHidesAndKeepsTheState)
     EXPECT_EQ(picker->selectedThemeId(), 102);
     EXPECT_TRUE(tile(2)->pictureButton()->isChosen());
     EXPECT_TRUE(picker->nextPageButton()->isVisible());
+}
+
+// Few tabs spread over the row from edge to edge; 2,004 keep a readable width and the row scrolls.
+TEST_F(ThemeWidgetTest, TabsKeepAReadableWidthAndTheRowScrollsWhenTheyDoNotFit)
+{
+    makePicker();
+    QScrollArea* row = picker->categoryScrollArea();
+    ASSERT_NE(row, nullptr);
+    EXPECT_FALSE(row->horizontalScrollBar()->isVisible());
+    const QList<ThemeCategoryWidget*> two = picker->categoryTabs();
+    ASSERT_EQ(two.size(), 2);
+    EXPECT_EQ(two.first()->geometry().left(), 0);
+    EXPECT_EQ(two.last()->geometry().right(), row->viewport()->width() - 1);
+
+    picker.reset();
+    categories.clear();
+    for (int i = 0; i < 2004; ++i)
+        categories.append({ 1000 + i, QStringLiteral("类别%1").arg(i), QStringLiteral("Category %1").arg(i), {} });
+    makePicker();
+    row = picker->categoryScrollArea();
+    EXPECT_TRUE(row->horizontalScrollBar()->isVisible());
+    for (ThemeCategoryWidget* tab : picker->categoryTabs()) {
+        ASSERT_GE(tab->width(), ThemeWidget::MinTabWidth);
+        ASSERT_GE(tab->width(), tab->enNameLabel()->sizeHint().width());
+    }
+    ThemeCategoryWidget* last = picker->categoryTabs().last();
+    row->horizontalScrollBar()->setValue(row->horizontalScrollBar()->maximum());
+    QApplication::processEvents();
+    const QPoint lastInView = last->mapTo(row->viewport(), QPoint(0, 0));
+    EXPECT_GE(lastInView.x(), 0);
+    EXPECT_LE(lastInView.x() + last->width(), row->viewport()->width());
+    if (qEnvironmentVariableIsSet("LUMO_SHOTS_DIR"))
+        screen->grab().save(qEnvironmentVariable("LUMO_SHOTS_DIR") + "/skin_picker_many_tabs.png");
 }
 
 TEST_F(ThemeWidgetTest, WithoutCategoriesNothingIsAsked)
