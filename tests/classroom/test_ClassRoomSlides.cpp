@@ -3,13 +3,12 @@
 #include "CustomPPTWidget.h"
 #include "DisplayPPTInfoEvent.h"
 #include "DownloadThread.h"
-#include "HugePicture.h"
 #include "LocalServer.h"
 #include "PPTDownloadManager.h"
 #include "PPTDrawLineEvent.h"
+#include "TestPictures.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -68,17 +67,7 @@ protected:
         file.write(bytes);
     }
     // A small slide of one colour.
-    static QByteArray picture()
-    {
-        const QColor colour(0, 190, 0);
-        QImage image(160, 120, QImage::Format_RGB32);
-        image.fill(colour);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "JPG");
-        return bytes;
-    }
+    static QByteArray picture() { return pictureBytes(160, 120, QColor(0, 190, 0), "JPG"); }
     void serve(const QByteArray& bytes)
     {
         std::lock_guard<std::mutex> lock(bodyMutex);

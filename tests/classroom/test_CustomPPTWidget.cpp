@@ -1,6 +1,6 @@
 #include "CustomNoPPTWidget.h"
 #include "CustomPPTWidget.h"
-#include "HugePicture.h"
+#include "TestPictures.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,12 +1,10 @@
 // The cache root and its folders, the class information and the request address.
-#include "HugePicture.h"
 #include "LocalServer.h"
+#include "TestPictures.h"
 #include "ThemeFiles.h"
 #include "ThemeTestEnv.h"
 
-#include <QBuffer>
 #include <QElapsedTimer>
-#include <QImage>
 #include <QTemporaryDir>
 
 #include <QDir>
@@ -201,14 +199,8 @@ TEST(ThemeFileDownload, AHugePictureOrADrippingHostIsAFailedDownload)
     ::setenv("LUMO_TRANSFER_LOW_SPEED_MS", "300", 1);
     LocalServer server;
     ASSERT_TRUE(server.start());
-    QImage small(8, 8, QImage::Format_RGB32);
-    small.fill(Qt::red);
-    QByteArray smallPng;
-    QBuffer buffer(&smallPng);
-    buffer.open(QIODevice::WriteOnly);
-    small.save(&buffer, "PNG");
     LocalServer::Reply fine;
-    fine.body = smallPng.toStdString();
+    fine.body = pictureBytes(8, 8, Qt::red, "PNG").toStdString();
     server.setReply("GET", "/small.png", fine);
     LocalServer::Reply huge;
     huge.body = hugePng(12000, 12000).toStdString();

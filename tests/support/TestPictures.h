@@ -1,6 +1,21 @@
 #pragma once
+#include <QBuffer>
 #include <QByteArray>
+#include <QColor>
+#include <QImage>
 #include <QtEndian>
+
+// A picture of one colour, encoded as a server would send it ("PNG", "JPG").
+inline QByteArray pictureBytes(int width, int height, const QColor& colour, const char* format)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
 
 // A valid PNG of width x height black pixels (1-bit grey): a 12000 x 12000 picture in a few kilobytes, as a
 // hostile server would send one.
