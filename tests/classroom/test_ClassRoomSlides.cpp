@@ -3,6 +3,7 @@
 #include "CustomPPTWidget.h"
 #include "DisplayPPTInfoEvent.h"
 #include "DownloadThread.h"
+#include "GuiPace.h"
 #include "LocalServer.h"
 #include "PPTDownloadManager.h"
 #include "PPTDrawLineEvent.h"
@@ -10,14 +11,12 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QTimer>
 
 #include <mutex>
 
@@ -175,20 +174,12 @@ TEST_F(ClassRoomSlides, AHugeSlideShowsTheFailedStateAndTheReloadFetchesItAgain)
     ASSERT_TRUE(waitUntil([&] { return form()->PPTWidget->pptName() == name; }, 10000));
 
     // A timer of the GUI thread keeps firing within its interval while the page repaints.
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = 0, worstGap = 0;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        worstGap = qMax(worstGap, clock.elapsed() - last);
-        last = clock.elapsed();
-    });
-    ticker.start(20);
-    while (clock.elapsed() < 400) {
+    GuiPace pace;
+    while (pace.elapsed() < 400) {
         form()->PPTWidget->grab();
         QCoreApplication::processEvents();
     }
-    EXPECT_LT(worstGap, 200);
+    EXPECT_LT(pace.worstGap(), 200);
 
     ASSERT_TRUE(waitUntil([&] { return current() == form()->noPPTWidget; }, 5000));
     EXPECT_EQ(form()->noPPTWidget->m_errorLabel->text(), QString("课件加载失败"));
