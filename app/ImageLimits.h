@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -19,4 +20,6 @@ public:
     // The picture decoded once, at the size scaledTo when that is valid and not empty. Null when the
     // file reads as no picture, is above MaxPixels or does not decode whole.
     static QImage read(const QString& path, const QSize& scaledTo = QSize());
+    // The same for a picture held in memory.
+    static QImage fromData(const QByteArray& data);
 };
