@@ -186,6 +186,8 @@ TEST_F(ClassRoomSlides, AHugeSlideShowsTheFailedStateAndTheReloadFetchesItAgain)
     EXPECT_TRUE(form()->noPPTWidget->m_reloadButton->isEnabled());
     EXPECT_FALSE(QFileInfo::exists(name)) << "a page that cannot be shown is not kept";
     EXPECT_EQ(qosMessages("app_PPT_pictureNotShown").size(), 1);
+    if (qEnvironmentVariableIsSet("LUMO_SHOTS_DIR"))
+        room->grab().save(qEnvironmentVariable("LUMO_SHOTS_DIR") + "/classroom_huge_slide_failed.png");
 
     serve(picture());
     const std::size_t before = server.requests().size();
