@@ -17,6 +17,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 namespace {
 
@@ -79,6 +81,7 @@ ThemeWidget::ThemeWidget(QList<ThemeCategory> categories, QWidget* parent)
         "QScrollBar::add-page:horizontal,QScrollBar::sub-page:horizontal{background:rgba(0,0,0,10%);"
         "border-radius:4px;}"));
     m_categoryScroll->viewport()->setAutoFillBackground(false);
+    m_categoryScroll->viewport()->installEventFilter(this);
     auto* row = new QWidget();
     row->setObjectName(QStringLiteral("CategoryRow"));
     row->setAutoFillBackground(false);
@@ -276,6 +279,20 @@ void ThemeWidget::resizeEvent(QResizeEvent* event)
         tile->setFixedHeight(qMax(0, areaHeight / 2 - 20));
         tile->setFixedWidth(qMax(0, areaWidth / 4 - 20));
     }
+}
+
+bool ThemeWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    // The tab row has no vertical extent: an ordinary wheel turns it sideways.
+    if (watched == m_categoryScroll->viewport() && event->type() == QEvent::Wheel) {
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        const QPoint delta = wheel->angleDelta();
+        const int steps = qAbs(delta.y()) > qAbs(delta.x()) ? delta.y() : delta.x();
+        QScrollBar* bar = m_categoryScroll->horizontalScrollBar();
+        bar->setValue(bar->value() - steps * bar->singleStep() / 40);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ThemeWidget::makeTilesUnclickable()

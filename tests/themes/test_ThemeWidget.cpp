@@ -17,6 +17,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QUrlQuery>
+#include <QWheelEvent>
 
 #include <atomic>
 #include <chrono>
@@ -437,6 +438,12 @@ TEST_F(ThemeWidgetTest, TabsKeepAReadableWidthAndTheRowScrollsWhenTheyDoNotFit)
         ASSERT_GE(tab->width(), ThemeWidget::MinTabWidth);
         ASSERT_GE(tab->width(), tab->enNameLabel()->sizeHint().width());
     }
+    // A wheel over the tabs turns the row.
+    QWheelEvent wheel(QPointF(50, 50), QPointF(row->viewport()->mapToGlobal(QPoint(50, 50))), QPoint(), QPoint(0, -120),
+        Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(row->viewport(), &wheel);
+    EXPECT_GT(row->horizontalScrollBar()->value(), 0);
+
     ThemeCategoryWidget* last = picker->categoryTabs().last();
     row->horizontalScrollBar()->setValue(row->horizontalScrollBar()->maximum());
     QApplication::processEvents();
