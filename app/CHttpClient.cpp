@@ -1,5 +1,7 @@
 #include "CHttpClient.h"
 
+#include "TransferLimits.h"
+
 #include <curl/curl.h>
 
 #include <mutex>
@@ -12,12 +14,26 @@ void ensureCurlInitialised()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+struct Sink
+{
+    std::string* body;
+    size_t cap;
+    bool overflowed = false;
+};
+
 size_t onWrite(char* data, size_t size, size_t count, void* target)
 {
     if (!data || !target)
         return size_t(-1);
-    static_cast<std::string*>(target)->append(data, size * count);
-    return size * count;
+    Sink* sink = static_cast<Sink*>(target);
+    const size_t n = size * count;
+    if (sink->cap > 0 && sink->body->size() + n > sink->cap) {
+        // Ends the transfer with CURLE_WRITE_ERROR.
+        sink->overflowed = true;
+        return 0;
+    }
+    sink->body->append(data, n);
+    return n;
 }
 
 int onDebug(CURL*, curl_infotype, char*, size_t, void*)
@@ -40,7 +56,9 @@ bool FillCurlHeaderImpl(CURL* curl, const CHttpClient::Headers& headers, curl_sl
     return true;
 }
 
-CHttpClient::CHttpClient() = default;
+CHttpClient::CHttpClient()
+    : m_maxBodyBytes(size_t(TransferLimits::AnswerBodyCap))
+{ }
 
 int CHttpClient::Get(const std::string& url, Headers headers, std::string& response)
 {
@@ -61,6 +79,11 @@ int CHttpClient::Posts(
     const std::string& url, Headers headers, const std::string& body, std::string& response, const char* caPath)
 {
     return perform(url, headers, &body, response, caPath);
+}
+
+void CHttpClient::setMaxBodyBytes(size_t bytes)
+{
+    m_maxBodyBytes = bytes;
 }
 
 void CHttpClient::SetDebug(bool debug)
@@ -98,8 +121,11 @@ int CHttpClient::perform(
         // Sent as a C string: the body ends at its first zero byte.
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body->c_str());
     }
+    Sink sink { &response, m_maxBodyBytes };
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onWrite);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &response);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    if (m_maxBodyBytes > 0)
+        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(m_maxBodyBytes));
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -107,11 +133,15 @@ int CHttpClient::perform(
         curl_easy_setopt(curl, CURLOPT_CAINFO, caPath);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(m_connectTimeOut));
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, long(m_timeOut));
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, long(TransferLimits::LowSpeedBytesPerSecond));
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long((TransferLimits::lowSpeedWindowMs() + 999) / 1000));
     curl_slist* headerList = nullptr;
     FillCurlHeaderImpl(curl, headers, &headerList);
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
 
     const CURLcode code = curl_easy_perform(curl);
+    if (sink.overflowed || code == CURLE_FILESIZE_EXCEEDED)
+        response.clear(); // an answer that was cut is no answer
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     m_responseCode = status;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <map>
 #include <string>
 
@@ -21,6 +22,9 @@ public:
     int Posts(const std::string& url, Headers headers, const std::string& body, std::string& response,
         const char* caPath = nullptr);
 
+    // The largest body kept (TransferLimits::AnswerBodyCap unless set; 0 for none). A bigger answer ends the
+    // transfer with a write error or CURLE_FILESIZE_EXCEEDED and an empty response.
+    void setMaxBodyBytes(size_t bytes);
     void SetDebug(bool debug);
     void SetConnectTimeOut(int seconds);
     void setTimeOut(int seconds);
@@ -38,6 +42,7 @@ private:
     int m_connectTimeOut = 3;
     int m_timeOut = 3;
     long m_responseCode = 200;
+    size_t m_maxBodyBytes;
 };
 
 // Puts one "name:value" line per header on the handle, in name order; false for a null handle or list target.

@@ -123,6 +123,9 @@ void MVPClassWidget::onClassList(bool success, QList<MvpClassInfo> list)
 {
     if (!success) {
         qos("mvp_class_query", QStringLiteral("failed!"));
+        // Cards of an earlier answer stay; a screen without any says the list failed, and refresh is the way on.
+        if (m_cards.isEmpty())
+            showPanel(QStringLiteral("classListFailedWidget"), QStringLiteral("课程加载失败，请点击刷新重试"));
         return;
     }
     if (list.isEmpty()) {
@@ -167,10 +170,15 @@ void MVPClassWidget::initEmergencyClassWidget(QList<MvpClassInfo> list)
 void MVPClassWidget::noClassLayout()
 {
     qos("app_MVP_noClassLayout");
+    showPanel(QStringLiteral("noClassWidget"), QStringLiteral("快让爸爸妈妈帮忙约课吧～"));
+}
+
+void MVPClassWidget::showPanel(const QString& name, const QString& text)
+{
     if (m_noClass)
         m_noClass->deleteLater();
     m_noClass = new QWidget(this);
-    m_noClass->setObjectName(QStringLiteral("noClassWidget"));
+    m_noClass->setObjectName(name);
     m_noClass->setGeometry(0, 88, width(), height() - 88);
     auto* layout = new QVBoxLayout(m_noClass);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -186,7 +194,7 @@ void MVPClassWidget::noClassLayout()
     pictureRow->addStretch();
     layout->addLayout(pictureRow);
     layout->addSpacing(4);
-    auto* line = new QLabel(QStringLiteral("快让爸爸妈妈帮忙约课吧～"), m_noClass);
+    auto* line = new QLabel(text, m_noClass);
     line->setObjectName(QStringLiteral("label_noClassText"));
     line->setStyleSheet(QStringLiteral("font-size:20px;font-weight:400;color:#FFFFFF;"));
     layout->addWidget(line, 0, Qt::AlignHCenter);

@@ -36,6 +36,7 @@ public:
     const QList<SchedulePage*>& cards() const { return m_cards; }
     QPushButton* prePageButton() const { return m_prePage; }
     QPushButton* nextPageButton() const { return m_nextPage; }
+    // The no-class panel, or the failed-list panel (object name "classListFailedWidget").
     QWidget* noClassPanel() const { return m_noClass; }
     DialogChooseChild* chooser() const { return m_chooser; }
     DialogMVPNotice* notice() const { return m_notice; }
@@ -64,6 +65,8 @@ private:
     static void showButton(QPushButton* button, bool shown);
     void placeChooser();
     void placeNotice();
+    // Replaces the panel under the header by a picture over one line of text.
+    void showPanel(const QString& name, const QString& text);
 
     std::unique_ptr<Ui_MVPClassWidget> ui;
     QList<SchedulePage*> m_cards;

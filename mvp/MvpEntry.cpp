@@ -39,6 +39,19 @@ QString startUrl()
     return CConfigJson::ShareInstance()->url();
 }
 
+// What of an answer goes into the log: its start, and its size when it was longer.
+QString logPrefix(const std::string& body)
+{
+    constexpr size_t kShown = 256;
+    if (body.size() <= kShown)
+        return QString::fromStdString(body);
+    // Cut on a UTF-8 character boundary.
+    size_t n = kShown;
+    while (n > 0 && (static_cast<unsigned char>(body[n]) & 0xC0) == 0x80)
+        --n;
+    return QString::fromUtf8(body.data(), int(n)) + QStringLiteral("...(%1 bytes)").arg(body.size());
+}
+
 int codeOf(const QJsonObject& o)
 {
     const QJsonValue v = o.value(QLatin1String("code"));
@@ -651,9 +664,10 @@ void MvpEntry::classListTask()
     }
     long status = 0;
     const std::string body = get(requestUrl(QStringLiteral("mvpclass"), path), &status);
-    const QString text = QString::fromStdString(body);
+    const QString text = logPrefix(body);
     QList<MvpClassInfo> list;
-    if (body.empty()) {
+    // An error page is no class list, whatever it holds.
+    if (body.empty() || status != 200) {
         qos("app_queryClassInfo_error", QStringLiteral("request failed,httpcode=%1").arg(status));
         emit signal_MvpClassList(false, list);
         return;

@@ -1,5 +1,7 @@
 #include "PreThemePushbutton.h"
 
+#include "ImageLimits.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -33,6 +35,8 @@ void PreThemePushbutton::setPreThemeWidgetWH(int width, int height)
 void PreThemePushbutton::setPreThemeName(const QString& path)
 {
     m_imagePath = path;
+    m_picture = QPixmap();
+    m_pictureRead = false;
 }
 
 QSize PreThemePushbutton::pictureBox() const
@@ -80,7 +84,12 @@ void PreThemePushbutton::paintEvent(QPaintEvent* event)
         setFixedSize(box);
         return; // repaints at the new size
     }
-    const QPixmap picture(m_imagePath);
+    if (!m_pictureRead) {
+        // Read once per picture, not at every hover repaint.
+        m_picture = QPixmap::fromImage(ImageLimits::read(m_imagePath));
+        m_pictureRead = true;
+    }
+    const QPixmap& picture = m_picture;
     QPainter p(this);
     p.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::Antialiasing);
     const QRectF area = rect();

@@ -1,5 +1,6 @@
 #pragma once
 #include <QColor>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSize>
 
@@ -32,6 +33,8 @@ protected:
 
 private:
     QString m_imagePath;
+    QPixmap m_picture;
+    bool m_pictureRead = false;
     int m_width = 0;
     int m_height = 0;
     QColor m_color = Qt::white;

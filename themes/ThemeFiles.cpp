@@ -1,6 +1,8 @@
 #include "ThemeFiles.h"
 
+#include "ImageLimits.h"
 #include "ThemeManager.h"
+#include "TransferLimits.h"
 
 #include <QCryptographicHash>
 #include <QEventLoop>
@@ -75,6 +77,7 @@ ThemeFiles::Result ThemeFiles::download(const QString& url, const QString& tmpPa
     QNetworkRequest request { QUrl(url) };
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply* reply = manager.get(request);
+    TransferLimits::watch(reply);
     bool writeFailed = false;
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
         const QByteArray data = reply->readAll();
@@ -97,14 +100,16 @@ ThemeFiles::Result ThemeFiles::download(const QString& url, const QString& tmpPa
         return result;
     }
     const QByteArray rest = reply->readAll();
-    if (file.write(rest) != rest.size())
+    if (file.write(rest) != rest.size() || !file.flush())
         writeFailed = true;
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     result.error = static_cast<int>(reply->error());
     const bool good = result.status == 200 && reply->error() == QNetworkReply::NoError && !writeFailed;
     delete reply;
     file.close();
-    if (!good) {
+    // A skin image or photo whose header names a huge picture would freeze whoever shows it.
+    const bool huge = good && ImageLimits::tooLarge(ImageLimits::headerSize(tmpPath));
+    if (!good || huge) {
         file.remove();
         result.outcome = Outcome::Failed;
         return result;

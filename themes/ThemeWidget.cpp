@@ -16,6 +16,9 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 namespace {
 
@@ -63,14 +66,40 @@ ThemeWidget::ThemeWidget(QList<ThemeCategory> categories, QWidget* parent)
         m_themeCategoryWidgetList.append(tab);
     }
 
-    auto* tabRow = new QHBoxLayout(ui->CategoryWidget);
+    // The tabs spread over the row while they fit at a readable width; beyond that the row scrolls.
+    m_categoryScroll = new QScrollArea(ui->CategoryWidget);
+    m_categoryScroll->setObjectName(QStringLiteral("CategoryScrollArea"));
+    m_categoryScroll->setFrameShape(QFrame::NoFrame);
+    m_categoryScroll->setWidgetResizable(true);
+    m_categoryScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_categoryScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_categoryScroll->setStyleSheet(QStringLiteral(
+        "QScrollArea{background:transparent;}"
+        "QScrollBar:horizontal{height:8px;background:rgba(0,0,0,0%);margin:0px;}"
+        "QScrollBar::handle:horizontal{background:rgba(255,255,255,40%);border-radius:4px;min-width:40px;}"
+        "QScrollBar::add-line:horizontal,QScrollBar::sub-line:horizontal{width:0px;}"
+        "QScrollBar::add-page:horizontal,QScrollBar::sub-page:horizontal{background:rgba(0,0,0,10%);"
+        "border-radius:4px;}"));
+    m_categoryScroll->viewport()->setAutoFillBackground(false);
+    m_categoryScroll->viewport()->installEventFilter(this);
+    auto* row = new QWidget();
+    row->setObjectName(QStringLiteral("CategoryRow"));
+    row->setAutoFillBackground(false);
+    row->setStyleSheet(QStringLiteral("#CategoryRow{background:transparent;}"));
+    auto* tabRow = new QHBoxLayout(row);
     tabRow->setContentsMargins(0, 0, 0, 0);
     tabRow->setSpacing(0);
     for (int i = 0; i < m_themeCategoryWidgetList.size(); ++i) {
         if (i > 0)
             tabRow->addStretch();
-        tabRow->addWidget(m_themeCategoryWidgetList.at(i));
+        ThemeCategoryWidget* tab = m_themeCategoryWidgetList.at(i);
+        tab->setMinimumWidth(qMax(MinTabWidth, tab->minimumSizeHint().width() + 16));
+        tabRow->addWidget(tab);
     }
+    m_categoryScroll->setWidget(row);
+    auto* holder = new QHBoxLayout(ui->CategoryWidget);
+    holder->setContentsMargins(0, 0, 0, 0);
+    holder->addWidget(m_categoryScroll);
 
     auto* grid = new QGridLayout(ui->PreThemeWidget);
     grid->setHorizontalSpacing(10);
@@ -250,6 +279,20 @@ void ThemeWidget::resizeEvent(QResizeEvent* event)
         tile->setFixedHeight(qMax(0, areaHeight / 2 - 20));
         tile->setFixedWidth(qMax(0, areaWidth / 4 - 20));
     }
+}
+
+bool ThemeWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    // The tab row has no vertical extent: an ordinary wheel turns it sideways.
+    if (watched == m_categoryScroll->viewport() && event->type() == QEvent::Wheel) {
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        const QPoint delta = wheel->angleDelta();
+        const int steps = qAbs(delta.y()) > qAbs(delta.x()) ? delta.y() : delta.x();
+        QScrollBar* bar = m_categoryScroll->horizontalScrollBar();
+        bar->setValue(bar->value() - steps * bar->singleStep() / 40);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ThemeWidget::makeTilesUnclickable()

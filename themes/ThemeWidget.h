@@ -9,6 +9,7 @@
 class PageNavigation;
 class PreThemeWidget;
 class QPushButton;
+class QScrollArea;
 class ThemeCategoryWidget;
 class Ui_ThemeWidget;
 
@@ -23,6 +24,8 @@ public:
     ~ThemeWidget() override;
 
     static constexpr int TileCount = 8;
+    // The narrowest a category tab gets; more tabs than fit make the row scroll.
+    static constexpr int MinTabWidth = 100;
 
     // Observations.
     Ui_ThemeWidget* form() const { return ui; }
@@ -32,6 +35,7 @@ public:
     QPushButton* prePageButton() const { return m_btnPrePage; }
     QPushButton* nextPageButton() const { return m_btnNextPage; }
     PageNavigation* pageNavigation() const { return m_pageNavigation; }
+    QScrollArea* categoryScrollArea() const { return m_categoryScroll; }
     int currentCategoryId() const { return m_curCategoryId; }
     int currentPage() const { return m_curPage; }
     int selectedThemeId() const { return m_selectedThemeId; }
@@ -53,6 +57,7 @@ public slots:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void makeTilesUnclickable();
@@ -71,6 +76,7 @@ private:
     QPushButton* m_btnPrePage = nullptr;
     QPushButton* m_btnNextPage = nullptr;
     PageNavigation* m_pageNavigation = nullptr;
+    QScrollArea* m_categoryScroll = nullptr;
 
     // The page previews are accepted for: the category asked for last and the page its list brought; -1 while
     // a list is awaited.

@@ -126,6 +126,8 @@ void ChatBox::themeStyle(const QString& background)
 
 void ChatBox::addMessage(QString text, MemberRole role)
 {
+    // A line from outside may be of any length; laying out megabytes would stop the GUI thread.
+    text = ChatMessage::cutText(text);
     auto* message = new ChatMessage(this);
     message->setStudentPhoto(m_studentPhoto);
     message->setFixedWidth(m_chatList->width());

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QStaticText>
 #include <QTextOption>
 #include <QtMath>
 
@@ -41,6 +42,16 @@ QFont ChatMessage::labelFont()
     font.setPixelSize(12);
     font.setWeight(QFont::DemiBold); // weight 600
     return font;
+}
+
+QString ChatMessage::cutText(const QString& text)
+{
+    if (text.size() <= MaxChars)
+        return text;
+    int n = MaxChars;
+    if (text.at(n - 1).isHighSurrogate())
+        --n;
+    return text.left(n) + CutMark;
 }
 
 void ChatMessage::setStudentPhoto(bool boy)
@@ -82,6 +93,7 @@ QSize ChatMessage::fontRect(QString text, bool left)
 void ChatMessage::setText(QString text, QSize, User_Type type)
 {
     m_msg = std::move(text);
+    m_laidOut = QStaticText();
     m_userType = type;
     if (type == User_Me)
         m_rightAvatar->setPhotoName(QString::fromLatin1(m_boy ? ResourceNames::ChatBoy : ResourceNames::ChatGirl));
@@ -107,7 +119,17 @@ void ChatMessage::paintEvent(QPaintEvent* event)
     painter.drawRoundedRect(own ? m_rightBubble : m_leftBubble, 15, 15);
     painter.setPen(Qt::white);
     painter.setFont(m_font);
-    painter.drawText(QRectF(own ? m_rightText : m_leftText), m_msg, bubbleTextOption());
+    const QRect textRect = own ? m_rightText : m_leftText;
+    if (m_laidOut.text() != m_msg || m_laidOut.textWidth() != textRect.width()) {
+        // Laid out once for the text and its width, not at every paint.
+        m_laidOut.setTextFormat(Qt::PlainText);
+        m_laidOut.setTextOption(bubbleTextOption());
+        m_laidOut.setTextWidth(textRect.width());
+        m_laidOut.setText(m_msg);
+        m_laidOut.prepare(QTransform(), m_font);
+    }
+    const qreal top = textRect.top() + (textRect.height() - m_laidOut.size().height()) / 2;
+    painter.drawStaticText(QPointF(textRect.left(), top), m_laidOut);
     if (own)
         return;
     painter.setFont(labelFont());

@@ -2,6 +2,7 @@
 #include <QFont>
 #include <QRect>
 #include <QSize>
+#include <QStaticText>
 #include <QString>
 #include <QWidget>
 
@@ -28,6 +29,10 @@ public:
     void setText(QString text, QSize size, User_Type type);
 
     static constexpr int TextWidth = 170;
+    // The longest text a row shows; a longer one is cut there and ends in CutMark.
+    static constexpr int MaxChars = 2000;
+    static constexpr QChar CutMark = QChar(0x2026);
+    static QString cutText(const QString& text);
 
     // Observations.
     QString text() const { return m_msg; }
@@ -47,6 +52,7 @@ protected:
 
 private:
     QString m_msg;
+    QStaticText m_laidOut;
     User_Type m_userType = User_Me;
     int m_textWidth = TextWidth;
     QRect m_leftBubble;

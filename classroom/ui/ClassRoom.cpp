@@ -72,6 +72,7 @@ ClassRoom::ClassRoom(QWidget* parent)
     // The leave starts once: the button stays disabled for the life of the screen.
     connect(ui->btnLeaveRoom, &QPushButton::pressed, this, [this] { ui->btnLeaveRoom->setEnabled(false); });
     connect(ui->PPTWidget, &CustomPPTWidget::PPTLineToTeacher, this, &ClassRoom::onPPTLineToTeacher);
+    connect(ui->PPTWidget, &CustomPPTWidget::signal_slideLoadFailed, this, &ClassRoom::onSlideLoadFailed);
     connect(this, &ClassRoom::signal_getDeviceList, this, &ClassRoom::slot_getDeviceListInfo, Qt::DirectConnection);
     connect(this, &ClassRoom::signal_enterClassResult, this, &ClassRoom::slot_enterClassResult);
     connect(ui->noPPTWidget, &CustomNoPPTWidget::slot_ReloadPPTBtn, this, &ClassRoom::onReloadPPTBtn);

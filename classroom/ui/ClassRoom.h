@@ -251,6 +251,7 @@ public slots:
     // Slides.
     void onDisplayLoadedPPT(int pageIndex, QString docId, int slideCount, QString PPTName);
     void slot_PPTDownloadError(int pageIndex, QString docId, int slideCount);
+    void onSlideLoadFailed(QString PPTName);
     // Interactive courseware.
     void slot_dynamicCoursewareDCWContainerReady(CefView* view);
     void slot_dynamicCoursewareDBContainerCMDToOrvale(QString cmd);
@@ -436,6 +437,10 @@ private:
     int m_failedPageIndex = 0;
     QString m_failedDocId;
     int m_failedSlideCount = 0;
+    // The page asked for last.
+    QString m_slideDocId;
+    int m_slidePageIndex = 0;
+    int m_slideCount = 0;
     int m_pptShowType = 0;
     QPointer<QWidget> m_slideAreaPage;
     bool m_projectDemoShowing = false;

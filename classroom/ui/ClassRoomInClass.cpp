@@ -79,7 +79,7 @@ void ClassRoom::OnPartnerLeaveRoomEvent(QEvent* event)
 void ClassRoom::OnClassChatMsgInfoEvent(QEvent* event)
 {
     for (const ChatMsgData& message : static_cast<ChatMsgInfoEvent*>(event)->messages) {
-        qDebug().noquote() << "----------" << message.role << ", --msg--:" << message.msg;
+        qDebug().noquote() << "----------" << message.role << ", --msg--:" << message.msg.left(200);
         m_chatBox->addMessage(message.msg, static_cast<MemberRole>(message.role));
     }
     reportLog::qos(QStringLiteral("app_chat"), QStringLiteral("ChatMsgEvent"));

@@ -8,6 +8,7 @@
 #include "ClassRoomServiceGet.h"
 #include "DialogMessageBox.h"
 #include "DialogStartEffects.h"
+#include "ImageLimits.h"
 #include "LocalCameraDefaultWidget.h"
 #include "NetRequestData.h"
 #include "ParseJson.h"
@@ -20,7 +21,6 @@
 #include <QDebug>
 #include <QFile>
 #include <QNetworkReply>
-#include <QPixmap>
 #include <QPointer>
 
 namespace {
@@ -176,8 +176,9 @@ void savePhoto(QNetworkReply* reply, const char* name)
 {
     if (reply->error() != QNetworkReply::NoError || cachePath.isEmpty())
         return;
-    QPixmap photo;
-    if (photo.loadFromData(reply->readAll()))
+    // Refused by its header above the pixel limit, before any pixel is decoded.
+    const QImage photo = ImageLimits::fromData(reply->readAll());
+    if (!photo.isNull())
         photo.save(cachePath + QLatin1String(name));
 }
 

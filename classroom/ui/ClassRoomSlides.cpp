@@ -42,6 +42,9 @@ void ClassRoom::DisplayPPT(const QString& docId, int pageIndex, int slideCount)
         connect(m_pptDownloadManager, &PPTDownloadManager::signal_ManagerDownloadError, this,
             &ClassRoom::slot_PPTDownloadError, Qt::DirectConnection);
     }
+    m_slideDocId = docId;
+    m_slidePageIndex = pageIndex;
+    m_slideCount = slideCount;
     // A picture page always ends an interactive courseware view.
     QTimer::singleShot(0, this, &ClassRoom::destoryDynamicCoursewareWidget);
     if (PPTDownloadManager::IsFileExist(docId, pageIndex)) {
@@ -86,6 +89,20 @@ void ClassRoom::slot_PPTDownloadError(int pageIndex, QString docId, int slideCou
     m_failedDocId = docId;
     m_failedSlideCount = slideCount;
     reportLog::slotHit(QStringLiteral("PPTDownloadError"));
+}
+
+void ClassRoom::onSlideLoadFailed(QString PPTName)
+{
+    if (!m_pptDownloadManager || PPTName != PPTDownloadManager::GetPPTName(m_slideDocId, m_slidePageIndex))
+        return;
+    reportLog::qos(
+        QStringLiteral("app_PPT_pictureNotShown"), slideParams(m_slideDocId, m_slideCount, m_slidePageIndex));
+    // The page file is not kept: the reload fetches it again.
+    QFile::remove(PPTName);
+    m_awaitedPPTName = PPTName;
+    slot_PPTDownloadError(m_slidePageIndex, m_slideDocId, m_slideCount);
+    if (!m_projectDemoShowing)
+        ui->stackedPPTWidget->setCurrentWidget(ui->noPPTWidget);
 }
 
 void ClassRoom::OnPPTClearEvent(QEvent* event)

@@ -1,10 +1,13 @@
 #include "CustomPPTWidget.h"
 
+#include "ImageLimits.h"
+
 #include <QDebug>
 #include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 
 #include <cmath>
 
@@ -34,6 +37,15 @@ void CustomPPTWidget::setPPTWidgetWH(int w, int h)
 {
     m_areaWidth = w;
     m_areaHeight = h;
+}
+
+void CustomPPTWidget::setPPTName(const QString& path)
+{
+    m_pictureName = path;
+    m_slide = QPixmap();
+    m_slideSource = QSize();
+    m_slideChecked = false;
+    m_slideFailed = false;
 }
 
 void CustomPPTWidget::clearLines()
@@ -115,7 +127,11 @@ void CustomPPTWidget::mouseReleaseEvent(QMouseEvent* event)
 
 QRect CustomPPTWidget::pictureRect(const QString& path, int areaWidth, int areaHeight)
 {
-    const QSize size = path.isEmpty() ? QSize() : QImageReader(path).size();
+    return pictureRect(ImageLimits::headerSize(path), areaWidth, areaHeight);
+}
+
+QRect CustomPPTWidget::pictureRect(const QSize& size, int areaWidth, int areaHeight)
+{
     const float r = size.isValid() && size.height() > 0 ? float(size.width()) / float(size.height()) : NAN;
     // Compared in the quotient's own precision, so an exact 4:3 picture fills the area.
     constexpr float kFourThirds = 4.0f / 3.0f;
@@ -129,6 +145,37 @@ QRect CustomPPTWidget::pictureRect(const QString& path, int areaWidth, int areaH
     return QRect((areaWidth - w) / 2, (areaHeight - h) / 2, w, h);
 }
 
+bool CustomPPTWidget::prepareSlide(const QRect& slide)
+{
+    if (m_slideFailed)
+        return false;
+    if (!m_slide.isNull() && m_slideFor == slide.size())
+        return true;
+    if (slide.isEmpty())
+        return false;
+    const QImage image = ImageLimits::read(m_pictureName, slide.size());
+    ++m_slideDecodes;
+    if (image.isNull()) {
+        qDebug() << "CustomPPTWidget: the page's picture cannot be shown" << m_pictureName;
+        slideFailedNow();
+        return false;
+    }
+    m_slide = QPixmap::fromImage(image);
+    m_slideFor = slide.size();
+    return true;
+}
+
+void CustomPPTWidget::slideFailedNow()
+{
+    m_slideFailed = true;
+    m_slide = QPixmap();
+    // The owner changes pages on it, which must not happen inside a paint.
+    QTimer::singleShot(0, this, [this, name = m_pictureName] {
+        if (name == m_pictureName && m_slideFailed)
+            emit signal_slideLoadFailed(name);
+    });
+}
+
 void CustomPPTWidget::paintEvent(QPaintEvent* event)
 {
     Q_UNUSED(event);
@@ -139,11 +186,22 @@ void CustomPPTWidget::paintEvent(QPaintEvent* event)
     clip.addRoundedRect(QRectF(0, 0, width(), height()), 5, 5, Qt::RelativeSize);
     painter.setClipPath(clip, Qt::ReplaceClip);
 
-    const QRect slide = pictureRect(m_pictureName, m_areaWidth, m_areaHeight);
-    m_picture.load(QStringLiteral(":/new/icon/image/bg_blackboard.png"));
-    painter.drawPixmap(QRect(0, 0, m_areaWidth, m_areaHeight), m_picture);
-    if (!m_pictureName.isEmpty() && m_picture.load(m_pictureName))
-        painter.drawPixmap(slide, m_picture);
+    const QRect area(0, 0, m_areaWidth, m_areaHeight);
+    if (m_blackboard.size() != area.size() && !area.isEmpty())
+        m_blackboard = QPixmap::fromImage(QImage(QStringLiteral(":/new/icon/image/bg_blackboard.png"))
+                                              .scaled(area.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    painter.drawPixmap(area, m_blackboard);
+    if (!m_pictureName.isEmpty() && !m_slideFailed) {
+        if (!m_slideChecked) {
+            m_slideChecked = true;
+            m_slideSource = ImageLimits::headerSize(m_pictureName);
+            if (!m_slideSource.isValid() || ImageLimits::tooLarge(m_slideSource))
+                slideFailedNow();
+        }
+        const QRect slide = pictureRect(m_slideSource, m_areaWidth, m_areaHeight);
+        if (!m_slideFailed && prepareSlide(slide))
+            painter.drawPixmap(slide.topLeft(), m_slide);
+    }
 
     QPainter layer(&m_layer);
     layer.setRenderHint(QPainter::Antialiasing);

@@ -1,4 +1,5 @@
 #pragma once
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
@@ -18,4 +19,6 @@ protected:
 
 private:
     QString m_photoName;
+    QPixmap m_picture;
+    bool m_pictureRead = false;
 };

@@ -2,6 +2,7 @@
 
 #include "CConfigJson.h"
 #include "PPTDownloadManager.h"
+#include "TransferLimits.h"
 #include "reportLog.h"
 
 #include <QDebug>
@@ -189,7 +190,10 @@ void DownloadThread::downloadFileFromURL(const QString& url, const QString& page
         request.setSslConfiguration(ssl);
     }
     QPointer<QNetworkReply> reply = m_network->get(request);
-    connect(reply.data(), &QIODevice::readyRead, file, [file, reply] { file->write(reply->readAll()); });
+    // A host that stalls or drips fails like one that answers with an error.
+    TransferLimits::watch(reply.data());
+    m_writeFailed = false;
+    connect(reply.data(), &QIODevice::readyRead, file, [this, file, reply] { keep(file, reply->readAll()); });
     bool handled = false;
     connect(reply.data(), &QNetworkReply::finished, this, [this, reply, tmpFileName, file, &handled] {
         handled = true;
@@ -214,9 +218,20 @@ void DownloadThread::downloadFileFromURL(const QString& url, const QString& page
 void DownloadThread::replyFinished(QNetworkReply* reply, QString tmpFileName, QFile* file)
 {
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status == 200 && reply->error() == QNetworkReply::NoError) {
-        file->write(reply->readAll());
+    const bool good = status == 200 && reply->error() == QNetworkReply::NoError;
+    if (good) {
+        keep(file, reply->readAll());
+        if (!file->flush())
+            m_writeFailed = true;
         file->close();
+    }
+    if (good && m_writeFailed) {
+        // A page the disk did not take whole is no page: nothing of it stays.
+        reportLog::qos(QStringLiteral("app_PPT_downloadFileFromURL_writeFailed"),
+            QStringLiteral("tmpFileName: %1, error: %2").arg(tmpFileName, file->errorString()));
+        file->remove();
+        hostFailed();
+    } else if (good) {
         const QString pageFile = tmpFileName + QStringLiteral(".jpg");
         QFile::rename(tmpFileName, pageFile);
         m_pageIndex.store(m_pageIndex.load() + 1);
@@ -229,6 +244,12 @@ void DownloadThread::replyFinished(QNetworkReply* reply, QString tmpFileName, QF
         hostFailed();
     }
     reply->deleteLater();
+}
+
+void DownloadThread::keep(QFile* file, const QByteArray& data)
+{
+    if (!m_writeFailed && file->write(data) != data.size())
+        m_writeFailed = true;
 }
 
 void DownloadThread::hostFailed()

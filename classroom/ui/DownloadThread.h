@@ -7,6 +7,7 @@
 
 #include <atomic>
 
+class QByteArray;
 class QFile;
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -53,6 +54,8 @@ private:
     // The current host failed the current page: the next host, or the end of the run after the last one.
     void hostFailed();
     QString pageUrl() const;
+    // Appends data to the page's temporary file; a short write marks the page as failed.
+    void keep(QFile* file, const QByteArray& data);
 
     std::atomic<int> m_pageIndex { -1 };
     int m_slideCount = 0;
@@ -63,4 +66,5 @@ private:
     QString m_currentHost;
     int m_hostPosition = 0;
     QNetworkAccessManager* m_network = nullptr; // of the download thread, for one run
+    bool m_writeFailed = false; // of the page being fetched
 };

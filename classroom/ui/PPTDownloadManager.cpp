@@ -1,6 +1,7 @@
 #include "PPTDownloadManager.h"
 
 #include "DownloadThread.h"
+#include "ImageLimits.h"
 #include "PPTData.h"
 #include "ThemeManager.h"
 #include "reportLog.h"
@@ -65,7 +66,17 @@ QString PPTDownloadManager::GetPPTName(const QString& docId, int index)
 
 bool PPTDownloadManager::IsFileExist(const QString& docId, int index)
 {
-    return QFileInfo(GetPPTName(docId, index)).isFile();
+    const QString name = GetPPTName(docId, index);
+    const QFileInfo info(name);
+    if (!info.isFile())
+        return false;
+    const QSize picture = ImageLimits::headerSize(name);
+    if (info.size() > 0 && picture.isValid() && !ImageLimits::tooLarge(picture))
+        return true;
+    // A torn or foreign page is no page: it goes, so it is fetched again.
+    QFile::remove(name);
+    reportLog::qos(QStringLiteral("app_PPT_removeUnreadablePage"), QStringLiteral("PPTName: %1").arg(name));
+    return false;
 }
 
 void PPTDownloadManager::CreateDocIdFile(const QString& docId)

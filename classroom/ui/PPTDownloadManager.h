@@ -20,6 +20,8 @@ public:
     // name fetches and creates nothing.
     void StartDownloadPPT(int pageIndex, const QString& docId, int slideCount);
     static QString GetPPTName(const QString& docId, int index);
+    // True for a cached page whose picture header reads within the pixel limit; any other file of that name is
+    // removed, so the page is fetched again.
     static bool IsFileExist(const QString& docId, int index);
     void CreateDocIdFile(const QString& docId);
     // The next start restarts the loop at the requested page (after a page failed on every host).

@@ -8,6 +8,7 @@
 #include "SignallingTestSupport.h"
 #include "StarEvent.h"
 #include "TempHome.h"
+#include "TestPictures.h"
 #include "ThemeManager.h"
 #include "Ui_ClassRoom.h"
 
@@ -56,6 +57,7 @@ protected:
         QDir().mkpath(cachePath + "/PPT/" + docId);
         QFile picture(PPTDownloadManager::GetPPTName(docId, pageIndex));
         ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
+        picture.write(pictureBytes(40, 30, Qt::white, "JPG"));
         picture.close();
         DisplayPPTInfoEvent slide;
         slide.slide.docId = docId;

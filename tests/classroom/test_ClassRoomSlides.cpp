@@ -3,17 +3,22 @@
 #include "CustomPPTWidget.h"
 #include "DisplayPPTInfoEvent.h"
 #include "DownloadThread.h"
+#include "GuiPace.h"
 #include "LocalServer.h"
 #include "PPTDownloadManager.h"
 #include "PPTDrawLineEvent.h"
+#include "TestPictures.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+
+#include <mutex>
 
 using signallingtest::qosMessages;
 using signallingtest::waitUntil;
@@ -27,10 +32,11 @@ protected:
     {
         ClassRoomFixture::SetUp();
         ASSERT_TRUE(server.start());
-        server.setHandler("GET", "*", [this](const LocalServer::Request& r) {
+        server.setHandler("GET", "*", [this](const LocalServer::Request&) {
             LocalServer::Reply reply;
             reply.status = failing ? 500 : 200;
-            reply.body = "page " + r.path;
+            std::lock_guard<std::mutex> lock(bodyMutex);
+            reply.body = body;
             return reply;
         });
         DownloadThread::setExtraCaCertificates({ QString::fromStdString(server.caCertPath()) });
@@ -51,16 +57,34 @@ protected:
         event.slide.slideCount = count;
         QApplication::sendEvent(room.get(), &event);
     }
-    void cache(const QString& docId, int page)
+    void cache(const QString& docId, int page) { cache(docId, page, picture()); }
+    void cache(const QString& docId, int page, const QByteArray& bytes)
     {
         QDir().mkpath(cachePath + "/PPT/" + docId);
         QFile file(PPTDownloadManager::GetPPTName(docId, page));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    // A small slide of one colour.
+    static QByteArray picture() { return pictureBytes(160, 120, QColor(0, 190, 0), "JPG"); }
+    void serve(const QByteArray& bytes)
+    {
+        std::lock_guard<std::mutex> lock(bodyMutex);
+        body = bytes.toStdString();
+    }
+    // The slide page as it paints; true when its middle shows the served green.
+    bool showsGreenSlide()
+    {
+        const QColor middle = form()->PPTWidget->grab().toImage().pixel(
+            form()->PPTWidget->width() / 2, form()->PPTWidget->height() / 2);
+        return middle.green() > 150 && middle.red() < 80;
     }
     QWidget* current() const { return form()->stackedPPTWidget->currentWidget(); }
 
     LocalServer server { LocalServer::Scheme::Https };
     std::atomic<bool> failing { false };
+    std::mutex bodyMutex;
+    std::string body = picture().toStdString();
 };
 
 TEST_F(ClassRoomSlides, ACachedPageUnderTheProjectPictureOnlyUpdatesTheSlidePage)
@@ -111,6 +135,66 @@ TEST_F(ClassRoomSlides, AFailureShowsTheReloadButtonAndTheReloadStartsAgainFromT
     ASSERT_TRUE(
         waitUntil([&] { return form()->PPTWidget->pptName() == PPTDownloadManager::GetPPTName("doc", 1); }, 10000));
     EXPECT_EQ(server.requests().size(), before + 1);
+}
+
+TEST_F(ClassRoomSlides, ATornOrForeignCachedPageIsFetchedAgainAndShown)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+    };
+    room->resize(1280, 800);
+    for (const Case& c : { Case { "garbage", QByteArray(4096, 'x') }, Case { "empty", QByteArray() } }) {
+        SCOPED_TRACE(c.name);
+        const QString doc = c.name;
+        cache(doc, 1, c.bytes);
+        const std::size_t before = server.requests().size();
+        display(doc, 1, 1);
+        const QString name = PPTDownloadManager::GetPPTName(doc, 1);
+        ASSERT_TRUE(waitUntil([&] { return form()->PPTWidget->pptName() == name; }, 10000));
+        EXPECT_EQ(current(), form()->PPTWidget);
+        EXPECT_EQ(server.requests().size(), before + 1);
+        EXPECT_TRUE(showsGreenSlide());
+        EXPECT_FALSE(form()->PPTWidget->slideFailed());
+        QFile stored(name);
+        ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+        EXPECT_EQ(stored.readAll(), picture());
+    }
+}
+
+// A 12000 x 12000 picture of a few kilobytes from the slide host: the page shows its failed state, the GUI thread
+// keeps its pace, and the reload fetches the page again.
+TEST_F(ClassRoomSlides, AHugeSlideShowsTheFailedStateAndTheReloadFetchesItAgain)
+{
+    serve(hugePng(12000, 12000));
+    room->resize(1280, 800);
+    display("doc", 1, 1);
+    const QString name = PPTDownloadManager::GetPPTName("doc", 1);
+    ASSERT_TRUE(waitUntil([&] { return form()->PPTWidget->pptName() == name; }, 10000));
+
+    // A timer of the GUI thread keeps firing within its interval while the page repaints.
+    GuiPace pace;
+    while (pace.elapsed() < 400) {
+        form()->PPTWidget->grab();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_LT(pace.worstGap(), 200);
+
+    ASSERT_TRUE(waitUntil([&] { return current() == form()->noPPTWidget; }, 5000));
+    EXPECT_EQ(form()->noPPTWidget->m_errorLabel->text(), QString("课件加载失败"));
+    EXPECT_TRUE(form()->noPPTWidget->m_reloadButton->isEnabled());
+    EXPECT_FALSE(QFileInfo::exists(name)) << "a page that cannot be shown is not kept";
+    EXPECT_EQ(qosMessages("app_PPT_pictureNotShown").size(), 1);
+    if (qEnvironmentVariableIsSet("LUMO_SHOTS_DIR"))
+        room->grab().save(qEnvironmentVariable("LUMO_SHOTS_DIR") + "/classroom_huge_slide_failed.png");
+
+    serve(picture());
+    const std::size_t before = server.requests().size();
+    form()->noPPTWidget->m_reloadButton->click();
+    ASSERT_TRUE(waitUntil([&] { return current() == form()->PPTWidget; }, 10000));
+    EXPECT_EQ(server.requests().size(), before + 1);
+    EXPECT_TRUE(showsGreenSlide());
 }
 
 TEST_F(ClassRoomSlides, MissingOrUnsafeIdsAndDrawAndClearEvents)

@@ -1,7 +1,10 @@
 #include "CustomNoPPTWidget.h"
 #include "CustomPPTWidget.h"
+#include "TestPictures.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
@@ -128,6 +131,74 @@ TEST(CustomPPTWidget, TheSlideKeepsItsShapeCentredInTheArea)
     EXPECT_EQ(CustomPPTWidget::pictureRect(picture(400, 300), 800, 600), QRect(0, 0, 800, 600));
     EXPECT_EQ(CustomPPTWidget::pictureRect(picture(300, 400), 800, 600), QRect(175, 0, 450, 600));
     EXPECT_EQ(CustomPPTWidget::pictureRect(dir.path() + "/missing.jpg", 800, 600), QRect(0, 0, 800, 600));
+}
+
+TEST(CustomPPTWidget, ThePictureIsDecodedOncePerSizeNotAtEveryPaint)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/0.jpg";
+    QImage image(400, 300, QImage::Format_RGB32);
+    image.fill(QColor(0, 200, 0));
+    ASSERT_TRUE(image.save(path, "JPG"));
+    CustomPPTWidget widget;
+    widget.resize(640, 480);
+    widget.setPPTWidgetWH(640, 480);
+    widget.setPPTName(path);
+    for (int i = 0; i < 5; ++i)
+        widget.grab();
+    EXPECT_EQ(widget.slideDecodes(), 1);
+    EXPECT_FALSE(widget.slideFailed());
+    const QColor middle = widget.grab().toImage().pixel(320, 240);
+    EXPECT_GT(middle.green(), 150);
+    EXPECT_LT(middle.red(), 60);
+
+    widget.setPPTWidgetWH(320, 240);
+    widget.grab();
+    widget.grab();
+    EXPECT_EQ(widget.slideDecodes(), 2);
+    widget.setPPTName(path); // the same page again: its file may have changed
+    widget.grab();
+    EXPECT_EQ(widget.slideDecodes(), 3);
+}
+
+// A page that cannot be shown tells the owner once, after the paint, and costs no decoding at later paints.
+TEST(CustomPPTWidget, AHugeTornOrForeignPictureFailsOnceWithoutFreezingThePaint)
+{
+    QTemporaryDir dir;
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+    };
+    const std::vector<Case> cases = {
+        { "huge", hugePng(12000, 12000) },
+        { "garbage", QByteArray("<html>not a picture</html>") },
+        { "empty", QByteArray() },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.path() + "/" + c.name + ".jpg";
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+        CustomPPTWidget widget;
+        widget.resize(640, 480);
+        widget.setPPTWidgetWH(640, 480);
+        QSignalSpy failed(&widget, &CustomPPTWidget::signal_slideLoadFailed);
+        widget.setPPTName(path);
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < 10; ++i)
+            widget.grab();
+        EXPECT_LT(clock.elapsed(), 1000);
+        EXPECT_TRUE(widget.slideFailed());
+        EXPECT_EQ(widget.slideDecodes(), 0) << "refused by its header";
+        EXPECT_EQ(failed.size(), 0) << "never from inside a paint";
+        QCoreApplication::processEvents();
+        ASSERT_EQ(failed.size(), 1);
+        EXPECT_EQ(failed.first().at(0).toString(), path);
+    }
 }
 
 TEST(CustomNoPPTWidget, LoadingAfterAFailureKeepsTheReloadButton)

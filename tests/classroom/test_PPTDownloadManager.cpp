@@ -6,12 +6,15 @@
 #include "engine/SignallingTestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <set>
 
@@ -26,6 +29,7 @@ struct SlideHost
     LocalServer server { LocalServer::Scheme::Https };
     std::set<std::string> failing;
     int delayedPage = -1;
+    int drippingPage = -1;
 
     SlideHost()
     {
@@ -38,6 +42,10 @@ struct SlideHost
                 reply.status = 500;
             if (page == "slide-" + std::to_string(delayedPage) + ".jpg")
                 reply.delayMs = 20000; // cut short when the server stops
+            if (page == "slide-" + std::to_string(drippingPage) + ".jpg") {
+                reply.body.assign(4096, 'x');
+                reply.dripMs = 50; // 20 bytes a second
+            }
             return reply;
         });
     }
@@ -92,9 +100,9 @@ TEST_F(PPTDownloadTest, FetchesFromTheRequestedPageToTheLastSkippingCachedPages)
 {
     make(NA_CLASS_TYPE_DBY);
     QDir().mkpath(cachePath + "/PPT/doc");
-    QFile cached(PPTDownloadManager::GetPPTName("doc", 5));
-    ASSERT_TRUE(cached.open(QIODevice::WriteOnly));
-    cached.close();
+    QImage picture(4, 3, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    ASSERT_TRUE(picture.save(PPTDownloadManager::GetPPTName("doc", 5), "JPG"));
 
     manager->StartDownloadPPT(3, "doc", 10);
     ASSERT_TRUE(waitUntil([&] { return complete->size() == 7; }, 10000));
@@ -171,6 +179,43 @@ TEST_F(PPTDownloadTest, VendorLineMovesToTheSecondHostAndEndsOnItsFailureUntilTh
     EXPECT_EQ(first.paths().back(), vendorPath("doc", 3));
     EXPECT_EQ(second.paths().back(), vendorPath("doc", 4));
     EXPECT_EQ(errors->size(), 1);
+}
+
+// A host that drips its answer fails within the low-speed window, so the vendor line moves on to the next one.
+TEST_F(PPTDownloadTest, ADrippingHostFailsOverWithinItsTimeLimit)
+{
+    ::setenv("LUMO_TRANSFER_LOW_SPEED_MS", "300", 1);
+    make(NA_CLASS_TYPE_DBY);
+    first.drippingPage = 2;
+    QElapsedTimer clock;
+    clock.start();
+    manager->StartDownloadPPT(1, "doc", 2);
+    ASSERT_TRUE(waitUntil([&] { return complete->size() == 2; }, 10000));
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_EQ(first.paths(), (std::vector<std::string> { vendorPath("doc", 1), vendorPath("doc", 2) }));
+    EXPECT_EQ(second.paths(), std::vector<std::string> { vendorPath("doc", 2) });
+    EXPECT_EQ(qosMessages("app_PPT_domain_change").size(), 1);
+    EXPECT_EQ(errors->size(), 0);
+    ::unsetenv("LUMO_TRANSFER_LOW_SPEED_MS");
+}
+
+// The disk refuses the page (its temporary file is a full device): no success, nothing of it stays, the next host
+// is asked.
+TEST_F(PPTDownloadTest, APageTheDiskDidNotTakeIsAFailedDownload)
+{
+    make(NA_CLASS_TYPE_DBY);
+    QDir().mkpath(cachePath + "/PPT/doc");
+    ASSERT_TRUE(QFile::link("/dev/full", cachePath + "/PPT/doc/1"));
+    manager->StartDownloadPPT(1, "doc", 1);
+    ASSERT_TRUE(waitUntil([&] { return complete->size() == 1; }, 10000));
+    EXPECT_EQ(qosMessages("app_PPT_downloadFileFromURL_writeFailed").size(), 1);
+    EXPECT_EQ(qosMessages("app_PPT_download_success").size(), 1);
+    EXPECT_EQ(first.paths(), std::vector<std::string> { vendorPath("doc", 1) });
+    EXPECT_EQ(second.paths(), std::vector<std::string> { vendorPath("doc", 1) });
+    QFile page(PPTDownloadManager::GetPPTName("doc", 1));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    EXPECT_EQ(page.readAll(), QByteArray("image of /slides_pic/doc/slide-1.jpg"));
+    EXPECT_FALSE(QFileInfo(cachePath + "/PPT/doc/1").isSymLink());
 }
 
 TEST_F(PPTDownloadTest, OwnLineStopsAfterAsManyFailuresAsHosts)

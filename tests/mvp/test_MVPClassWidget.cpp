@@ -181,6 +181,21 @@ TEST_F(ClassListScreen, ListsFromTheServiceReplaceFailOrEmptyTheScreen)
     EXPECT_TRUE(first.isNull());
     EXPECT_EQ(screen->form()->stackedWidget->count(), 1);
 
+    // A failed list on a screen without cards says so; refresh is the way on.
+    make();
+    emit entry->signal_MvpClassList(false, {});
+    ASSERT_TRUE(waitUntil([&] { return screen->noClassPanel() != nullptr; }));
+    EXPECT_EQ(screen->noClassPanel()->objectName(), QStringLiteral("classListFailedWidget"));
+    auto* failedLine = screen->noClassPanel()->findChild<QLabel*>(QStringLiteral("label_noClassText"));
+    ASSERT_TRUE(failedLine);
+    EXPECT_EQ(failedLine->text(), QStringLiteral("课程加载失败，请点击刷新重试"));
+    EXPECT_TRUE(failedLine->isVisible());
+    if (qEnvironmentVariableIsSet("LUMO_SHOTS_DIR"))
+        screen->grab().save(qEnvironmentVariable("LUMO_SHOTS_DIR") + "/mvp_class_list_failed.png");
+    emit entry->signal_MvpClassList(true, classes(1));
+    ASSERT_TRUE(waitUntil([&] { return screen->cards().size() == 1; }));
+    EXPECT_FALSE(screen->noClassPanel());
+
     make();
     emit entry->signal_MvpClassList(true, {});
     ASSERT_TRUE(waitUntil([&] { return screen->noClassPanel() != nullptr; }));

@@ -2,6 +2,7 @@
 #include "MvpTestEnv.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QJsonObject>
 
 #include <atomic>
@@ -216,6 +217,40 @@ TEST_F(MvpTest, NothingRunsAfterShutdownAndPostsBeforeStartAreDropped)
     EXPECT_TRUE(m_server.requests().size() == after);
 }
 
+// A failing service that answers 20 MB at every opening: the log and the outbox take a line of their own size.
+TEST_F(MvpTest, AFailedClassListOfTwentyMegabytesLeavesOneShortLine)
+{
+    start();
+    LocalServer::Reply reply;
+    reply.status = 500;
+    reply.body.assign(20 * 1024 * 1024, 'e');
+    m_server.setReply("GET", kClassPath, reply);
+    std::mutex mutex;
+    int answers = 0;
+    bool success = true;
+    QObject::connect(
+        m_entry.get(), &MvpEntry::signal_MvpClassList, m_entry.get(),
+        [&](bool ok, QList<MvpClassInfo>) {
+            std::lock_guard<std::mutex> lock(mutex);
+            success = success && ok;
+            ++answers;
+        },
+        Qt::DirectConnection);
+    const qint64 before = QFileInfo(analyticsOutboxPath()).size();
+    for (int i = 0; i < 3; ++i)
+        m_entry->queryClassInfo();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            std::lock_guard<std::mutex> lock(mutex);
+            return answers == 3;
+        },
+        20000));
+    EXPECT_FALSE(success);
+    EXPECT_LT(QFileInfo(analyticsOutboxPath()).size() - before, 4096);
+    EXPECT_EQ(messagesOf("app_queryClassInfo_error"),
+        (QStringList { "request failed,httpcode=500", "request failed,httpcode=500", "request failed,httpcode=500" }));
+}
+
 TEST_F(MvpTest, ClassListReplies)
 {
     const qint64 ms = 1700000000123;
@@ -225,18 +260,25 @@ TEST_F(MvpTest, ClassListReplies)
         bool success;
         int count;
         const char* event; // null: none
+        int status = 200;
+        int repeat = 1; // of the body's last ten characters
     } cases[] = {
         { R"({"code":0,"data":[]})", true, 0, "class list failed,json data empty!" },
         { R"({"code":0,"data":[{}, 5, {"status":"x"}]})", true, 1, nullptr },
         { "", false, 0, "request failed,httpcode=200" },
         { "<html>", false, 0, "json parse error,result=<html>" },
         { R"({"code":3})", false, 0, R"(class list request failed,result={"code":3})" },
+        { R"({"code":0,"data":[{"classId":"1"}]})", false, 0, "request failed,httpcode=500", 500 },
+        { "<html>0123456789", false, 0, "json parse error,result=<html>0123456789", 200, 400 },
     };
     start();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body);
         LocalServer::Reply reply;
         reply.body = c.body;
+        for (int i = 1; i < c.repeat; ++i)
+            reply.body += reply.body.substr(reply.body.size() - 10);
+        reply.status = c.status;
         m_server.setReply("GET", kClassPath, reply);
         std::mutex mutex;
         bool done = false, success = !c.success;
@@ -260,7 +302,11 @@ TEST_F(MvpTest, ClassListReplies)
         EXPECT_EQ(success, c.success);
         EXPECT_EQ(list.size(), c.count);
         const QStringList errors = messagesOf("app_queryClassInfo_error").mid(before);
-        if (c.event)
+        if (c.event && c.repeat > 1)
+            EXPECT_EQ(errors,
+                QStringList { QString(c.event) + QString("0123456789").repeated(25).left(240)
+                    + QString("...(%1 bytes)").arg(reply.body.size()) });
+        else if (c.event)
             EXPECT_EQ(errors, QStringList { c.event });
         else
             EXPECT_TRUE(errors.isEmpty());

@@ -117,6 +117,33 @@ TEST(CHttpClient, TimeOutsAndRefusedConnections)
     EXPECT_EQ(client.responseCode(), 0);
 }
 
+// A service that answers without end: the body is cut off at the cap and nothing of it is handed back.
+TEST(CHttpClient, AnAnswerAboveTheBodyCapIsAFailedTransferWithAnEmptyBody)
+{
+    LocalServer server;
+    ASSERT_TRUE(server.start());
+    LocalServer::Reply big;
+    big.status = 500;
+    big.body.assign(20 * 1024 * 1024, 'e');
+    server.setReply("GET", "/big", big);
+    LocalServer::Reply fits;
+    fits.body.assign(2000, 'f');
+    server.setReply("GET", "/fits", fits);
+
+    CHttpClient client;
+    client.setTimeOut(20);
+    std::string body;
+    EXPECT_NE(client.Get(server.baseUrl() + "/big", {}, body), CURLE_OK);
+    EXPECT_TRUE(body.empty());
+    EXPECT_EQ(client.Get(server.baseUrl() + "/fits", {}, body), CURLE_OK);
+    EXPECT_EQ(body.size(), 2000u);
+
+    client.setMaxBodyBytes(1000);
+    body.clear();
+    EXPECT_NE(client.Get(server.baseUrl() + "/fits", {}, body), CURLE_OK);
+    EXPECT_TRUE(body.empty());
+}
+
 TEST(CHttpClient, TlsVerifiesThePeerAgainstTheGivenCa)
 {
     LocalServer server(LocalServer::Scheme::Https);

@@ -148,7 +148,20 @@ struct LocalServer::Impl
             else
                 res.set_header(header.first.c_str(), header.second);
         }
-        res.set_content(reply.body, contentType.c_str());
+        if (reply.dripMs <= 0) {
+            res.set_content(reply.body, contentType.c_str());
+            return;
+        }
+        const std::string body = reply.body;
+        const int dripMs = reply.dripMs;
+        res.set_content_provider(
+            body.size(), contentType.c_str(), [this, body, dripMs](size_t offset, size_t, httplib::DataSink& sink) {
+                std::unique_lock<std::mutex> lock(mutex);
+                if (stopCondition.wait_for(lock, std::chrono::milliseconds(dripMs), [this] { return stopping; }))
+                    return false;
+                lock.unlock();
+                return sink.write(body.data() + offset, 1);
+            });
     }
 };
 

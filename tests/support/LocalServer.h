@@ -28,6 +28,7 @@ public:
         std::map<std::string, std::string> headers;
         int delayMs = 0; // wait before answering (cut short when the server stops)
         bool closeWithoutAnswer = false; // close the connection without sending a single byte
+        int dripMs = 0; // send the head at once, then the body one byte every dripMs (cut short when stopping)
     };
 
     explicit LocalServer(Scheme scheme = Scheme::Http);

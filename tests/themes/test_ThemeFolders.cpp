@@ -1,11 +1,18 @@
 // The cache root and its folders, the class information and the request address.
+#include "LocalServer.h"
+#include "TestPictures.h"
 #include "ThemeFiles.h"
 #include "ThemeTestEnv.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+
+#include <cstdlib>
 
 using namespace themetest;
 
@@ -183,6 +190,47 @@ TEST(ThemeFileNames, ADownloadKeepsAnExistingFinalFileWhenItCannotMoveOntoIt)
     writeFile(tmp, "lost");
     EXPECT_FALSE(ThemeFiles::keepDownloaded(tmp, dir.path() + "/missing/a"));
     EXPECT_FALSE(QFileInfo::exists(tmp));
+}
+
+// Skin images and teacher photos come through here: a picture whose header names 12000 x 12000 pixels is not kept,
+// and a host that drips its answer fails within the low-speed window.
+TEST(ThemeFileDownload, AHugePictureOrADrippingHostIsAFailedDownload)
+{
+    ::setenv("LUMO_TRANSFER_LOW_SPEED_MS", "300", 1);
+    LocalServer server;
+    ASSERT_TRUE(server.start());
+    LocalServer::Reply fine;
+    fine.body = pictureBytes(8, 8, Qt::red, "PNG").toStdString();
+    server.setReply("GET", "/small.png", fine);
+    LocalServer::Reply huge;
+    huge.body = hugePng(12000, 12000).toStdString();
+    server.setReply("GET", "/huge.png", huge);
+    LocalServer::Reply drip;
+    drip.body.assign(4096, 'x');
+    drip.dripMs = 50;
+    server.setReply("GET", "/drip.png", drip);
+
+    QTemporaryDir dir;
+    struct Case
+    {
+        const char* path;
+        ThemeFiles::Outcome outcome;
+    };
+    for (const Case& c : { Case { "/small.png", ThemeFiles::Outcome::Stored },
+             Case { "/huge.png", ThemeFiles::Outcome::Failed }, Case { "/drip.png", ThemeFiles::Outcome::Failed } }) {
+        SCOPED_TRACE(c.path);
+        const QString tmp = dir.path() + "/tmp_a";
+        const QString final = dir.path() + "/a" + QString(c.path).mid(1);
+        QElapsedTimer clock;
+        clock.start();
+        const ThemeFiles::Result result
+            = ThemeFiles::download(QString::fromStdString(server.baseUrl()) + c.path, tmp, final);
+        EXPECT_LT(clock.elapsed(), 5000);
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_EQ(QFileInfo::exists(final), c.outcome == ThemeFiles::Outcome::Stored);
+        EXPECT_FALSE(QFileInfo::exists(tmp));
+    }
+    ::unsetenv("LUMO_TRANSFER_LOW_SPEED_MS");
 }
 
 TEST(ThemeCacheRoot, TheFirstInstanceTakesTheFrameworksCacheFolderWithForwardSlashes)

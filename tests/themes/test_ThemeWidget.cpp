@@ -14,7 +14,10 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QUrlQuery>
+#include <QWheelEvent>
 
 #include <atomic>
 #include <chrono>
@@ -410,6 +413,45 @@ TEST_F(ThemeWidgetTest, CloseHidesAndKeepsTheState)
     EXPECT_EQ(picker->selectedThemeId(), 102);
     EXPECT_TRUE(tile(2)->pictureButton()->isChosen());
     EXPECT_TRUE(picker->nextPageButton()->isVisible());
+}
+
+// Few tabs spread over the row from edge to edge; 2,004 keep a readable width and the row scrolls.
+TEST_F(ThemeWidgetTest, TabsKeepAReadableWidthAndTheRowScrollsWhenTheyDoNotFit)
+{
+    makePicker();
+    QScrollArea* row = picker->categoryScrollArea();
+    ASSERT_NE(row, nullptr);
+    EXPECT_FALSE(row->horizontalScrollBar()->isVisible());
+    const QList<ThemeCategoryWidget*> two = picker->categoryTabs();
+    ASSERT_EQ(two.size(), 2);
+    EXPECT_EQ(two.first()->geometry().left(), 0);
+    EXPECT_EQ(two.last()->geometry().right(), row->viewport()->width() - 1);
+
+    picker.reset();
+    categories.clear();
+    for (int i = 0; i < 2004; ++i)
+        categories.append({ 1000 + i, QStringLiteral("类别%1").arg(i), QStringLiteral("Category %1").arg(i), {} });
+    makePicker();
+    row = picker->categoryScrollArea();
+    EXPECT_TRUE(row->horizontalScrollBar()->isVisible());
+    for (ThemeCategoryWidget* tab : picker->categoryTabs()) {
+        ASSERT_GE(tab->width(), ThemeWidget::MinTabWidth);
+        ASSERT_GE(tab->width(), tab->enNameLabel()->sizeHint().width());
+    }
+    // A wheel over the tabs turns the row.
+    QWheelEvent wheel(QPointF(50, 50), QPointF(row->viewport()->mapToGlobal(QPoint(50, 50))), QPoint(), QPoint(0, -120),
+        Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(row->viewport(), &wheel);
+    EXPECT_GT(row->horizontalScrollBar()->value(), 0);
+
+    ThemeCategoryWidget* last = picker->categoryTabs().last();
+    row->horizontalScrollBar()->setValue(row->horizontalScrollBar()->maximum());
+    QApplication::processEvents();
+    const QPoint lastInView = last->mapTo(row->viewport(), QPoint(0, 0));
+    EXPECT_GE(lastInView.x(), 0);
+    EXPECT_LE(lastInView.x() + last->width(), row->viewport()->width());
+    if (qEnvironmentVariableIsSet("LUMO_SHOTS_DIR"))
+        screen->grab().save(qEnvironmentVariable("LUMO_SHOTS_DIR") + "/skin_picker_many_tabs.png");
 }
 
 TEST_F(ThemeWidgetTest, WithoutCategoriesNothingIsAsked)
