@@ -44,6 +44,19 @@ QString rotatedPath(const QString& path)
                                                    : rotated + QLatin1String(".1");
 }
 
+// Every line also goes to the debug output when LUMO_LOG_ECHO is 1; unset, only debug builds echo.
+bool echoWanted()
+{
+    const QByteArray echo = qgetenv("LUMO_LOG_ECHO");
+    if (!echo.isEmpty())
+        return echo == "1";
+#ifdef NDEBUG
+    return false;
+#else
+    return true;
+#endif
+}
+
 QString logFolder()
 {
     return QString("%1/Logs/%2").arg(QString::fromStdString(macos::libraryPath()), QStringLiteral("BRENZO"));
@@ -85,6 +98,7 @@ void CLocalLog::PureInstance()
 
 // The flush interval is 30 s; LUMO_LOG_FLUSH_MS (milliseconds, > 0) replaces it, read when the log is created.
 CLocalLog::CLocalLog()
+    : m_echo(echoWanted())
 {
     const QString folder = logFolder();
     if (CreateMutilDirImpl(folder)) {
@@ -122,7 +136,8 @@ void CLocalLog::log(const QString& text)
     line.reserve(LocalTimeStamp::kLength + text.size());
     line.append(QLatin1String(stamp, LocalTimeStamp::kLength));
     line.append(text);
-    qDebug().noquote() << line;
+    if (m_echo)
+        qDebug().noquote() << line;
     {
         QMutexLocker locker(&m_lock);
         m_queue.enqueue(line);

@@ -40,6 +40,7 @@ private:
 
     static CLocalLog* s_instance;
 
+    const bool m_echo; // each line also to the debug output
     std::atomic<bool> m_stop { false };
     std::atomic<bool> m_timerFlag { false };
     QMutex m_lock; // guards m_queue

@@ -1,5 +1,6 @@
 // The local log: what one log call costs its caller, and how many lines a second the writer thread gets into
-// the file. Runs in a temporary home; the debug echo of every line goes to a handler that drops it.
+// the file. Runs in a temporary home with the message handler the client has: where the log echoes its lines
+// (LUMO_LOG_ECHO=1, or a debug build), they go to this program's standard error.
 #include "CLocalLog.h"
 
 #include <QDateTime>
@@ -17,8 +18,6 @@ namespace {
 const QString kText = QStringLiteral("qos event_id=app_bench, msg=a line of ordinary length for the log");
 // "MM/dd hh:mm:ss_zzz " + text + "\r\n"
 const qint64 kLineBytes = 19 + kText.toUtf8().size() + 2;
-
-void dropMessages(QtMsgType, const QMessageLogContext&, const QString&) { }
 
 void BM_LogCall(benchmark::State& state)
 {
@@ -41,18 +40,28 @@ void setTz(const char* tz)
     tzset();
 }
 
-void logCallWithTz(benchmark::State& state, const char* tz)
+// The call with the zone and the echo setting given (null: unset), in a log made anew for them.
+void logCallWith(benchmark::State& state, const char* tz, const char* echo)
 {
     setTz(tz);
+    if (echo)
+        setenv("LUMO_LOG_ECHO", echo, 1);
+    CLocalLog::PureInstance();
     CLocalLog* log = CLocalLog::ShareInstance();
     for (auto _ : state)
         log->log(kText);
     log->flush();
     state.SetItemsProcessed(state.iterations());
+    unsetenv("LUMO_LOG_ECHO");
     setTz(nullptr);
+    CLocalLog::PureInstance();
+    CLocalLog::ShareInstance();
 }
-BENCHMARK_CAPTURE(logCallWithTz, TZ_unset, nullptr)->UseRealTime();
-BENCHMARK_CAPTURE(logCallWithTz, TZ_set, "Europe/Berlin")->UseRealTime();
+// As the client makes it: TZ unset, the echo as the build has it.
+BENCHMARK_CAPTURE(logCallWith, client, nullptr, nullptr)->UseRealTime();
+BENCHMARK_CAPTURE(logCallWith, TZ_set, "Europe/Berlin", nullptr)->UseRealTime();
+BENCHMARK_CAPTURE(logCallWith, TZ_set_no_echo, "Europe/Berlin", "0")->UseRealTime();
+BENCHMARK_CAPTURE(logCallWith, echo_to_stderr, nullptr, "1")->UseRealTime();
 
 // For comparison: the stamp as a conversion through QDateTime, which reads the zone again on every call when TZ
 // is unset.
@@ -105,7 +114,6 @@ int main(int argc, char** argv)
         return 1;
     setenv("HOME", home.path().toLocal8Bit().constData(), 1);
     setenv("XDG_STATE_HOME", (home.path() + "/.local/state").toLocal8Bit().constData(), 1);
-    qInstallMessageHandler(dropMessages);
     CLocalLog::ShareInstance(); // created once here: creation is not meant for several threads at once
 
     benchmark::Initialize(&argc, argv);

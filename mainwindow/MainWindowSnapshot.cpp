@@ -16,6 +16,7 @@
 #include <QUrl>
 #include <QWindow>
 
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -27,17 +28,14 @@ QRect MainWindow::captureRect(const QPoint& windowPos, qreal ratio, const QSize&
 QByteArray MainWindow::markerBytes(const QImage& image)
 {
     const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    const int rowBytes = rgb.width() * 3;
+    // Rows of the picture start on 4-byte boundaries: padded rows are copied one by one, others at once.
+    if (rgb.bytesPerLine() == rowBytes)
+        return QByteArray(reinterpret_cast<const char*>(rgb.constBits()), rowBytes * rgb.height());
     QByteArray out;
-    out.resize(rgb.width() * rgb.height() * 3);
-    char* p = out.data();
-    for (int y = 0; y < rgb.height(); ++y) {
-        for (int x = 0; x < rgb.width(); ++x) {
-            const QRgb c = rgb.pixel(x, y);
-            *p++ = char(qRed(c));
-            *p++ = char(qGreen(c));
-            *p++ = char(qBlue(c));
-        }
-    }
+    out.resize(rowBytes * rgb.height());
+    for (int y = 0; y < rgb.height(); ++y)
+        std::memcpy(out.data() + static_cast<ptrdiff_t>(y) * rowBytes, rgb.constScanLine(y), size_t(rowBytes));
     return out;
 }
 

@@ -1,6 +1,7 @@
 // The main program from its start to the first drawn page, and the memory of all its processes then, on both
 // backends: against the demo school, on the X server DISPLAY names (WebKit needs one; the script host runs there
-// too, so that both draw on the same kind of screen).
+// too, so that both draw on the same kind of screen). Beside it in the same run, its peers: a bare Qt window (to
+// its first paint) and a bare WebKitGTK page loading the same start page (to its load's end).
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -49,9 +50,16 @@ quint16 freePort()
     return probe.listen(QHostAddress::LocalHost) ? probe.serverPort() : 0;
 }
 
+enum class Program {
+    ScriptHost,
+    WebKit,
+    BareQtWindow,
+    BareWebKitPage,
+};
+
 void BM_StartToFirstDrawnPage(benchmark::State& state)
 {
-    const bool webkit = state.range(0) == 1;
+    const auto kind = static_cast<Program>(state.range(0));
     if (!std::getenv("DISPLAY")) {
         state.SkipWithError("no X11 display");
         return;
@@ -72,6 +80,13 @@ void BM_StartToFirstDrawnPage(benchmark::State& state)
     out.open(QIODevice::WriteOnly);
     out.write(QJsonDocument(config).toJson());
     out.close();
+    QString program = build + "/LumoVenxo.app/Contents/MacOS/LumoVenxo";
+    QStringList arguments;
+    if (kind == Program::BareQtWindow || kind == Program::BareWebKitPage) {
+        program
+            = build + (kind == Program::BareQtWindow ? "/bench/bench_bare_qt_window" : "/bench/bench_bare_webkit_page");
+        arguments << url;
+    }
     double totalMs = 0;
     long long totalKiB = 0;
     int runs = 0;
@@ -90,28 +105,28 @@ void BM_StartToFirstDrawnPage(benchmark::State& state)
         env.insert("LUMO_RESOURCES_DIR", home.path() + "/Resources");
         env.insert("LUMO_START_URL", url);
         env.insert("QT_QPA_PLATFORM", "xcb");
-        env.insert("LUMO_BROWSER_ENGINE", webkit ? "webkit" : "script");
-        QProcess program;
-        program.setProcessEnvironment(env);
-        program.setProcessChannelMode(QProcess::MergedChannels);
+        env.insert("LUMO_BROWSER_ENGINE", kind == Program::ScriptHost ? "script" : "webkit");
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::MergedChannels);
         QByteArray output;
         const QByteArray drawn = "--- \"" + url.toUtf8() + "\"";
         QElapsedTimer timer;
         timer.start();
-        program.start(build + "/LumoVenxo.app/Contents/MacOS/LumoVenxo", QStringList());
+        process.start(program, arguments);
         while (!output.contains(drawn) && timer.elapsed() < 60000) {
-            program.waitForReadyRead(20);
-            output += program.readAll();
+            process.waitForReadyRead(20);
+            output += process.readAll();
         }
         const double ms = timer.nsecsElapsed() / 1e6;
         state.SetIterationTime(ms / 1000);
         // Memory once the page settled.
         QThread::msleep(1500);
-        totalKiB += treeRssKiB(program.processId());
+        totalKiB += treeRssKiB(process.processId());
         totalMs += ms;
         ++runs;
-        program.terminate();
-        program.waitForFinished(15000);
+        process.terminate();
+        process.waitForFinished(15000);
     }
     state.counters["start_to_page_ms"] = runs ? totalMs / runs : 0;
     state.counters["memory_MiB"] = runs ? totalKiB / 1024.0 / runs : 0;
@@ -121,8 +136,16 @@ void BM_StartToFirstDrawnPage(benchmark::State& state)
 
 } // namespace
 
-// Argument 0: the script host, 1: WebKit.
-BENCHMARK(BM_StartToFirstDrawnPage)->Arg(0)->Arg(1)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Argument 0: the client on the script host, 1: the client on WebKit, 2: the bare Qt window, 3: the bare WebKitGTK
+// page.
+BENCHMARK(BM_StartToFirstDrawnPage)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

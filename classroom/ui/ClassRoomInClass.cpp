@@ -4,6 +4,7 @@
 #include "BoardPPTBroadcastEvent.h"
 #include "CCameraMaskWidget.h"
 #include "CLocalConfig.h"
+#include "CLocalLog.h"
 #include "ChatBox.h"
 #include "ChatMsgInfoEvent.h"
 #include "ClassRoomClock.h"
@@ -248,8 +249,11 @@ void ClassRoom::OnVideoDataCBEvent(QEvent* event)
         if (m_remoteVideoStatus == 3)
             ui->stackedWidgetRemoteVideo->setCurrentWidget(ui->remoteOpengl);
         draw(ui->remoteOpengl);
-        m_remoteCameraMaskWidget->show();
-        qDebug() << "------m_remoteCameraMaskWidget";
+        // The teacher's first frame, and the first after the cover was hidden, show the cover.
+        if (m_remoteCameraMaskWidget->isHidden()) {
+            m_remoteCameraMaskWidget->show();
+            CLocalLog::ShareInstance()->log("teacher video shown: %dx%d", frame->width, frame->height);
+        }
     } else if (frame->type == "CAPTURE_VIDEO_SETTING_DATA") {
         // The settings dialog's preview; dropped while the dialog is closed.
         if (m_deviceSetting)

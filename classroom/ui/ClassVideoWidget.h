@@ -6,6 +6,8 @@
 // Paints the newest video frame of one source (teacher, own preview, settings preview) inside a rounded
 // rectangle; black while it holds no frame. Frames change owner: the widget takes the producer's malloc'd buffer
 // and frees it when the next frame arrives, on ClearVideoFrame and on destruction.
+// A frame is converted once, on its first paint, and drawn once per frame or size into a picture of the widget's
+// size with the rounded corners cut out; paints in between only copy that picture.
 class ClassVideoWidget : public QWidget
 {
     Q_OBJECT
@@ -26,11 +28,13 @@ public:
     bool hasFrame() const { return m_yuv || m_rgb; }
     int paintCount() const { return m_paintCount; }
     int refusedCount() const { return m_refused; }
+    int convertCount() const { return m_convertCount; } // frames converted into a picture
+    int renderCount() const { return m_renderCount; } // pictures scaled and rounded into the widget's size
 
     // True when a frame of these sides fits in size bytes of the format (bytesPerPixelTimes2: 3 for I420, 6 for RGB).
     static bool frameFits(int width, int height, unsigned size, int bytesPerPixelTimes2);
-    // Converts an I420 picture into RGB888 rows of width * 3 bytes.
-    static void convertYuvToRgb(const unsigned char* yuv, int width, int height, unsigned char* rgb);
+    // Converts an I420 picture into an RGB32 picture of its size (which out must have).
+    static void convertYuvToRgb32(const unsigned char* yuv, int width, int height, QImage& out);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -38,6 +42,7 @@ protected:
 private:
     void releaseFrame();
     bool accept(char*& data, int width, int height, unsigned size, int bytesPerPixelTimes2);
+    void renderPicture();
 
     char* m_yuv = nullptr;
     int m_yuvSize = 0;
@@ -46,7 +51,13 @@ private:
     int m_width = 0;
     int m_height = 0;
     QSize m_round { 10, 10 };
-    QImage m_converted; // the YUV frame's RGB picture, reused across paints of one size
+    QImage m_picture; // the held frame as RGB32, reused while the frame size stays
+    QImage m_rendered; // what a paint copies: the picture (or black) at the widget's size, corners transparent
+    QImage m_mask; // the rounded rectangle's coverage at the widget's size
+    bool m_pictureStale = false; // a frame came that m_picture does not show yet
+    bool m_renderedStale = true; // m_rendered shows another frame, roundness or size
     int m_paintCount = 0;
     int m_refused = 0;
+    int m_convertCount = 0;
+    int m_renderCount = 0;
 };

@@ -295,6 +295,46 @@ TEST_F(LocalLogTest, ReleaseAndRecreateStartsAFreshFile)
     EXPECT_EQ(texts(first), QStringList { "first" });
 }
 
+QStringList g_echoed;
+
+void keepDebug(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type == QtDebugMsg)
+        g_echoed << text;
+}
+
+TEST_F(LocalLogTest, LinesGoToTheDebugOutputOnlyWhenAskedOrInDebugBuilds)
+{
+#ifdef NDEBUG
+    const bool byDefault = false;
+#else
+    const bool byDefault = true;
+#endif
+    const struct
+    {
+        const char* setting;
+        bool echoed;
+    } cases[] = { { nullptr, byDefault }, { "1", true }, { "0", false } };
+    qInstallMessageHandler(keepDebug);
+    for (const auto& c : cases) {
+        if (c.setting)
+            qputenv("LUMO_LOG_ECHO", c.setting);
+        else
+            qunsetenv("LUMO_LOG_ECHO");
+        g_echoed.clear();
+        CLocalLog::ShareInstance()->log(QString("a line"));
+        const QString path = CLocalLog::ShareInstance()->logPathFileName();
+        EXPECT_EQ(g_echoed.size(), c.echoed ? 1 : 0) << (c.setting ? c.setting : "unset");
+        if (c.echoed && !g_echoed.isEmpty()) {
+            EXPECT_EQ(kLine.match(g_echoed.first()).captured(1), "a line") << g_echoed.first().toStdString();
+        }
+        EXPECT_EQ(texts(path), QStringList { "a line" }); // the file gets it either way
+        CLocalLog::PureInstance();
+        QThread::msleep(2); // the next log's file has another name
+    }
+    qputenv("LUMO_LOG_ECHO", "1"); // as the test program has it
+}
+
 TEST_F(LocalLogTest, LogMadeWithoutEventDispatcherRunsNoTimer)
 {
     ScopedEnv interval("LUMO_LOG_FLUSH_MS", "5");

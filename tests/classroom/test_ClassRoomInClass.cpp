@@ -2,6 +2,7 @@
 #include "BoardPPTBroadcastEvent.h"
 #include "CCameraMaskWidget.h"
 #include "CLocalConfig.h"
+#include "CLocalLog.h"
 #include "ChatBox.h"
 #include "ChatMessage.h"
 #include "ChatMsgInfoEvent.h"
@@ -22,6 +23,7 @@
 #include "TeacherDeviceOpenCBEvent.h"
 #include "VideoDataCBEvent.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -48,6 +50,12 @@ void postFrame(ClassRoom* room, const char* type, bool ownLine)
     const std::vector<char> bytes(115200, 0x40);
     frame->copyFrame(bytes.data(), static_cast<unsigned>(bytes.size()));
     QCoreApplication::postEvent(room, frame);
+}
+
+int localLogCount(const QString& text)
+{
+    QFile file(CLocalLog::ShareInstance()->logPathFileName());
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).count(text) : -1;
 }
 
 void postTeacherDevice(ClassRoom* room, bool valid, bool open)
@@ -150,6 +158,7 @@ TEST_F(ClassRoomInClass, ChatMessagesBecomeRowsAndOneReportEach)
 
 TEST_F(ClassRoomInClass, OwnLineTeacherFramesAreWatched)
 {
+    CLocalLog::PureInstance(); // the log of this test's home, not one an earlier test left
     room->show();
     for (int i = 0; i < 100; ++i)
         postFrame(room.get(), "CAPTURE_VIDEO_REMOTE_DATA", true);
@@ -158,6 +167,7 @@ TEST_F(ClassRoomInClass, OwnLineTeacherFramesAreWatched)
     EXPECT_TRUE(form()->remoteOpengl->hasFrame());
     EXPECT_TRUE(room->remoteCameraMask()->isVisible());
     EXPECT_EQ(room->remoteVideoStatus(), 3);
+    EXPECT_EQ(localLogCount("teacher video shown: 320x240"), 1); // the first frame only
 
     // The watch (50 ms under the test clock) brings the placeholder back, through one connection only.
     ASSERT_TRUE(waitUntil([&] { return room->remoteVideoStatus() == 0; }));
@@ -166,6 +176,12 @@ TEST_F(ClassRoomInClass, OwnLineTeacherFramesAreWatched)
     EXPECT_EQ(form()->stackedWidgetRemoteVideo->currentWidget(), form()->remoteDefault);
     EXPECT_TRUE(room->remoteCameraMask()->isHidden());
     EXPECT_FALSE(room->remoteVideoWatchRunning());
+
+    // The teacher's picture coming back shows the cover again.
+    postFrame(room.get(), "CAPTURE_VIDEO_REMOTE_DATA", true);
+    deliverPosted();
+    EXPECT_TRUE(room->remoteCameraMask()->isVisible());
+    EXPECT_EQ(localLogCount("teacher video shown: 320x240"), 2);
 }
 
 TEST_F(ClassRoomInClass, VendorLineShowsTheTeacherOnlyWhileTheCameraIsOpen)

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -37,9 +38,35 @@ QColor centre(QWidget& widget)
     return paintWidget(widget).pixelColor(widget.width() / 2, widget.height() / 2);
 }
 
+// Equal within one step per channel.
+::testing::AssertionResult near(const QColor& got, const QColor& want)
+{
+    if (got.alpha() == want.alpha() && std::abs(got.red() - want.red()) <= 1
+        && std::abs(got.green() - want.green()) <= 1 && std::abs(got.blue() - want.blue()) <= 1)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "got rgba(" << got.red() << "," << got.green() << "," << got.blue() << ","
+                                         << got.alpha() << "), want rgba(" << want.red() << "," << want.green() << ","
+                                         << want.blue() << "," << want.alpha() << ")";
+}
+
+int truncatedClamped(double value)
+{
+    const int v = static_cast<int>(value);
+    return v < 0 ? 0 : (v > 255 ? 255 : v);
+}
+
 struct VideoWidgetTest : ::testing::Test
 {
     VideoWidgetTest() { widget.resize(320, 240); }
+    // The widget shown and painted with a uniform 320 x 240 frame.
+    void showFrame(unsigned char y, unsigned char u, unsigned char v)
+    {
+        widget.show();
+        QApplication::processEvents();
+        char* frame = uniformYuv(320, 240, y, u, v);
+        widget.DisplayVideoFrameYUV(frame, 320, 240, 115200);
+        QApplication::processEvents();
+    }
     ClassVideoWidget widget;
 };
 
@@ -74,8 +101,40 @@ TEST_F(VideoWidgetTest, UniformYuvFramesGiveTheirColour)
         char* frame = uniformYuv(320, 240, c.y, c.u, c.v);
         widget.DisplayVideoFrameYUV(frame, 320, 240, 320 * 240 * 3 / 2);
         EXPECT_EQ(frame, nullptr);
-        EXPECT_EQ(centre(widget), c.rgb) << c.y << "," << c.u << "," << c.v;
+        EXPECT_TRUE(near(centre(widget), c.rgb)) << c.y << "," << c.u << "," << c.v;
     }
+}
+
+TEST(VideoWidgetConversion, EveryChromaPairWithinOneOfTheFormulaInDoubles)
+{
+    // 512 x 512: each of the 256 x 256 chroma samples (U the column, V the row) under four lumas of its own.
+    constexpr int w = 512;
+    constexpr int h = 512;
+    std::vector<unsigned char> yuv(w * h * 3 / 2);
+    for (int row = 0; row < h; ++row)
+        for (int col = 0; col < w; ++col)
+            yuv[row * w + col] = static_cast<unsigned char>(row * 7 + col * 13);
+    for (int i = 0; i < w * h / 4; ++i) {
+        yuv[w * h + i] = static_cast<unsigned char>(i % 256);
+        yuv[w * h + w * h / 4 + i] = static_cast<unsigned char>(i / 256);
+    }
+    QImage out(w, h, QImage::Format_RGB32);
+    ClassVideoWidget::convertYuvToRgb32(yuv.data(), w, h, out);
+    int off = 0;
+    for (int row = 0; row < h; ++row) {
+        for (int col = 0; col < w; ++col) {
+            const double y = yuv[row * w + col];
+            const double cu = yuv[w * h + (row / 2) * (w / 2) + col / 2] - 128;
+            const double cv = yuv[w * h + w * h / 4 + (row / 2) * (w / 2) + col / 2] - 128;
+            const QColor want(truncatedClamped(y + 1.370705 * cv), truncatedClamped(y - 0.698001 * cv - 0.703125 * cu),
+                truncatedClamped(y + 1.732446 * cu));
+            const QColor got = out.pixelColor(col, row);
+            if (!near(got, want))
+                ADD_FAILURE() << col << "," << row << ": " << near(got, want).message();
+            off += got != want;
+        }
+    }
+    EXPECT_LT(off, w * h / 1000); // one step off only where the formula ends right on a whole number
 }
 
 TEST_F(VideoWidgetTest, ChromaSamplesCoverTwoByTwoPixels)
@@ -89,8 +148,8 @@ TEST_F(VideoWidgetTest, ChromaSamplesCoverTwoByTwoPixels)
     widget.DisplayVideoFrameYUV(frame, 8, 4, 48);
     const QImage out = paintWidget(widget);
     for (int row = 0; row < 4; ++row) {
-        EXPECT_EQ(out.pixelColor(3, row), QColor(198, 49, 100)) << row;
-        EXPECT_EQ(out.pixelColor(4, row), QColor(100, 100, 100)) << row;
+        EXPECT_TRUE(near(out.pixelColor(3, row), QColor(198, 49, 100))) << row;
+        EXPECT_TRUE(near(out.pixelColor(4, row), QColor(100, 100, 100))) << row;
     }
 }
 
@@ -143,11 +202,7 @@ TEST_F(VideoWidgetTest, ShortOrMisshapenFramesAreFreedUnshown)
 
 TEST_F(VideoWidgetTest, ClearSchedulesNoPaintAndTheNextPaintIsBlack)
 {
-    widget.show();
-    QApplication::processEvents();
-    char* frame = uniformYuv(320, 240, 100, 128, 128);
-    widget.DisplayVideoFrameYUV(frame, 320, 240, 115200);
-    QApplication::processEvents();
+    showFrame(100, 128, 128);
     const int paints = widget.paintCount();
     widget.ClearVideoFrame();
     QApplication::processEvents();
@@ -168,4 +223,31 @@ TEST_F(VideoWidgetTest, FramesBetweenTwoLoopPassesGiveOnePaint)
     QApplication::processEvents();
     EXPECT_EQ(widget.paintCount(), paints + 1);
     EXPECT_EQ(centre(widget), QColor(180, 180, 180));
+}
+
+TEST_F(VideoWidgetTest, RepaintsWithoutANewFrameOnlyCopyTheRenderedPicture)
+{
+    showFrame(100, 128, 200);
+    const int paints = widget.paintCount();
+    const int renders = widget.renderCount();
+    EXPECT_EQ(widget.convertCount(), 1);
+
+    // What an overlay's or a parent's repaint asks of the widget.
+    for (int i = 0; i < 3; ++i)
+        widget.repaint(QRect(100, 100, 40, 30));
+    EXPECT_EQ(widget.paintCount(), paints + 3);
+    EXPECT_EQ(widget.renderCount(), renders);
+    EXPECT_EQ(widget.convertCount(), 1);
+    EXPECT_TRUE(near(centre(widget), QColor(198, 49, 100)));
+
+    // A new size scales the held picture again without converting the frame again.
+    widget.resize(371, 279);
+    QApplication::processEvents();
+    EXPECT_EQ(widget.renderCount(), renders + 1);
+    EXPECT_EQ(widget.convertCount(), 1);
+    const QImage out = paintWidget(widget);
+    EXPECT_TRUE(near(out.pixelColor(185, 139), QColor(198, 49, 100)));
+    EXPECT_EQ(out.pixelColor(0, 0).alpha(), 0);
+    EXPECT_EQ(out.pixelColor(370, 278).alpha(), 0);
+    EXPECT_TRUE(near(out.pixelColor(2, 139), QColor(198, 49, 100)));
 }

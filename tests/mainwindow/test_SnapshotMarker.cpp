@@ -6,9 +6,11 @@
 
 #include "../support/LocalServer.h"
 
+#include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QMutex>
 #include <QRegularExpression>
 #include <QUrl>
@@ -121,6 +123,24 @@ TEST_F(SnapshotMarkerTest, MarkerIsRawRgbRowsInAPrivateFolderAndThePageGetsItsPa
         },
         5000))
         << lastTitle().toStdString();
+}
+
+TEST(SnapshotMarkerBytes, RowsOfEveryWidthComeWithoutTheirPadding)
+{
+    for (int width : { 3, 4, 5, 1440 }) {
+        QImage image(width, 3, QImage::Format_ARGB32);
+        QByteArray expected;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < width; ++x) {
+                const QColor c(x % 256, (x * 7 + y) % 256, (y * 31 + 5) % 256);
+                image.setPixelColor(x, y, c);
+                expected += char(c.red());
+                expected += char(c.green());
+                expected += char(c.blue());
+            }
+        }
+        EXPECT_EQ(MainWindow::markerBytes(image), expected) << width;
+    }
 }
 
 TEST_F(SnapshotMarkerTest, MarkerDoesNotFollowALinkPlantedInItsPlace)

@@ -12,6 +12,9 @@ int main(int argc, char** argv)
     // The private X server of scripts/test, for the WebKit runs (Qt itself stays offscreen).
     if (const char* display = std::getenv("LUMO_TEST_DISPLAY"))
         setenv("DISPLAY", display, 1);
+    // The log's lines also go to the debug output, as in debug builds: tests and the programs they start read them
+    // there.
+    setenv("LUMO_LOG_ECHO", "1", 0);
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }
