@@ -1,6 +1,7 @@
 // A bare WebKitGTK window, the peer of the client's pages in the benches: it loads one page in a window of the
 // given size, optionally with a script run at the start of each document (a stand-in for what the client's bridge
-// gives the page), prints "loaded <ms>" at the first finished load and quits after the given time.
+// gives the page), prints "loaded <ms>" at the first finished load and "--- \"<address>\"" to standard error at
+// every one, and quits after the given time (0: when it is ended).
 //   bench_bare_webkit URL SECONDS [--script FILE] [--size WxH] [--software]
 #include <chrono>
 #include <cstdio>
@@ -18,9 +19,13 @@ namespace {
 std::chrono::steady_clock::time_point g_start;
 bool g_loaded = false;
 
-void loadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer)
+void loadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer)
 {
-    if (event != WEBKIT_LOAD_FINISHED || g_loaded)
+    if (event != WEBKIT_LOAD_FINISHED)
+        return;
+    const char* uri = webkit_web_view_get_uri(view);
+    std::fprintf(stderr, "--- \"%s\"\n", uri ? uri : "");
+    if (g_loaded)
         return;
     g_loaded = true;
     const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g_start).count();
@@ -83,7 +88,8 @@ int main(int argc, char** argv)
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
     gtk_widget_show_all(window);
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), url);
-    g_timeout_add(static_cast<guint>(seconds * 1000), quit, nullptr);
+    if (seconds > 0)
+        g_timeout_add(static_cast<guint>(seconds * 1000), quit, nullptr);
     gtk_main();
     return 0;
 }

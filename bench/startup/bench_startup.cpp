@@ -83,9 +83,12 @@ void BM_StartToFirstDrawnPage(benchmark::State& state)
     QString program = build + "/LumoVenxo.app/Contents/MacOS/LumoVenxo";
     QStringList arguments;
     if (kind == Program::BareQtWindow || kind == Program::BareWebKitPage) {
-        program
-            = build + (kind == Program::BareQtWindow ? "/bench/bench_bare_qt_window" : "/bench/bench_bare_webkit_page");
+        program = build + (kind == Program::BareQtWindow ? "/bench/bench_bare_qt_window" : "/bench/bench_bare_webkit");
         arguments << url;
+        if (kind == Program::BareWebKitPage)
+            arguments << "0"
+                      << "--size"
+                      << "1440x900";
     }
     double totalMs = 0;
     long long totalKiB = 0;
