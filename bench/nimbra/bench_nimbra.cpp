@@ -1,6 +1,7 @@
 // Frames per second and latency of the teacher's 640x360 I420 frames from our real-time SDK's callback into an
 // AI-course page's video function registered through NaBridge.Quenta (the real helper on the script host), beside
-// the raw limit of copying the same 345,600 bytes (FrameBench.h). The SDK stamps each frame's stream id.
+// the raw limit of copying the same 345,600 bytes (FrameBench.h). The SDK stamps each frame's first bytes with its
+// time and number, so the page's count gives the frames dropped for it.
 #include "../FrameBench.h"
 
 #include <QCoreApplication>
@@ -12,7 +13,10 @@ const char kPage[] = R"(<script>
 var n = 0;
 function onVideo(f) {
   if (f.uid != "9001" || f.buffer.byteLength != 345600) return;
-  if (++n % 100 == 0) NaBridge.log(f.streamId + " " + n);
+  if (++n % 100 == 0) {
+    var stamp = new Float64Array(f.buffer, 0, 2);
+    NaBridge.log(stamp[0] + " " + n + " " + stamp[1]);
+  }
 }
 function start() {
   NaBridge.Quenta.RegisterCallBack(function (e) {});
@@ -23,11 +27,11 @@ function start() {
 function stop() { NaBridge.Quenta.CallNative("aiCourse/zov", JSON.stringify({ action: 0 }), null); }
 </script>)";
 
-// A bounded run: frames sent back to back queue up for the renderer thread, each a copy of its own.
+// Frames sent back to back wait in the helper's bounded queue; the page gets the newest.
 QByteArray scenario(const char* interval)
 {
     return QByteArray("{\"videoIntervalMs\":") + interval
-        + ",\"videoFrames\":4000,\"staticPicture\":true,\"stampFrames\":true,\"stepMs\":0,\"enterMs\":1,"
+        + ",\"staticPicture\":true,\"stampFrames\":true,\"stepMs\":0,\"enterMs\":1,"
           "\"teacherMs\":1,\"lessonMs\":600000}";
 }
 

@@ -1,6 +1,7 @@
 #include "MyV8Handler.h"
 
 #include "BridgeValues.h"
+#include "FrameQueue.h"
 #include "OrvaleProxy.h"
 #include "RendererGlobals.h"
 #include "util/JsonUtil.h"
@@ -13,9 +14,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <string>
 
 // Classroom SDK functions of the window object Orvale, and the SDK's callbacks on their way to the page.
@@ -81,67 +80,33 @@ CefRefPtr<CefV8Value> arrayBufferOf(const char* bytes, unsigned size)
     return CefV8Value::CreateArrayBufferFromBuffer(bytes, size);
 }
 
-void videoDataCallbackOnMain(std::shared_ptr<VideoData> data)
+void videoDataCallbackOnMain(const VideoData& data)
 {
-    OrvaleCallback* record = recordOf(data->coreId);
+    OrvaleCallback* record = recordOf(data.coreId);
     if (!record)
         return;
     callPage(record, record->video, [&] {
-        return CefV8ValueList { CefV8Value::CreateString(data->type), CefV8Value::CreateString(data->second),
-            arrayBufferOf(data->bytes, data->size), CefV8Value::CreateUInt(data->size),
-            CefV8Value::CreateInt(data->width), CefV8Value::CreateInt(data->height),
-            CefV8Value::CreateInt(data->last) };
+        return CefV8ValueList { CefV8Value::CreateString(data.type), CefV8Value::CreateString(data.second),
+            arrayBufferOf(data.bytes, data.size), CefV8Value::CreateUInt(data.size), CefV8Value::CreateInt(data.width),
+            CefV8Value::CreateInt(data.height), CefV8Value::CreateInt(data.last) };
     });
-    const std::string size = std::to_string(data->width) + "x" + std::to_string(data->height);
-    if (!record->firstLocalVideo && data->type == "CAPTURE_VIDEO_PREVIEW_DATA") {
+    const std::string size = std::to_string(data.width) + "x" + std::to_string(data.height);
+    if (!record->firstLocalVideo && data.type == "CAPTURE_VIDEO_PREVIEW_DATA") {
         util::sc("bridge_first_local_video", size);
         record->firstLocalVideo = true;
     }
-    if (!record->firstRemoteVideo && data->type == "CAPTURE_VIDEO_REMOTE_DATA") {
+    if (!record->firstRemoteVideo && data.type == "CAPTURE_VIDEO_REMOTE_DATA") {
         util::sc("bridge_first_remote_video", size);
         record->firstRemoteVideo = true;
     }
 }
 
-// Video frames waiting for the renderer thread: a few per stream (core, type, user), the newest kept.
-constexpr long kFramesPerStream = 2;
-constexpr size_t kQueuedFrames = 8;
-
-struct FrameQueue
+// Video frames waiting for the renderer thread: two per stream (core, type, user), eight in all, the newest kept.
+FrameQueue<VideoData>& frameQueue()
 {
-    std::mutex mutex;
-    std::deque<std::shared_ptr<VideoData>> frames;
-    bool scheduled = false; // a delivery task is posted
-    unsigned long long dropped = 0;
-};
-
-FrameQueue& frameQueue()
-{
-    static FrameQueue* queue = new FrameQueue; // SDK threads may still call in at exit
+    // SDK threads may still call in at exit.
+    static auto* queue = new FrameQueue<VideoData>("video", 2, 8, &videoDataCallbackOnMain);
     return *queue;
-}
-
-// Renderer thread: hands the oldest queued frame to its page; the next one gets a task of its own.
-void deliverQueuedFrame()
-{
-    FrameQueue& queue = frameQueue();
-    std::shared_ptr<VideoData> frame;
-    bool more = false;
-    {
-        std::lock_guard<std::mutex> lock(queue.mutex);
-        if (!queue.frames.empty()) {
-            frame = std::move(queue.frames.front());
-            queue.frames.pop_front();
-        }
-        more = !queue.frames.empty();
-        queue.scheduled = more;
-    }
-    if (frame)
-        videoDataCallbackOnMain(frame);
-    // The next frame a millisecond later: a page that takes all its time for frames still gets its other work
-    // (WebKit handles its messages below the priority of posted tasks).
-    if (more)
-        CefPostDelayedTask(TID_RENDERER, base::Bind(&deliverQueuedFrame), 1);
 }
 
 void audioDataCallbackOnMain(std::shared_ptr<MediaData> data)
@@ -254,54 +219,25 @@ void appLogCommonCallbackOnMain(int coreId, int error, const std::string& text)
 void videoDataCallback(
     int coreId, const char* type, const char* second, char* data, unsigned size, int width, int height, int last)
 {
-    FrameQueue& queue = frameQueue();
-    std::shared_ptr<VideoData> frame;
-    bool post = false;
-    unsigned long long dropped = 0;
-    {
-        std::lock_guard<std::mutex> lock(queue.mutex);
-        const std::string streamType = textOf(type);
-        const std::string streamSecond = textOf(second);
-        // The oldest frame of the same stream goes when the stream has its few queued, the oldest of all when
-        // the queue is full; its bytes take the new frame.
-        auto sameStream = [&](const std::shared_ptr<VideoData>& f) {
-            return f->coreId == coreId && f->type == streamType && f->second == streamSecond;
-        };
-        auto oldest = queue.frames.end();
-        if (std::count_if(queue.frames.begin(), queue.frames.end(), sameStream) >= kFramesPerStream)
-            oldest = std::find_if(queue.frames.begin(), queue.frames.end(), sameStream);
-        else if (queue.frames.size() >= kQueuedFrames)
-            oldest = queue.frames.begin();
-        if (oldest != queue.frames.end()) {
-            frame = *oldest;
-            queue.frames.erase(oldest);
-            dropped = ++queue.dropped;
-        } else {
-            frame = std::make_shared<VideoData>();
+    auto sameStream = [&](const VideoData& f) {
+        return f.coreId == coreId && f.type == (type ? type : "") && f.second == (second ? second : "");
+    };
+    frameQueue().push(sameStream, [&](VideoData& frame) {
+        frame.coreId = coreId;
+        frame.type.assign(type ? type : "");
+        frame.second.assign(second ? second : "");
+        if (!frame.bytes || frame.capacity < size) {
+            std::free(frame.bytes);
+            frame.bytes = copyData(nullptr, size);
+            frame.capacity = frame.bytes ? size : 0;
         }
-        frame->coreId = coreId;
-        frame->type = streamType;
-        frame->second = streamSecond;
-        if (!frame->bytes || frame->capacity < size) {
-            std::free(frame->bytes);
-            frame->bytes = copyData(nullptr, size);
-            frame->capacity = frame->bytes ? size : 0;
-        }
-        if (frame->bytes && data && size)
-            std::memcpy(frame->bytes, data, size);
-        frame->size = frame->bytes ? size : 0;
-        frame->width = width;
-        frame->height = height;
-        frame->last = last;
-        queue.frames.push_back(frame);
-        post = !queue.scheduled;
-        queue.scheduled = true;
-    }
-    // One line at each power of two: the count stays visible without a line per frame.
-    if (dropped && (dropped & (dropped - 1)) == 0)
-        pelto::Util::log("video frames dropped for a slow page: %llu", dropped);
-    if (post)
-        CefPostTask(TID_RENDERER, base::Bind(&deliverQueuedFrame));
+        if (frame.bytes && data && size)
+            std::memcpy(frame.bytes, data, size);
+        frame.size = frame.bytes ? size : 0;
+        frame.width = width;
+        frame.height = height;
+        frame.last = last;
+    });
 }
 
 void audioDataCallback(int coreId, const char* type, const char* second, char* data, unsigned size, unsigned volume)

@@ -4,10 +4,12 @@
 
 #include "orvale/OrvaleTestPicture.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include <cstdint>
 #include <set>
@@ -300,4 +302,75 @@ TEST_F(AiCourseMedia, TheDemoLessonPlaysItsSoundsAndCountsItsFrames)
     ASSERT_TRUE(waitFor([&] { return speaker().filter("/welldone-2.wav").size() >= 1; }, 20000))
         << speaker().join('\n').toStdString();
     EXPECT_EQ(speaker().filter("/welcome-1.wav").size(), 1);
+}
+
+namespace {
+
+// A page slower than the SDK: each video frame and audio block takes it 5 ms. It keeps the last ten frame numbers
+// of each stream (the SDK stamps them into the bytes) and shows them in the title every tenth call.
+const char kSlowPage[] = R"(<title>{}</title><script>
+var S = { video: [], preview: [], audio: [], calls: 0, ping: 0 };
+function t() { document.title = JSON.stringify(S); }
+function slow(list, f) {
+  var t0 = Date.now(); while (Date.now() - t0 < 5) {}
+  list.push(new Float64Array(f.buffer, 0, 2)[1]);
+  if (list.length > 10) list.shift();
+  if (++S.calls % 10 == 0) t();
+}
+function call(method, params) { NaBridge.Quenta.CallNative(method, JSON.stringify(params), null); }
+function start() {
+  NaBridge.Quenta.RegisterCallBack(function (e) {});
+  NaBridge.Quenta.RegisterVideoDataCallBack(function (f) {
+    slow(f.streamId.indexOf('_preview') > 0 ? S.preview : S.video, f);
+  });
+  NaBridge.Quenta.RegisterAudioDataCallBack(function (a) { slow(S.audio, a); });
+  call('aiCourse/zov', { action: 1, info: '{"roomId":"r1","token":"t","userId":5}' });
+  call('aiCourse/device', { action: 1, deviceId: '0' });
+}
+t(); start();
+</script>)";
+
+} // namespace
+
+class AiCourseMediaBackends : public AiCourseMedia, public ::testing::WithParamInterface<Backend>
+{
+protected:
+    Backend backend() const override { return GetParam(); }
+};
+
+LUMO_BOTH_BACKENDS(AiCourseMediaBackends);
+
+TEST_P(AiCourseMediaBackends, FramesForASlowPageKeepOnlyTheNewestFewPerStreamAndThePageStaysAnswering)
+{
+    open({ { "videoIntervalMs", 0 }, { "audioIntervalMs", 0 }, { "staticPicture", true }, { "stampFrames", true } },
+        "/aicourse", kSlowPage);
+    ASSERT_TRUE(waitState([](const QJsonObject& s) {
+        for (const char* stream : { "video", "preview", "audio" }) {
+            if (s[stream].toArray().size() < 10)
+                return false;
+        }
+        return true;
+    })) << titles_.last().toStdString();
+
+    // A page call waits behind a few frames only.
+    QElapsedTimer timer;
+    timer.start();
+    js("S.ping = 1; t();");
+    ASSERT_TRUE(waitState([](const QJsonObject& s) { return s["ping"].toInt() == 1; }));
+    EXPECT_LT(timer.elapsed(), 1000);
+
+    // The teacher's video, the own camera's preview and the sound each get through, their frames in between dropped.
+    const QJsonObject s = state();
+    for (const char* stream : { "video", "preview", "audio" }) {
+        const QJsonArray last = s[stream].toArray();
+        const double gap = last.at(last.size() - 1).toDouble() - last.at(0).toDouble();
+        EXPECT_GT(gap, 2 * (last.size() - 1)) << stream << ": " << titles_.last().toStdString();
+    }
+    // The drop count is logged at each power of two.
+    ASSERT_TRUE(waitFor([&] { return logCount("AI course frames dropped for a slow page: ") >= 4; }));
+    QRegularExpressionMatchIterator lines
+        = QRegularExpression("AI course frames dropped for a slow page: (\\d+)").globalMatch(processLog());
+    for (qulonglong expected = 1; lines.hasNext(); expected *= 2)
+        EXPECT_EQ(lines.next().captured(1).toULongLong(), expected);
+    js("call('aiCourse/zov', { action: 0 });");
 }

@@ -31,6 +31,14 @@ NimbraText sdkText(const std::string& text)
     return reinterpret_cast<NimbraText>(text.c_str());
 }
 
+// The callback's time and the frame's number over the frame's first bytes.
+void stamp(unsigned char* bytes, size_t size, unsigned frame)
+{
+    const double values[2] = { static_cast<double>(monotonicNs()), static_cast<double>(frame) };
+    if (size >= sizeof values)
+        std::memcpy(bytes, values, sizeof values);
+}
+
 } // namespace
 
 NimbraMedia& NimbraMedia::instance()
@@ -194,7 +202,9 @@ void NimbraMedia::sendVideo(bool remote, const NimbraMediaScenario& s, const std
     }
     if (!cb)
         return;
-    const std::string stream = s.stampFrames ? std::to_string(monotonicNs()) : uid + (remote ? "_video" : "_preview");
+    const std::string stream = uid + (remote ? "_video" : "_preview");
+    if (s.stampFrames)
+        stamp(picture.data(), picture.size(), frame);
     cb(uidText, width, height, rotation, faces, picture.data(), length, sdkText(stream));
 }
 
@@ -213,7 +223,9 @@ void NimbraMedia::sendAudio(const NimbraMediaScenario& s)
         m_samples[2 * i + 1] = static_cast<unsigned char>((v >> 8) & 0xff);
     }
     int channels = 1, bytesPerSample = 2, volume = s.volume, length = static_cast<int>(m_samples.size());
-    const std::string stream = s.stampFrames ? std::to_string(monotonicNs()) : s.uid + "_audio";
+    const std::string stream = s.uid + "_audio";
+    if (s.stampFrames)
+        stamp(m_samples.data(), m_samples.size(), m_audioFrames);
     cb(s.uidMissing ? nullptr : sdkText(s.uid), kSampleRate, channels, bytesPerSample, volume, m_samples.data(), length,
         sdkText(stream));
 }

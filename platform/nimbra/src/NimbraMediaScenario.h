@@ -17,7 +17,9 @@ struct NimbraMediaScenario
     bool uidMissing = false; // "videoUid": null, frames come without a user id
     std::string uid = "9001"; // the teacher's frames
     int videoFrames = 0; // the teacher sends at most this many video frames (0: no limit)
-    bool stampFrames = false; // the stream id is the CLOCK_MONOTONIC time of the callback in nanoseconds
+    // The first 16 bytes of a frame are two doubles: the CLOCK_MONOTONIC time of the callback in nanoseconds and the
+    // frame's number (the stream ids stay the usual ones).
+    bool stampFrames = false;
     int volume = 60;
     bool deviceOpenFail = false; // "deviceOpen": "fail", the camera never opens
     int effectMs = 1000; // duration of an effect file that is no WAV file

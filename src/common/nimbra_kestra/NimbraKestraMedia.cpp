@@ -1,48 +1,61 @@
 #include "NimbraKestra.h"
 
+#include "FrameQueue.h"
 #include "NimbJsCtxGuard.h"
 #include "util/RenderUtil.h"
 
-#include <memory>
 #include <vector>
 
-// Video and audio frames of the room for the page's frame functions. The SDK's threads copy each frame once into
-// a task of its own; the renderer thread hands it to the page as an object with its own ArrayBuffer.
+// Video and audio frames of the room for the page's frame functions. The SDK's threads copy each frame into one
+// bounded queue (FrameQueue.h; one, so a backlog of both kinds is still handed over a millisecond apart); the
+// renderer thread hands it to the page as an object with its own ArrayBuffer. A stream is a kind and a user's
+// stream id (the teacher's video, the own camera's preview and the teacher's sound are three).
 
 namespace {
 
 struct FrameTask
 {
+    bool audio = false;
     std::string uid, streamId;
     int values[4]; // video: width, height, rotation, faces; audio: rate, channels, bytes per sample, volume
     std::vector<unsigned char> bytes;
 };
 
-std::shared_ptr<FrameTask> frameTask(
-    NimbraText uid, NimbraText streamId, int a, int b, int c, int d, const void* bytes, int length)
+void deliver(const FrameTask& t)
 {
-    auto task = std::make_shared<FrameTask>();
-    task->uid = uid ? reinterpret_cast<const char*>(uid) : "";
-    task->streamId = streamId ? reinterpret_cast<const char*>(streamId) : "";
-    task->values[0] = a;
-    task->values[1] = b;
-    task->values[2] = c;
-    task->values[3] = d;
-    if (bytes && length > 0) {
-        const auto* p = static_cast<const unsigned char*>(bytes);
-        task->bytes.assign(p, p + length);
-    }
-    return task;
+    if (t.audio)
+        AudioCallBackOnUI(t.uid, t.streamId, t.values[0], t.values[1], t.values[2], t.values[3], t.bytes);
+    else
+        VideoCallBackOnUI(t.uid, t.streamId, t.values[0], t.values[1], t.values[2], t.values[3], t.bytes);
 }
 
-void postVideo(
-    NimbraText uid, int width, int height, int rotation, int faces, const void* bytes, int length, NimbraText streamId)
+FrameQueue<FrameTask>& frameQueue()
 {
-    std::shared_ptr<FrameTask> task = frameTask(uid, streamId, width, height, rotation, faces, bytes, length);
-    PostToRenderer([task] {
-        VideoCallBackOnUI(
-            task->uid, task->streamId, task->values[0], task->values[1], task->values[2], task->values[3], task->bytes);
-    });
+    // SDK threads may still call in at exit.
+    static auto* queue = new FrameQueue<FrameTask>("AI course", 2, 8, &deliver);
+    return *queue;
+}
+
+void post(bool audio, NimbraText uid, NimbraText streamId, int a, int b, int c, int d, const void* bytes, int length)
+{
+    const char* user = uid ? reinterpret_cast<const char*>(uid) : "";
+    const char* stream = streamId ? reinterpret_cast<const char*>(streamId) : "";
+    frameQueue().push([&](const FrameTask& t) { return t.audio == audio && t.uid == user && t.streamId == stream; },
+        [&](FrameTask& task) {
+            task.audio = audio;
+            task.uid.assign(user);
+            task.streamId.assign(stream);
+            task.values[0] = a;
+            task.values[1] = b;
+            task.values[2] = c;
+            task.values[3] = d;
+            if (bytes && length > 0) {
+                const auto* p = static_cast<const unsigned char*>(bytes);
+                task.bytes.assign(p, p + length);
+            } else {
+                task.bytes.clear();
+            }
+        });
 }
 
 void set(CefRefPtr<CefV8Value> object, const char* key, CefRefPtr<CefV8Value> value)
@@ -66,13 +79,13 @@ CefRefPtr<CefV8Value> frameObject(
 void onRemoteVideoDataCallback(NimbraText userId, int& width, int& height, int& rotation, int& faces, const void* bytes,
     int& length, NimbraText streamId)
 {
-    postVideo(userId, width, height, rotation, faces, bytes, length, streamId);
+    post(false, userId, streamId, width, height, rotation, faces, bytes, length);
 }
 
 void onPreviewVideoDataCallback(NimbraText userId, int& width, int& height, int& rotation, int& faces,
     const void* bytes, int& length, NimbraText streamId)
 {
-    postVideo(userId, width, height, rotation, faces, bytes, length, streamId);
+    post(false, userId, streamId, width, height, rotation, faces, bytes, length);
 }
 
 // onPreviewsPreProcessCallback, the face engine's stickers in the preview picture, is in NimbraKestraFace.cpp.
@@ -80,12 +93,7 @@ void onPreviewVideoDataCallback(NimbraText userId, int& width, int& height, int&
 void onRemoteAudioDataCallback(NimbraText userId, int sampleRate, int& channels, int& bytesPerSample, int& volume,
     const void* bytes, int& length, NimbraText streamId)
 {
-    std::shared_ptr<FrameTask> task
-        = frameTask(userId, streamId, sampleRate, channels, bytesPerSample, volume, bytes, length);
-    PostToRenderer([task] {
-        AudioCallBackOnUI(
-            task->uid, task->streamId, task->values[0], task->values[1], task->values[2], task->values[3], task->bytes);
-    });
+    post(true, userId, streamId, sampleRate, channels, bytesPerSample, volume, bytes, length);
 }
 
 void VideoCallBackOnUI(const std::string& uid, const std::string& streamId, int width, int height, int rotation,
