@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 
 // Classroom SDK functions of the window object Orvale, and the SDK's callbacks on their way to the page.
@@ -64,6 +65,14 @@ OrvaleCallback* recordOf(int coreId)
     return it == g_mapCoreId2Callback.end() ? nullptr : &it->second;
 }
 
+// Cores the page destroyed (renderer thread): their frames still on the way or queued reach no page.
+std::set<int> g_destroyedCores;
+
+OrvaleCallback* mediaRecordOf(int coreId)
+{
+    return g_destroyedCores.count(coreId) ? nullptr : recordOf(coreId);
+}
+
 // Calls the page function of a record inside the record's context, without a receiver.
 void callPage(OrvaleCallback* record, CefRefPtr<CefV8Value> function, const std::function<CefV8ValueList()>& args)
 {
@@ -82,7 +91,7 @@ CefRefPtr<CefV8Value> arrayBufferOf(const char* bytes, unsigned size)
 
 void videoDataCallbackOnMain(const VideoData& data)
 {
-    OrvaleCallback* record = recordOf(data.coreId);
+    OrvaleCallback* record = mediaRecordOf(data.coreId);
     if (!record)
         return;
     callPage(record, record->video, [&] {
@@ -111,7 +120,7 @@ FrameQueue<VideoData>& frameQueue()
 
 void audioDataCallbackOnMain(std::shared_ptr<MediaData> data)
 {
-    OrvaleCallback* record = recordOf(data->coreId);
+    OrvaleCallback* record = mediaRecordOf(data->coreId);
     if (!record)
         return;
     callPage(record, record->audio, [&] {
@@ -321,6 +330,7 @@ bool MyV8Handler::onCallInitCore(
     pelto::Util::log("initCore %d %d %s", coreId, type, shown.c_str());
     util::sc("bridge_initCore", std::to_string(coreId) + " " + std::to_string(type) + " " + shown);
     g_mapCoreId2Callback[coreId].context = context_;
+    g_destroyedCores.erase(coreId);
     OrvaleProxy::getInstance()->initCore(coreId, type, text.c_str());
     s_is1V1room = true;
     return false;
@@ -334,6 +344,7 @@ bool MyV8Handler::onCallDestroyCore(
     const int coreId = intArgument(arguments, 0);
     pelto::Util::log("destroyCore %d", coreId);
     util::sc("bridge_destroyCore", std::to_string(coreId));
+    g_destroyedCores.insert(coreId);
     OrvaleProxy::getInstance()->destroyCore(coreId);
     s_is1V1room = false;
     return false;
