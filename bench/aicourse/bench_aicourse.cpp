@@ -4,6 +4,8 @@
 // threads, and the ratio of the client to the bare page.
 //   LUMO_BENCH_SECONDS (20): the measured time; LUMO_BENCH_RENDERINGS ("auto,gpu"): the client's runs, each with
 //   LUMO_WEB_RENDERING set to it ("auto" leaves the choice to the client).
+#include "../BenchHome.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -125,21 +127,6 @@ quint16 freePort()
     return probe.listen(QHostAddress::LocalHost) ? probe.serverPort() : 0;
 }
 
-QProcessEnvironment homeEnvironment(const QString& h)
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* d : { "/.local/share", "/.local/state", "/.config", "/.cache", "/.run" })
-        QDir().mkpath(h + d);
-    QFile::setPermissions(h + "/.run", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    env.insert("HOME", h);
-    env.insert("XDG_DATA_HOME", h + "/.local/share");
-    env.insert("XDG_STATE_HOME", h + "/.local/state");
-    env.insert("XDG_CONFIG_HOME", h + "/.config");
-    env.insert("XDG_CACHE_HOME", h + "/.cache");
-    env.insert("XDG_RUNTIME_DIR", h + "/.run");
-    return env;
-}
-
 // Every log file of a folder, concatenated.
 QByteArray logText(const QString& folder)
 {
@@ -231,7 +218,7 @@ int main(int argc, char** argv)
     double client = 0;
     for (const QString& rendering : renderings) {
         const QString home = root.path() + QString("/home%1").arg(run++);
-        QProcessEnvironment env = homeEnvironment(home);
+        QProcessEnvironment env = benchHomeEnvironment(home);
         env.insert("LUMO_KEYCHAIN", "memory");
         env.insert("LUMO_RESOURCES_DIR", root.path() + "/Resources");
         env.insert("LUMO_START_URL", base + "/");
@@ -271,7 +258,7 @@ int main(int argc, char** argv)
     double bare = 0, bareSoftware = 0;
     for (const bool software : { false, true }) {
         QProcess peer;
-        peer.setProcessEnvironment(homeEnvironment(root.path() + QString("/bare%1").arg(software)));
+        peer.setProcessEnvironment(benchHomeEnvironment(root.path() + QString("/bare%1").arg(software)));
         peer.setProcessChannelMode(QProcess::MergedChannels);
         QStringList args { base + "/aicourse/", QString::number(seconds + 10), "--script",
             QStringLiteral(LUMO_SOURCE_DIR) + "/bench/aicourse/bare-bridge.js" };

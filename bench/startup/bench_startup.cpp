@@ -2,6 +2,8 @@
 // backends: against the demo school, on the X server DISPLAY names (WebKit needs one; the script host runs there
 // too, so that both draw on the same kind of screen). Beside it in the same run, its peers: a bare Qt window (to
 // its first paint) and a bare WebKitGTK page loading the same start page (to its load's end).
+#include "../BenchHome.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -94,16 +96,7 @@ void BM_StartToFirstDrawnPage(benchmark::State& state)
     long long totalKiB = 0;
     int runs = 0;
     for (auto _ : state) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        const QString h = home.path() + QStringLiteral("/run%1").arg(runs);
-        for (const char* d : { "/.local/share", "/.local/state", "/.config", "/.cache", "/.run" })
-            QDir().mkpath(h + d);
-        env.insert("HOME", h);
-        env.insert("XDG_DATA_HOME", h + "/.local/share");
-        env.insert("XDG_STATE_HOME", h + "/.local/state");
-        env.insert("XDG_CONFIG_HOME", h + "/.config");
-        env.insert("XDG_CACHE_HOME", h + "/.cache");
-        env.insert("XDG_RUNTIME_DIR", h + "/.run");
+        QProcessEnvironment env = benchHomeEnvironment(home.path() + QStringLiteral("/run%1").arg(runs));
         env.insert("LUMO_KEYCHAIN", "memory");
         env.insert("LUMO_RESOURCES_DIR", home.path() + "/Resources");
         env.insert("LUMO_START_URL", url);
