@@ -131,7 +131,8 @@ quint16 freePort()
 QByteArray logText(const QString& folder)
 {
     QByteArray all;
-    for (const QString& name : QDir(folder).entryList({ QStringLiteral("*.log") }, QDir::Files, QDir::Name))
+    for (const QString& name :
+        QDir(folder).entryList({ QStringLiteral("*.log"), QStringLiteral("*.txt") }, QDir::Files, QDir::Name))
         all += readFile(folder + "/" + name);
     return all;
 }
