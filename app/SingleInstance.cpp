@@ -53,7 +53,7 @@ QString SingleInstance::folder()
     return QString::fromStdString(macos::libraryPath()) + QStringLiteral("/LumoVenxo");
 }
 
-bool SingleInstance::acquire()
+bool SingleInstance::acquire(int waitMs)
 {
     if (m_fd >= 0)
         return true;
@@ -70,7 +70,12 @@ bool SingleInstance::acquire()
     const int fd = ::open((dir + "/instance.lock").constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return true;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    int locked = ::flock(fd, LOCK_EX | LOCK_NB);
+    for (int waited = 0; locked != 0 && errno == EWOULDBLOCK && waited < waitMs; waited += 50) {
+        ::usleep(50 * 1000);
+        locked = ::flock(fd, LOCK_EX | LOCK_NB);
+    }
+    if (locked != 0) {
         const bool held = errno == EWOULDBLOCK;
         ::close(fd);
         if (held)

@@ -15,8 +15,8 @@ public:
     static SingleInstance& shared();
 
     // True when this run holds the home's lock (or there is no usable folder to hold it in); false when another
-    // run holds it: that run was asked to come to the front.
-    bool acquire();
+    // run holds it: that run was asked to come to the front. A successor of an ending run waits up to waitMs for it.
+    bool acquire(int waitMs = 0);
     // From here on a second start calls front (on the GUI thread).
     void listen(std::function<void()> front);
     // Lets a successor start (a restart); a second call does nothing.
