@@ -318,8 +318,9 @@ TEST_F(FaceEngineTest, ABlockingLibraryTimesOutAndItsLateTaskNeverWritesTheCalle
 
 TEST_F(FaceEngineTest, After151TimeOutsInARowFramesFailAtOnceAndTheReportComesOnce)
 {
-    // The first frame blocks for 1.5 s; every later one waits a single poll behind it.
-    scenario(R"({"delayMs": 1500, "delayFrames": 1})");
+    // The first frame blocks for 5 s, long after the 151 later ones have each waited a single poll behind it
+    // (on a loaded machine 151 calls may take more than a second).
+    scenario(R"({"delayMs": 5000, "delayFrames": 1})");
     framePolls(1);
     arsticker::IFaceEngine* engine = initialised();
     configure(engine, "face_detect_open", "30");
