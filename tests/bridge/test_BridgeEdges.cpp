@@ -195,6 +195,17 @@ NaBridge.LumoVx.CallLumoNative('openUrl', 'class ' + location.href.split('?')[1]
         if (i == 1)
             afterFirst = settledPss();
     }
+    // On WebKit a last page that only allocates and drops: its collector then runs over what the classes left
+    // (when it runs by itself is its own affair).
+    if (webContext_) {
+        trustedPage("/churn", R"(<script>
+var sum = 0;
+for (var i = 0; i < 96; ++i) sum += new Float64Array(1 << 20).fill(i)[7];
+NaBridge.LumoVx.CallLumoNative('openUrl', 'churn ' + sum);
+</script>)");
+        channel_->loadUrl(1, QString::fromStdString(pages_.baseUrl()) + "/churn");
+        ASSERT_TRUE(report().startsWith("churn"));
+    }
     const long long afterLast = settledPss();
     std::printf("renderer PSS after the 1st web class %lld kB, after class %d %lld kB (%+lld kB)\n", afterFirst,
         kClasses, afterLast, afterLast - afterFirst);
