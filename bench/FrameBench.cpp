@@ -139,6 +139,8 @@ bool run(const Bundle& bundle, const char* scenarioVariable, const QByteArray& s
             const long long kb = procFieldKb(channel.processId(), "status", "VmRSS");
             if (s == 1)
                 result.rssStartKb = kb;
+            if (s == (runSeconds + 1) / 2)
+                result.rssMidKb = kb;
             result.rssEndKb = kb;
             result.rssMaxKb = std::max(result.rssMaxKb, kb);
         }
@@ -189,8 +191,9 @@ bool report(const Bundle& bundle, size_t frameBytes, const char* scenarioVariabl
                 100.0 * static_cast<double>(result.dropped)
                     / static_cast<double>(std::max(1LL, result.dropped + result.frames)));
         if (result.rssMaxKb > 0)
-            std::printf("  helper resident memory: %lld kB after 1 s, %lld kB at the end, %lld kB at most\n",
-                result.rssStartKb, result.rssEndKb, result.rssMaxKb);
+            std::printf("  helper resident memory: %lld kB after 1 s, %lld kB half-way, %lld kB at the end, %lld kB at "
+                        "most\n",
+                result.rssStartKb, result.rssMidKb, result.rssEndKb, result.rssMaxKb);
     }
     return true;
 }

@@ -23,7 +23,7 @@ struct Result
     double latencyNs = 0;
     double ownNs = 0;
     long long dropped = -1; // frames the SDK sent that never reached the page (-1: the page does not say)
-    long long rssStartKb = 0, rssEndKb = 0, rssMaxKb = 0; // the helper's resident memory while frames run
+    long long rssStartKb = 0, rssMidKb = 0, rssEndKb = 0, rssMaxKb = 0; // the helper's resident memory while frames run
 };
 
 // A temporary application folder with the helper, the SDK's framework linked beside it, config.json and the
