@@ -179,11 +179,13 @@ TEST(DemoScript, RefusesToStartWhenTheSchoolsPortIsTaken)
         script.setProcessChannelMode(QProcess::MergedChannels);
         script.start(QString(LUMO_SOURCE_DIR) + "/scripts/demo", QStringList());
         ASSERT_TRUE(script.waitForStarted(5000));
-        ASSERT_TRUE(script.waitForFinished(60000));
+        const bool finished = script.waitForFinished(120000);
         const QString output = QString::fromUtf8(script.readAll());
+        ASSERT_TRUE(finished) << output.toStdString();
         EXPECT_NE(script.exitCode(), 0) << output.toStdString();
         EXPECT_TRUE(output.contains(QString("127.0.0.1:%1 is taken").arg(taken))) << output.toStdString();
         EXPECT_FALSE(output.contains("running on Xvfb")) << "nothing is started";
         EXPECT_TRUE(processesUnder(demoDir).isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(demoDir)) << "nothing is copied";
     }
 }

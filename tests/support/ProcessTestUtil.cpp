@@ -105,7 +105,10 @@ QByteArray httpGet(quint16 port, const QByteArray& path)
 QList<qint64> processesUnder(const QString& folder)
 {
     QList<qint64> found;
-    const QString prefix = QDir(folder).canonicalPath() + "/";
+    const QString canonical = QDir(folder).canonicalPath();
+    if (canonical.isEmpty())
+        return found; // a folder that does not exist holds no program
+    const QString prefix = canonical + "/";
     for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
         bool number = false;
         const qint64 pid = entry.toLongLong(&number);
