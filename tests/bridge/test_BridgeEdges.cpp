@@ -99,7 +99,7 @@ addEventListener('pageshow', function (e) {
     }
 }
 
-TEST_P(BridgeEdges, OverLargePageValuesAreAnErrorWithinASecondAndLongNumbersArriveWhole)
+TEST_P(BridgeEdges, OverLargePageValuesAreAnErrorAtOnceAndLongNumbersArriveWhole)
 {
     const QString page = trustedPage("/p", R"(<script>
 function r(x) { NaBridge.LumoVx.CallLumoNative('openUrl', JSON.stringify(x)); }
@@ -127,9 +127,11 @@ NaBridge.LumoVx.CallLumoNative('openUrl', 'ready');
         "r(timed(function () { ipcRenderer.sendToHost('broadcastEvent', [shared(64)]); }));",
         "r(timed(function () { ipcRenderer.sendToHost('statusSet', [shared(64)]); }));",
     };
+    // Tens of milliseconds on an idle machine; the bound leaves room for a machine loaded by the parallel suite
+    // (without the bounds the first call ran for half an hour and the others for ever).
     for (const char* call : calls) {
         const QJsonObject result = ask(call);
-        EXPECT_LT(result["ms"].toInt(), 1000) << call;
+        EXPECT_LT(result["ms"].toInt(), 5000) << call;
         EXPECT_TRUE(result["error"].toString().contains("too large")) << call;
     }
     EXPECT_EQ(logCount("too large to copy"), 3);

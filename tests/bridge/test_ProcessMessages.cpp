@@ -216,10 +216,15 @@ if (typeof NaBridge === 'undefined') document.title = 'plain'; else NaBridge.Lum
 
 TEST_P(ProcessMessages, ThirtyTenMegabyteRecordsFromAPageLeaveTheStagingFileUnderItsCap)
 {
-    open("<script>var big = 'x'.repeat(10 * 1024 * 1024);"
-         "for (var i = 0; i < 30; ++i) NaBridge.sc('page_event', big + i);"
-         "NaBridge.sc('page_event', 'small');"
-         "NaBridge.LumoVx.CallLumoNative('openUrl', 'ready');</script>");
+    // 300 MB of records take seconds to make and refuse on a loaded machine.
+    ASSERT_TRUE(startHelper());
+    channel_->createBrowser(1,
+        trustedPage("/p",
+            "<script>var big = 'x'.repeat(10 * 1024 * 1024);"
+            "for (var i = 0; i < 30; ++i) NaBridge.sc('page_event', big + i);"
+            "NaBridge.sc('page_event', 'small');"
+            "NaBridge.LumoVx.CallLumoNative('openUrl', 'ready');</script>"));
+    ASSERT_EQ(report(60000), "ready");
     const QString staging = home_.appSupport() + "/LuMoVenxo/Report.dat";
     ASSERT_TRUE(waitFor([&] { return events("page_event", "small") == 1; }, 20000));
     for (const QString& path : { staging, staging + ".tmp" }) {
