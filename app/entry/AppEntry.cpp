@@ -123,6 +123,8 @@ int runApp(int argc, char** argv)
     // The embedded pages need an X11 window to draw into: under Wayland the program asks for XWayland.
     if (std::getenv("WAYLAND_DISPLAY") && std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "xcb", 1);
+    // No widget draws through OpenGL: the windows need not load the OpenGL driver (a tenth of a second and more).
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
     auto* app = new QApplication(argc, argv);
     QStringList kept;
     for (int i = 1; i < argc; ++i)

@@ -1,11 +1,17 @@
 // The main program from its start to the first drawn page, and the memory of all its processes then, on both
 // backends: against the demo school, on the X server DISPLAY names (WebKit needs one; the script host runs there
 // too, so that both draw on the same kind of screen). Beside it in the same run, its peers: a bare Qt window (to
-// its first paint) and a bare WebKitGTK page loading the same start page (to its load's end).
+// its first paint) and a bare WebKitGTK page loading the same start page (to its load's end) with the client's
+// drawing choice (software or GPU, read from the client's log).
+//
+// Every program runs once to warm the caches, then LUMO_BENCH_ROUNDS rounds (5) run each once, their order turned
+// by one place each round; each benchmark reports the median of its runs (and the client on WebKit its median
+// against the bare page's).
 #include "../BenchHome.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
@@ -16,7 +22,10 @@
 #include <QThread>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -52,61 +61,119 @@ quint16 freePort()
     return probe.listen(QHostAddress::LocalHost) ? probe.serverPort() : 0;
 }
 
-enum class Program {
+enum Program {
     ScriptHost,
     WebKit,
     BareQtWindow,
     BareWebKitPage,
+    ProgramCount,
 };
 
-void BM_StartToFirstDrawnPage(benchmark::State& state)
+struct Run
 {
-    const auto kind = static_cast<Program>(state.range(0));
-    if (!std::getenv("DISPLAY")) {
-        state.SkipWithError("no X11 display");
-        return;
+    double ms = 0;
+    double mib = 0;
+};
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+class Rounds
+{
+public:
+    static Rounds& shared()
+    {
+        static Rounds rounds;
+        return rounds;
     }
-    const QString build = QStringLiteral(LUMO_BUILD_DIR);
-    const quint16 port = freePort();
-    QProcess school;
-    school.start(build + "/bin/demo-school", { QString::number(port) });
-    school.waitForReadyRead(5000);
-    const QString url = QStringLiteral("http://127.0.0.1:%1/").arg(port);
-    QTemporaryDir home;
-    QDir().mkpath(home.path() + "/Resources");
-    QJsonObject config
-        = QJsonDocument::fromJson(readFile(QStringLiteral(LUMO_SOURCE_DIR) + "/resources/config.json")).object();
-    config["url"] = url;
-    config["UpdateHost"] = url.chopped(1);
-    QFile out(home.path() + "/Resources/config.json");
-    out.open(QIODevice::WriteOnly);
-    out.write(QJsonDocument(config).toJson());
-    out.close();
-    QString program = build + "/LumoVenxo.app/Contents/MacOS/LumoVenxo";
-    QStringList arguments;
-    if (kind == Program::BareQtWindow || kind == Program::BareWebKitPage) {
-        program = build + (kind == Program::BareQtWindow ? "/bench/bench_bare_qt_window" : "/bench/bench_bare_webkit");
-        arguments << url;
-        if (kind == Program::BareWebKitPage)
-            arguments << "0"
+
+    const std::vector<Run>& runs(Program kind) const { return m_runs[kind]; }
+    const QString& error() const { return m_error; }
+    bool software() const { return m_software; }
+
+private:
+    Rounds()
+    {
+        if (!std::getenv("DISPLAY")) {
+            m_error = QStringLiteral("no X11 display");
+            return;
+        }
+        const quint16 port = freePort();
+        m_school.start(m_build + "/bin/demo-school", { QString::number(port) });
+        m_school.waitForReadyRead(5000);
+        m_url = QStringLiteral("http://127.0.0.1:%1/").arg(port);
+        QDir().mkpath(m_home.path() + "/Resources");
+        QJsonObject config
+            = QJsonDocument::fromJson(readFile(QStringLiteral(LUMO_SOURCE_DIR) + "/resources/config.json")).object();
+        config["url"] = m_url;
+        config["UpdateHost"] = m_url.chopped(1);
+        QFile out(m_home.path() + "/Resources/config.json");
+        out.open(QIODevice::WriteOnly);
+        out.write(QJsonDocument(config).toJson());
+        out.close();
+
+        // The warm-up: the client on WebKit first, so that the bare page gets its drawing choice.
+        const QString warmHome = runOnce(WebKit).second;
+        m_software = logsSay(warmHome, "web rendering: software");
+        for (int kind : { ScriptHost, BareQtWindow, BareWebKitPage })
+            runOnce(static_cast<Program>(kind));
+        const int count = qEnvironmentVariableIsSet("LUMO_BENCH_ROUNDS")
+            ? std::max(1, qEnvironmentVariableIntValue("LUMO_BENCH_ROUNDS"))
+            : 5;
+        for (int round = 0; round < count; ++round) {
+            for (int place = 0; place < ProgramCount; ++place) {
+                const auto kind = static_cast<Program>((round + place) % ProgramCount);
+                m_runs[kind].push_back(runOnce(kind).first);
+            }
+        }
+        m_school.terminate();
+        m_school.waitForFinished(5000);
+    }
+
+    static bool logsSay(const QString& home, const QByteArray& text)
+    {
+        QDirIterator it(home, { QStringLiteral("*.txt") }, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            if (readFile(it.next()).contains(text))
+                return true;
+        }
+        return false;
+    }
+
+    // One start in a home of its own (returned with the run).
+    std::pair<Run, QString> runOnce(Program kind)
+    {
+        const QString home = m_home.path() + QStringLiteral("/run%1").arg(m_started++);
+        QString program = m_build + "/LumoVenxo.app/Contents/MacOS/LumoVenxo";
+        QStringList arguments;
+        if (kind == BareQtWindow) {
+            program = m_build + "/bench/bench_bare_qt_window";
+            arguments << m_url;
+        } else if (kind == BareWebKitPage) {
+            program = m_build + "/bench/bench_bare_webkit";
+            arguments << m_url << "0"
                       << "--size"
                       << "1440x900";
-    }
-    double totalMs = 0;
-    long long totalKiB = 0;
-    int runs = 0;
-    for (auto _ : state) {
-        QProcessEnvironment env = benchHomeEnvironment(home.path() + QStringLiteral("/run%1").arg(runs));
+            if (m_software)
+                arguments << "--software";
+        }
+        QProcessEnvironment env = benchHomeEnvironment(home);
         env.insert("LUMO_KEYCHAIN", "memory");
-        env.insert("LUMO_RESOURCES_DIR", home.path() + "/Resources");
-        env.insert("LUMO_START_URL", url);
+        env.insert("LUMO_RESOURCES_DIR", m_home.path() + "/Resources");
+        env.insert("LUMO_START_URL", m_url);
         env.insert("QT_QPA_PLATFORM", "xcb");
-        env.insert("LUMO_BROWSER_ENGINE", kind == Program::ScriptHost ? "script" : "webkit");
+        env.insert("LUMO_BROWSER_ENGINE", kind == ScriptHost ? "script" : "webkit");
         QProcess process;
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::MergedChannels);
         QByteArray output;
-        const QByteArray drawn = "--- \"" + url.toUtf8() + "\"";
+        const QByteArray drawn = "--- \"" + m_url.toUtf8() + "\"";
         QElapsedTimer timer;
         timer.start();
         process.start(program, arguments);
@@ -114,20 +181,56 @@ void BM_StartToFirstDrawnPage(benchmark::State& state)
             process.waitForReadyRead(20);
             output += process.readAll();
         }
-        const double ms = timer.nsecsElapsed() / 1e6;
-        state.SetIterationTime(ms / 1000);
+        Run run;
+        run.ms = timer.nsecsElapsed() / 1e6;
         // Memory once the page settled.
         QThread::msleep(1500);
-        totalKiB += treeRssKiB(process.processId());
-        totalMs += ms;
-        ++runs;
+        run.mib = treeRssKiB(process.processId()) / 1024.0;
         process.terminate();
         process.waitForFinished(15000);
+        return { run, home };
     }
-    state.counters["start_to_page_ms"] = runs ? totalMs / runs : 0;
-    state.counters["memory_MiB"] = runs ? totalKiB / 1024.0 / runs : 0;
-    school.terminate();
-    school.waitForFinished(5000);
+
+    const QString m_build = QStringLiteral(LUMO_BUILD_DIR);
+    QProcess m_school;
+    QString m_url;
+    QTemporaryDir m_home;
+    int m_started = 0;
+    bool m_software = false;
+    QString m_error;
+    std::array<std::vector<Run>, ProgramCount> m_runs;
+};
+
+std::vector<double> field(const std::vector<Run>& runs, double Run::*member)
+{
+    std::vector<double> values;
+    for (const Run& run : runs)
+        values.push_back(run.*member);
+    return values;
+}
+
+void BM_StartToFirstDrawnPage(benchmark::State& state)
+{
+    const auto kind = static_cast<Program>(state.range(0));
+    const Rounds& rounds = Rounds::shared();
+    if (!rounds.error().isEmpty()) {
+        state.SkipWithError(rounds.error().toUtf8().constData());
+        return;
+    }
+    const std::vector<double> ms = field(rounds.runs(kind), &Run::ms);
+    for (auto _ : state)
+        state.SetIterationTime(median(ms) / 1000);
+    state.counters["start_to_page_ms"] = median(ms);
+    state.counters["min_ms"] = ms.empty() ? 0 : *std::min_element(ms.begin(), ms.end());
+    state.counters["max_ms"] = ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end());
+    state.counters["memory_MiB"] = median(field(rounds.runs(kind), &Run::mib));
+    state.counters["runs"] = static_cast<double>(ms.size());
+    if (kind == WebKit || kind == BareWebKitPage)
+        state.counters["software"] = rounds.software() ? 1 : 0;
+    if (kind == WebKit) {
+        const double bare = median(field(rounds.runs(BareWebKitPage), &Run::ms));
+        state.counters["vs_bare_webkit"] = bare > 0 ? median(ms) / bare : 0;
+    }
 }
 
 } // namespace
@@ -135,11 +238,11 @@ void BM_StartToFirstDrawnPage(benchmark::State& state)
 // Argument 0: the client on the script host, 1: the client on WebKit, 2: the bare Qt window, 3: the bare WebKitGTK
 // page.
 BENCHMARK(BM_StartToFirstDrawnPage)
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(3)
-    ->Iterations(3)
+    ->Arg(ScriptHost)
+    ->Arg(WebKit)
+    ->Arg(BareQtWindow)
+    ->Arg(BareWebKitPage)
+    ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

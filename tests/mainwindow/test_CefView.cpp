@@ -121,6 +121,7 @@ protected:
     }
     void TearDown() override
     {
+        CefSimplehandler::EndPrestartedBrowser();
         owner.CloseAllCefView();
         Util_SetMainWindow(nullptr);
         CefSimplehandler::SetRendererProgram(std::string());
@@ -340,6 +341,55 @@ TEST_P(CefViewTest, DarkMaskDarkensTheDrawnPage)
     EXPECT_GT(brightness(before), 200);
     EXPECT_LT(brightness(after), brightness(before) * 0.45);
     closeAndDelete(view);
+}
+
+// A page started ahead (the program starts its start page while it builds its window) belongs to the first view
+// for its address, with every event it had before that view was there; a first view for another address ends it.
+TEST_P(CefViewTest, PageStartedAheadGoesToTheFirstViewOnlyForItsAddress)
+{
+    if (!webkit())
+        GTEST_SKIP() << "pages start ahead on WebKit only";
+    server.setReply("GET", "/ahead",
+        { 200, QString(kRealPage).replace("</body>", "<script src=\"/parsed.js\"></script></body>").toStdString(),
+            { { "Content-Type", "text/html" } } });
+    server.setReply("GET", "/parsed.js", { 200, "", { { "Content-Type", "text/javascript" } } });
+    server.setReply("GET", "/other", { 200, "<title>Other</title>", { { "Content-Type", "text/html" } } });
+    const auto fetches = [this](const std::string& path) {
+        int n = 0;
+        for (const LocalServer::Request& r : server.requests())
+            n += r.path == path;
+        return n;
+    };
+    const QString ahead = QString::fromStdString(server.baseUrl()) + "/ahead";
+    const struct
+    {
+        const char* path; // the first view's
+        const char* title; // its page's
+    } cases[] = { { "/ahead", "Start" }, { "/other", "Other" } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const int before = fetches(c.path);
+        const int parsed = fetches("/parsed.js");
+        CefSimplehandler::PrestartBrowser(ahead.toStdString());
+        // The page was read before any view asked for it.
+        ASSERT_TRUE(waitUntil([&] { return fetches("/parsed.js") > parsed; }));
+        CefView* view = open(QString::fromStdString(server.baseUrl()) + c.path);
+        ASSERT_TRUE(waitUntil([&] { return events.lastTitle() == c.title; })) << events.lastTitle().toStdString();
+        {
+            QMutexLocker lock(&events.mutex);
+            EXPECT_EQ(events.order, QStringList({ "created", "loadEnd" }));
+        }
+        EXPECT_EQ(fetches(c.path) - before, 1);
+        if (std::string(c.path) == "/ahead") {
+            // The page's bridge answers the view.
+            view->V8HandlerExecute("systemInfoCallBack", { "{}" });
+            EXPECT_TRUE(waitUntil([this] { return events.lastTitle() == "sys:systemInfoCallBack:{}"; }));
+        }
+        closeAndDelete(view);
+        events.order.clear();
+        events.title.clear();
+        events.beforeClose = false;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, CefViewTest, ::testing::Values("script", "webkit"),

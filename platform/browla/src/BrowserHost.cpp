@@ -31,7 +31,7 @@ CefRefPtr<CefListValue> rendererExtraInfo(const std::string& startUrl)
 }
 
 BrowserHost::BrowserHost(std::shared_ptr<BrowserShared> shared, QString program, int browserId, QString url,
-    int closeTimeoutMs, std::shared_ptr<cefhost::WebViewContext> web, bool embed)
+    int closeTimeoutMs, std::shared_ptr<cefhost::WebViewContext> web, bool embed, cefhost::WebViewChannel* started)
     : shared_(std::move(shared))
     , program_(std::move(program))
     , pendingId_(browserId)
@@ -39,6 +39,7 @@ BrowserHost::BrowserHost(std::shared_ptr<BrowserShared> shared, QString program,
     , closeTimeoutMs_(closeTimeoutMs)
     , web_(std::move(web))
     , embed_(embed)
+    , started_(started)
 { }
 
 BrowserHost::~BrowserHost()
@@ -51,7 +52,12 @@ void BrowserHost::start()
 {
     if (closeRequested_ || channel_)
         return;
-    if (web_) {
+    const bool startedAhead = started_;
+    if (startedAhead) {
+        channel_ = started_;
+        started_ = nullptr;
+        onGui_ = true;
+    } else if (web_) {
         auto* view = new cefhost::WebViewChannel(std::move(web_));
         view->setEmbeddable(embed_);
         view->moveToThread(QCoreApplication::instance()->thread());
@@ -69,10 +75,15 @@ void BrowserHost::start()
         const QString url = startUrl_;
         auto shared = shared_;
         const bool embed = embed_;
-        onChannel([id, url, shared, embed](cefhost::PageChannel* channel) {
+        onChannel([id, url, shared, embed, startedAhead](cefhost::PageChannel* channel) {
             auto* view = static_cast<cefhost::WebViewChannel*>(channel);
-            view->start();
-            view->createBrowser(id, url);
+            if (startedAhead) {
+                // What the view did since it started comes now, in its order.
+                view->release();
+            } else {
+                view->start();
+                view->createBrowser(id, url);
+            }
             const quint64 window = embed ? view->nativeWindow(id) : 0;
             if (window && shared->surface) {
                 QPointer<BrowserSurface> surface(shared->surface);
@@ -276,6 +287,11 @@ void BrowserHost::finishClose()
 
 void BrowserHost::shutdown()
 {
+    if (cefhost::WebViewChannel* started = started_) {
+        // Never taken over: the view goes on its own thread.
+        started_ = nullptr;
+        FrameworkThread::postToGui([started] { delete started; });
+    }
     if (!channel_)
         return;
     cefhost::PageChannel* channel = channel_;

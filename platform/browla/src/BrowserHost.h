@@ -17,6 +17,7 @@ class QTimer;
 
 namespace cefhost {
 class PageChannel;
+class WebViewChannel;
 class WebViewContext;
 } // namespace cefhost
 
@@ -65,8 +66,10 @@ class BrowserHost : public QObject
 {
     Q_OBJECT
 public:
+    // started: the browser's web view, started ahead and held (see WebEngine::prestart); the host takes it over.
     BrowserHost(std::shared_ptr<BrowserShared> shared, QString program, int browserId, QString url, int closeTimeoutMs,
-        std::shared_ptr<cefhost::WebViewContext> web = nullptr, bool embed = false);
+        std::shared_ptr<cefhost::WebViewContext> web = nullptr, bool embed = false,
+        cefhost::WebViewChannel* started = nullptr);
     ~BrowserHost() override;
 
     void start();
@@ -96,6 +99,7 @@ private:
     int closeTimeoutMs_;
     std::shared_ptr<cefhost::WebViewContext> web_;
     bool embed_ = false;
+    cefhost::WebViewChannel* started_ = nullptr;
     cefhost::PageChannel* channel_ = nullptr;
     bool onGui_ = false;
     QTimer* closeTimer_ = nullptr;

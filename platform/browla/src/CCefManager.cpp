@@ -1,6 +1,8 @@
 #include "browla/CCefManager.h"
 
 #include "UpdateInstaller.h"
+#include "browla/BrowlaApi.h"
+#include "browla/CefSimplehandler.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -18,8 +20,12 @@ bool CCefManager::initializeCef(int argc, char** argv)
 {
     (void)argc;
     (void)argv;
-    // Renderer processes are started per browser, when a view creates one.
+    // Renderer processes are started per browser, when a view creates one; the start page's is started now, while
+    // the program builds its window.
     m_initialized = true;
+    char url[1024] = {};
+    if (Browla_GetBrowserDefaulURL(url, sizeof(url)))
+        CefSimplehandler::PrestartBrowser(url);
     return true;
 }
 
@@ -59,5 +65,6 @@ void CCefManager::quitMessageLoop()
 
 void CCefManager::uninitializeCef()
 {
+    CefSimplehandler::EndPrestartedBrowser();
     m_initialized = false;
 }

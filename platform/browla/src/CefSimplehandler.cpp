@@ -87,6 +87,17 @@ void CefSimplehandler::SetRendererProgram(const std::string& path)
     g_rendererProgram = path;
 }
 
+void CefSimplehandler::PrestartBrowser(const std::string& url)
+{
+    if (!url.empty())
+        browla::WebEngine::prestart(rendererProgram(), QString::fromStdString(url), g_nextBrowserId.fetch_add(1));
+}
+
+void CefSimplehandler::EndPrestartedBrowser()
+{
+    browla::WebEngine::endPrestarted();
+}
+
 void CefSimplehandler::SetBrowserEngine(const std::string& engine)
 {
     browla::WebEngine::setChoice(engine);
@@ -133,8 +144,12 @@ bool CefSimplehandler::CreateBrowser(void* parentWindowId, int x, int y, int w, 
     d->historyIndex = 0;
     const QString program = rendererProgram();
     std::shared_ptr<cefhost::WebViewContext> web = browla::WebEngine::contextFor(program, address);
-    d->host = new browla::BrowserHost(d->shared, program, g_nextBrowserId.fetch_add(1), address, closeTimeout(), web,
-        web && browla::WebEngine::embeds());
+    int browserId = 0;
+    cefhost::WebViewChannel* started = browla::WebEngine::takePrestarted(program, address, &browserId);
+    if (!started)
+        browserId = g_nextBrowserId.fetch_add(1);
+    d->host = new browla::BrowserHost(
+        d->shared, program, browserId, address, closeTimeout(), web, web && browla::WebEngine::embeds(), started);
     d->host->moveToThread(browla::FrameworkThread::context()->thread());
     // The renderer starts once the caller is back in its event loop, so that whoever connects to the delegate
     // right after this call sees every event.

@@ -7,11 +7,13 @@
 #include "browla/IInterfaceCallback.h"
 
 #include <cefhost/WebRendering.h>
+#include <cefhost/WebViewChannel.h>
 #include <cefhost/WebViewContext.h>
 
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QThread>
 
 #include <cstdlib>
 
@@ -21,6 +23,17 @@ std::string g_choice;
 std::string g_extensionDirectory;
 // Kept for the program's life: the one context of all views (its processes end with the program).
 std::shared_ptr<cefhost::WebViewContext>* g_context = nullptr;
+
+// The first browser's view, started ahead (GUI thread).
+struct Prestarted
+{
+    QString program;
+    QString url;
+    int browserId = 0;
+    const cefhost::WebViewContext* context = nullptr;
+    cefhost::WebViewChannel* channel = nullptr;
+};
+Prestarted g_prestarted;
 
 QString choice()
 {
@@ -66,6 +79,8 @@ std::shared_ptr<cefhost::WebViewContext> WebEngine::contextFor(const QString& pr
                                                             : QString::fromStdString(g_extensionDirectory);
     if (QDir(extensions).entryList({ QStringLiteral("*.so") }, QDir::Files).isEmpty())
         return nullptr;
+    // The rendering probe loads the OpenGL driver on a thread of its own meanwhile.
+    cefhost::WebRendering::begin(GPUenabled());
     if (!cefhost::WebViewContext::initialize())
         return nullptr;
     // Below the browser cache folder, so that start-up's cache clearing takes the pages' data too.
@@ -81,11 +96,54 @@ std::shared_ptr<cefhost::WebViewContext> WebEngine::contextFor(const QString& pr
         options.extensionDirectory = extensions;
         options.dataDirectory = data;
         options.program = program;
-        options.software = rendering().software;
         context = std::make_shared<cefhost::WebViewContext>(options);
+        context->setSoftware(rendering().software);
     }
     context->setExtraInfo(rendererExtraInfo(url.toStdString()));
     return context;
+}
+
+void WebEngine::prestart(const QString& program, const QString& url, int browserId)
+{
+    if (g_prestarted.channel)
+        return;
+    std::shared_ptr<cefhost::WebViewContext> context = contextFor(program, url);
+    if (!context)
+        return;
+    auto* channel = new cefhost::WebViewChannel(context);
+    channel->setEmbeddable(embeds());
+    channel->hold();
+    if (!channel->start() || !channel->createBrowser(browserId, url)) {
+        delete channel;
+        return;
+    }
+    g_prestarted = { program, url, browserId, context.get(), channel };
+}
+
+cefhost::WebViewChannel* WebEngine::takePrestarted(const QString& program, const QString& url, int* browserId)
+{
+    Prestarted started = g_prestarted;
+    g_prestarted = Prestarted();
+    if (!started.channel)
+        return nullptr;
+    const bool fits
+        = started.program == program && started.url == url && g_context && g_context->get() == started.context;
+    if (!fits) {
+        delete started.channel;
+        return nullptr;
+    }
+    *browserId = started.browserId;
+    return started.channel;
+}
+
+void WebEngine::endPrestarted()
+{
+    // GTK's objects go on the GUI thread only (a process ending from elsewhere leaves them to the exit).
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return;
+    delete g_prestarted.channel;
+    g_prestarted = Prestarted();
 }
 
 } // namespace browla

@@ -5,8 +5,9 @@
 #include <string>
 
 namespace cefhost {
+class WebViewChannel;
 class WebViewContext;
-}
+} // namespace cefhost
 
 namespace browla {
 
@@ -27,6 +28,15 @@ public:
     static std::shared_ptr<cefhost::WebViewContext> contextFor(const QString& program, const QString& url);
     // Whether the views are embedded in the browsers' native windows (X11 only).
     static bool embeds();
+
+    // Starts the web view of browser browserId at url ahead of the window that will show it (its web process is
+    // the slowest part of a browser's start), its signals held; nothing when the script host serves.
+    static void prestart(const QString& program, const QString& url, int browserId);
+    // The view started ahead for url from program in the current context, taken by the caller with its browser
+    // id; null when there is none. A view started for anything else is ended: only the first browser may take it.
+    static cefhost::WebViewChannel* takePrestarted(const QString& program, const QString& url, int* browserId);
+    // Ends a view started ahead that nobody took.
+    static void endPrestarted();
 };
 
 } // namespace browla

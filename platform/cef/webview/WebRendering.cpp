@@ -1,13 +1,15 @@
-// GTK and EGL below: Qt's keywords are off in this file.
+// Xlib and EGL below: Qt's keywords are off in this file.
 #define QT_NO_KEYWORDS
 #include "cefhost/WebRendering.h"
 
 #include <QByteArray>
 
+#include <future>
+#include <mutex>
+
+#include <X11/Xlib.h>
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
-#include <gdk/gdkx.h>
-#include <gtk/gtk.h>
 
 namespace cefhost {
 
@@ -30,22 +32,44 @@ WebRendering::Choice probe(bool gpuAllowed)
     return { false, QStringLiteral("gpu (OpenGL renderer \"%1\")").arg(renderer) };
 }
 
+struct Probe
+{
+    std::once_flag begun;
+    std::shared_future<WebRendering::Choice> choice;
+};
+
+Probe& probeState()
+{
+    static Probe state;
+    return state;
+}
+
 } // namespace
+
+void WebRendering::begin(bool gpuAllowed)
+{
+    Probe& state = probeState();
+    std::call_once(state.begun,
+        [&state, gpuAllowed] { state.choice = std::async(std::launch::async, probe, gpuAllowed).share(); });
+}
 
 WebRendering::Choice WebRendering::choose(bool gpuAllowed)
 {
-    static const Choice choice = probe(gpuAllowed);
-    return choice;
+    begin(gpuAllowed);
+    return probeState().choice.get();
 }
 
 QString WebRendering::openGlRenderer()
 {
-    GdkDisplay* display = gdk_display_get_default();
-    if (!display || !GDK_IS_X11_DISPLAY(display))
+    // A connection of its own: the probe runs beside the GUI thread's use of GTK's.
+    Display* x11 = XOpenDisplay(nullptr);
+    if (!x11)
         return QString();
-    EGLDisplay egl = eglGetDisplay(reinterpret_cast<EGLNativeDisplayType>(gdk_x11_display_get_xdisplay(display)));
-    if (egl == EGL_NO_DISPLAY || !eglInitialize(egl, nullptr, nullptr))
+    EGLDisplay egl = eglGetDisplay(reinterpret_cast<EGLNativeDisplayType>(x11));
+    if (egl == EGL_NO_DISPLAY || !eglInitialize(egl, nullptr, nullptr)) {
+        XCloseDisplay(x11);
         return QString();
+    }
     QString renderer;
     const EGLint configWanted[]
         = { EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT, EGL_NONE };
@@ -66,8 +90,9 @@ QString WebRendering::openGlRenderer()
         if (context != EGL_NO_CONTEXT)
             eglDestroyContext(egl, context);
     }
-    // The display stays initialised: WebKit's own use of it in this process goes on.
+    eglTerminate(egl);
     eglReleaseThread();
+    XCloseDisplay(x11);
     return renderer;
 }
 

@@ -97,6 +97,9 @@ struct WebViewChannel::Private
     bool embeddable = false;
     std::function<bool(int, int)> hostKey;
     bool started = false;
+    // Signals kept back while held, in their order.
+    bool held = false;
+    QVector<std::function<void()>> heldSignals;
     QMap<int, View*> views;
     // The latest web process of a browser, read from any thread.
     std::atomic<qint64> pid { 0 };
@@ -112,6 +115,15 @@ struct WebViewChannel::Private
     static void send(View* v, const char* name, GVariant* parameters);
     static void flush(View* v);
     static void destroy(View* v);
+
+    // Sends a signal at once, or keeps it while held.
+    template <typename Signal> void tell(Signal&& signal)
+    {
+        if (held)
+            heldSignals.push_back(std::forward<Signal>(signal));
+        else
+            signal();
+    }
 };
 
 gboolean WebViewChannel::Private::keyPressed(GtkWidget*, GdkEventKey* event, gpointer data)
@@ -154,7 +166,7 @@ void WebViewChannel::Private::loadChanged(WebKitWebView* view, WebKitLoadEvent e
         // A new document: its title is told even when it is the old one's.
         v->url = url;
         v->title.clear();
-        Q_EMIT v->channel->loadStart(v->id, 0, true, url);
+        v->channel->d->tell([channel = v->channel, id = v->id, url] { Q_EMIT channel->loadStart(id, 0, true, url); });
     } else if (event == WEBKIT_LOAD_FINISHED && !v->failed) {
         // The document's title is told by its load end at the latest (WebKit may tell it later, or not at all
         // when it equals the previous document's).
@@ -165,7 +177,9 @@ void WebViewChannel::Private::loadChanged(WebKitWebView* view, WebKitLoadEvent e
                 status = static_cast<int>(webkit_uri_response_get_status_code(response));
         }
         // Documents that are not from HTTP (files, about:blank) count as found.
-        Q_EMIT v->channel->loadEnd(v->id, 0, true, url, status > 0 ? status : 200);
+        v->channel->d->tell([channel = v->channel, id = v->id, url, status] {
+            Q_EMIT channel->loadEnd(id, 0, true, url, status > 0 ? status : 200);
+        });
     }
 }
 
@@ -183,7 +197,9 @@ gboolean WebViewChannel::Private::loadFailed(WebKitWebView*, WebKitLoadEvent, gc
     v->url = url;
     if (v->created)
         send(v, kLoadError, g_variant_new("(iss)", code, text.toUtf8().constData(), url.toUtf8().constData()));
-    Q_EMIT v->channel->loadError(v->id, 0, true, code, text, url);
+    v->channel->d->tell([channel = v->channel, id = v->id, code, text, url] {
+        Q_EMIT channel->loadError(id, 0, true, code, text, url);
+    });
     // No error page of WebKit's own: the caller shows its own.
     return TRUE;
 }
@@ -204,13 +220,15 @@ void WebViewChannel::Private::titleChanged(GObject* object, GParamSpec*, gpointe
     if (t.isEmpty() || t == v->title)
         return;
     v->title = t;
-    Q_EMIT v->channel->titleChange(v->id, t);
+    v->channel->d->tell([channel = v->channel, id = v->id, t] { Q_EMIT channel->titleChange(id, t); });
 }
 
 void WebViewChannel::Private::loadingChanged(GObject* object, GParamSpec*, gpointer data)
 {
     auto* v = static_cast<View*>(data);
-    Q_EMIT v->channel->loadingStateChange(v->id, webkit_web_view_is_loading(WEBKIT_WEB_VIEW(object)));
+    const bool loading = webkit_web_view_is_loading(WEBKIT_WEB_VIEW(object));
+    v->channel->d->tell(
+        [channel = v->channel, id = v->id, loading] { Q_EMIT channel->loadingStateChange(id, loading); });
 }
 
 gboolean WebViewChannel::Private::userMessage(WebKitWebView*, WebKitUserMessage* message, gpointer data)
@@ -219,8 +237,10 @@ gboolean WebViewChannel::Private::userMessage(WebKitWebView*, WebKitUserMessage*
     const char* name = webkit_user_message_get_name(message);
     GVariant* params = webkit_user_message_get_parameters(message);
     if (g_strcmp0(name, kProcessMessage) == 0) {
-        if (CefRefPtr<CefProcessMessage> m = GVariantCodec::toMessage(params))
-            Q_EMIT v->channel->processMessageReceived(v->id, m);
+        if (CefRefPtr<CefProcessMessage> m = GVariantCodec::toMessage(params)) {
+            v->channel->d->tell(
+                [channel = v->channel, id = v->id, m] { Q_EMIT channel->processMessageReceived(id, m); });
+        }
         return TRUE;
     }
     if (g_strcmp0(name, kBrowserCreated) == 0) {
@@ -233,7 +253,7 @@ gboolean WebViewChannel::Private::userMessage(WebKitWebView*, WebKitUserMessage*
         v->channel->d->pid.store(pid);
         flush(v);
         if (first)
-            Q_EMIT v->channel->browserCreated(v->id);
+            v->channel->d->tell([channel = v->channel, id = v->id] { Q_EMIT channel->browserCreated(id); });
         return TRUE;
     }
     return FALSE;
@@ -247,7 +267,7 @@ void WebViewChannel::Private::processTerminated(WebKitWebView*, WebKitWebProcess
     const QString text = reason == WEBKIT_WEB_PROCESS_CRASHED ? QStringLiteral("web process crashed")
         : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT  ? QStringLiteral("web process exceeded its memory limit")
                                                               : QStringLiteral("web process ended");
-    Q_EMIT v->channel->disconnected(text);
+    v->channel->d->tell([channel = v->channel, text] { Q_EMIT channel->disconnected(text); });
 }
 
 void WebViewChannel::Private::destroy(View* v)
@@ -273,6 +293,20 @@ WebViewChannel::~WebViewChannel()
 void WebViewChannel::setEmbeddable(bool embeddable)
 {
     d->embeddable = embeddable;
+}
+
+void WebViewChannel::hold()
+{
+    d->held = true;
+}
+
+void WebViewChannel::release()
+{
+    d->held = false;
+    // A signal's receiver may hold the channel again or end it: each is taken out before it is sent.
+    QPointer<WebViewChannel> self(this);
+    while (self && !d->held && !d->heldSignals.isEmpty())
+        d->heldSignals.takeFirst()();
 }
 
 bool WebViewChannel::start()

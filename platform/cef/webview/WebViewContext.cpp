@@ -115,6 +115,11 @@ void WebViewContext::setExtraInfo(CefRefPtr<CefListValue> extraInfo)
     d->options.extraInfo = extraInfo;
 }
 
+void WebViewContext::setSoftware(bool software)
+{
+    d->options.software = software;
+}
+
 void* WebViewContext::handle() const
 {
     return d->context;

@@ -50,6 +50,11 @@ public:
     // No delegate call runs or follows once this returns (the delegate is going away).
     void DetachDelegate();
 
+    // Starts the page of the first browser at url ahead of the window that shows it (WebKit only): the first
+    // CreateBrowser for url takes it over with every event since, any other first browser ends it. GUI thread.
+    static void PrestartBrowser(const std::string& url);
+    // Ends a page started ahead that no browser took.
+    static void EndPrestartedBrowser();
     // The renderer program started for each browser; empty means the helper program of the application folder.
     static void SetRendererProgram(const std::string& path);
     // Which engine serves new browsers: "" (WebKit web views with an X11 display, else the script host's renderer

@@ -16,10 +16,14 @@ public:
         QString reason; // for the log line
     };
 
-    // The choice for this process, made once (it probes the display's OpenGL after GTK is up). gpuAllowed is the
-    // user's GPU switch: off draws in software. LUMO_WEB_RENDERING=gpu or =software overrides the probe.
+    // Starts making the choice for this process on a thread of its own (loading the OpenGL driver to probe the
+    // display takes a while): the first call counts. gpuAllowed is the user's GPU switch: off draws in software.
+    // LUMO_WEB_RENDERING=gpu or =software overrides the probe.
+    static void begin(bool gpuAllowed);
+    // The choice, made once (begin(gpuAllowed) first when nothing began it); waits for the probe.
     static Choice choose(bool gpuAllowed);
-    // The OpenGL renderer an EGL context on the default GDK display reports; empty when none can be made.
+    // The OpenGL renderer an EGL context on a connection of its own to the X11 display DISPLAY names reports;
+    // empty when none can be made.
     static QString openGlRenderer();
     static bool isSoftwareRenderer(const QString& renderer);
 };

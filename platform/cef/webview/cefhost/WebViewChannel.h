@@ -29,6 +29,10 @@ public:
     void resizeBrowser(int browserId, int width, int height);
     // Writes what the view shows to a PNG file; done gets whether that worked.
     void snapshot(int browserId, const QString& pngFile, std::function<void(bool)> done);
+    // Keeps the signals back (a browser started before anybody listens) until release(), which sends them in
+    // their order; what the views do meanwhile goes on.
+    void hold();
+    void release();
 
     bool start() override;
     void stop(int waitMs = 3000) override;

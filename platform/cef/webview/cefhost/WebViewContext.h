@@ -39,6 +39,8 @@ public:
     const WebViewOptions& options() const;
     // The list the web processes started from now on get.
     void setExtraInfo(CefRefPtr<CefListValue> extraInfo);
+    // How views made from now on draw (the options' software).
+    void setSoftware(bool software);
     // The WebKitWebContext.
     void* handle() const;
 
