@@ -437,5 +437,8 @@ TEST_P(OrvaleSdk, PacedFramesReachThePageWithinAFewFrameIntervalsAndItsMemorySta
     ASSERT_GE(latenciesMs.size(), 50u);
     std::sort(latenciesMs.begin(), latenciesMs.end());
     EXPECT_LT(latenciesMs[latenciesMs.size() / 2], 4.0) << "median latency in ms";
+#if !defined(__SANITIZE_ADDRESS__)
+    // (The sanitizer keeps freed memory aside for a while.)
     EXPECT_LT(most - least, 64 * 1024) << "the renderer's resident memory from " << least << " kB to " << most << " kB";
+#endif
 }
