@@ -4,11 +4,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QUrl>
+#include <QFileInfo>
 #include <benchmark/benchmark.h>
 
 #include "cefhost/RendererChannel.h"
+#include "cefhost/WebViewChannel.h"
+#include "cefhost/WebViewContext.h"
 
+#include "../tests/support/LocalServer.h"
 #include "../tests/support/ProcStatus.h"
 
 #include <algorithm>
@@ -16,6 +19,8 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <memory>
+#include <string>
 
 namespace framebench {
 
@@ -50,6 +55,9 @@ double memcpyNs(size_t bytes)
 
 namespace {
 
+// The helper's memory is read after each of its first few seconds, then every few seconds.
+const int kRssEvery = 5;
+
 bool copyFile(const QString& from, const QString& to)
 {
     QFile::remove(to);
@@ -64,6 +72,12 @@ bool writeFile(const QString& path, const QByteArray& content)
 
 } // namespace
 
+Bundle::Bundle()
+    : server(new LocalServer)
+{ }
+
+Bundle::~Bundle() = default;
+
 bool Bundle::prepare(const QString& folder, const char* framework, const char* page)
 {
     root = folder;
@@ -72,11 +86,19 @@ bool Bundle::prepare(const QString& folder, const char* framework, const char* p
     QDir().mkpath(helperDir);
     QDir().mkpath(appDir + "/Contents/Resources");
     const QString name = QString::fromLatin1(framework) + ".framework";
-    pageFile = appDir + "/Contents/Resources/bench.html";
+    const QString renderer = QFileInfo(QStringLiteral(LUMO_HELPER_PROGRAM)).absolutePath() + "/LumoVenxo Renderer.so";
+    if (!server->start()) {
+        std::fprintf(stderr, "cannot start the page server\n");
+        return false;
+    }
+    server->setReply("GET", "/bench.html", { 200, page, { { "Content-Type", "text/html" } } });
+    const QString origin = QString::fromStdString(server->baseUrl());
+    pageUrl = origin + "/bench.html";
     if (!copyFile(QStringLiteral(LUMO_HELPER_PROGRAM), helperDir + "/LumoVenxo Helper")
         || !QFile::link(QStringLiteral(LUMO_FRAMEWORKS_DIR) + "/" + name, appDir + "/Contents/Frameworks/" + name)
-        || !writeFile(appDir + "/Contents/Resources/config.json", "{\"version\":\"3.1.0\"}")
-        || !writeFile(pageFile, page)) {
+        || !writeFile(appDir + "/Contents/Resources/config.json",
+            "{\"version\":\"3.1.0\",\"bridgeOrigins\":[\"" + origin.toUtf8() + "\"]}")
+        || (QFile::exists(renderer) && !copyFile(renderer, helperDir + "/LumoVenxo Renderer.so"))) {
         std::fprintf(stderr, "cannot prepare the application folder\n");
         return false;
     }
@@ -91,8 +113,25 @@ bool run(const Bundle& bundle, const char* scenarioVariable, const QByteArray& s
     if (!writeFile(scenarioFile, scenario))
         return false;
     qputenv(scenarioVariable, scenarioFile.toLocal8Bit());
-    cefhost::RendererChannel channel;
-    channel.setProgram(bundle.helperDir + "/LumoVenxo Helper");
+    std::unique_ptr<cefhost::PageChannel> owned;
+    std::shared_ptr<cefhost::WebViewContext> webContext;
+    if (qgetenv("LUMO_BROWSER_ENGINE") == "webkit") {
+        if (!cefhost::WebViewContext::initialize()) {
+            std::fprintf(stderr, "no X11 display for WebKit\n");
+            return false;
+        }
+        cefhost::WebViewOptions options;
+        options.extensionDirectory = bundle.helperDir;
+        options.program = bundle.helperDir + "/LumoVenxo Helper";
+        options.dataDirectory = bundle.root + "/web";
+        webContext = std::make_shared<cefhost::WebViewContext>(options);
+        owned.reset(new cefhost::WebViewChannel(webContext));
+    } else {
+        auto* script = new cefhost::RendererChannel();
+        script->setProgram(bundle.helperDir + "/LumoVenxo Helper");
+        owned.reset(script);
+    }
+    cefhost::PageChannel& channel = *owned;
     if (!channel.start())
         return false;
     std::vector<std::pair<long long, std::string>> received;
@@ -103,7 +142,7 @@ bool run(const Bundle& bundle, const char* scenarioVariable, const QByteArray& s
     bool loaded = false;
     QObject::connect(&channel, &cefhost::PageChannel::loadEnd,
         [&](int, qint64, bool main, const QString&, int) { loaded = loaded || main; });
-    const QString url = QUrl::fromLocalFile(bundle.pageFile).toString();
+    const QString& url = bundle.pageUrl;
     channel.createBrowser(1, url);
     auto waitUntil = [&](const std::function<bool()>& done, int ms) {
         QElapsedTimer timer;
@@ -137,6 +176,8 @@ bool run(const Bundle& bundle, const char* scenarioVariable, const QByteArray& s
         for (int s = 1; s <= runSeconds; ++s) {
             waitUntil([&] { return timer.elapsed() >= s * 1000LL; }, runSeconds * 1000 + 1000);
             const long long kb = procFieldKb(channel.processId(), "status", "VmRSS");
+            if (s <= kRssEvery || s % kRssEvery == 0)
+                result.rssKb.emplace_back(s, kb);
             if (s == 1)
                 result.rssStartKb = kb;
             if (s == (runSeconds + 1) / 2)
@@ -169,6 +210,7 @@ bool run(const Bundle& bundle, const char* scenarioVariable, const QByteArray& s
     result.latencyNs = median(latencies);
     result.ownNs = ownNs;
     channel.stop(3000);
+    owned.reset();
     return true;
 }
 
@@ -194,6 +236,17 @@ bool report(const Bundle& bundle, size_t frameBytes, const char* scenarioVariabl
             std::printf("  helper resident memory: %lld kB after 1 s, %lld kB half-way, %lld kB at the end, %lld kB at "
                         "most\n",
                 result.rssStartKb, result.rssMidKb, result.rssEndKb, result.rssMaxKb);
+        if (result.rssKb.size() > kRssEvery) {
+            // Flat reads off one line: the growth from the last of the first few seconds on.
+            std::string line;
+            for (const auto& m : result.rssKb)
+                line += " " + std::to_string(m.first) + ":" + std::to_string(m.second / 1024);
+            const auto& from = result.rssKb[kRssEvery - 1];
+            const auto& to = result.rssKb.back();
+            const double grown = static_cast<double>(to.second - from.second);
+            std::printf("  helper resident memory (second:MB):%s; from %d s to %d s %+.1f MB (%+.0f kB/s)\n",
+                line.c_str(), from.first, to.first, grown / 1024, grown / (to.first - from.first));
+        }
     }
     return true;
 }

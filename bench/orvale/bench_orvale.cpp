@@ -1,6 +1,6 @@
 // Frames per second and latency of 320x240 I420 frames from our classroom SDK's callback into a web classroom
-// page's video function (the real helper on the script host), beside the raw limit of copying the same 115,200
-// bytes (FrameBench.h).
+// page's video function (the real helper, on the script host or in WebKit), beside the raw limit of copying the
+// same 115,200 bytes (FrameBench.h).
 #include "../FrameBench.h"
 
 #include <QCoreApplication>
@@ -17,7 +17,10 @@ function onCore(e, t) {
 }
 function onVideo(type, second, buffer, size, w, h, last) {
   if (type != "CAPTURE_VIDEO_REMOTE_DATA" || buffer.byteLength != 115200) return;
-  if (++n % 100 == 0) NaBridge.log(second + " " + n + " " + last);
+  if (++n % 100 == 0) {
+    var stamp = new Float64Array(buffer, 0, 2);
+    NaBridge.log(stamp[0] + " " + n + " " + stamp[1]);
+  }
 }
 function start() {
   core = NaBridge.cmd("makeCoreId");

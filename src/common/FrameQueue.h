@@ -8,12 +8,14 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 // SDK frames waiting for the renderer thread: a few per stream and a few in all. When a stream has its few queued
 // (or the queue is full) the oldest of the stream (or of all) is dropped and counted, and its record takes the new
-// frame, so its buffers are reused; a stream keeps its place in line, so a stream's frames are not always the ones
-// just dropped when several streams run. A backlog is handed to the page a millisecond apart: a page that takes all its
-// time for frames still gets its other work (WebKit handles its messages below the priority of posted tasks).
+// frame; a stream keeps its place in line, so a stream's frames are not always the ones just dropped when several
+// streams run. The page gets the newest frame of the stream first in line (the older ones are dropped then), and
+// each frame in a task below the engine's own work, so a page that takes all its time for frames still gets its
+// messages and its collector. Records go back to a few spare ones once handed over, so their buffers are reused.
 template <typename Frame> class FrameQueue
 {
 public:
@@ -30,51 +32,55 @@ public:
     FrameQueue& operator=(const FrameQueue&) = delete;
 
     // SDK threads: sameStream(const Frame&) tells the queued frames of the new frame's stream; fill(Frame&) writes
-    // the new frame into its record (a fresh one or the dropped frame's) outside the lock, so the renderer thread
+    // the new frame into its record (a spare one or the dropped frame's) outside the lock, so the renderer thread
     // never waits for a copy (SDK threads filling at once may pass the bound by one frame each).
     template <typename SameStream, typename Fill> void push(SameStream sameStream, Fill fill)
     {
-        std::shared_ptr<Frame> frame;
+        Entry entry;
         unsigned long long dropped = 0;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             auto first = frames_.end();
             size_t count = 0;
             for (auto it = frames_.begin(); it != frames_.end(); ++it) {
-                if (sameStream(**it) && count++ == 0)
+                if (sameStream(*it->frame) && count++ == 0)
                     first = it;
             }
+            // Queued frames of one stream share its number, so the renderer thread finds a frame's newer ones.
+            entry.stream = count ? first->stream : ++lastStream_;
             if (count >= perStream_) {
                 // The stream keeps its place in line: its newer frames move up, the new one goes last.
-                frame = std::move(*first);
+                entry.frame = std::move(first->frame);
                 auto slot = first;
                 for (auto it = std::next(first); it != frames_.end(); ++it) {
-                    if (sameStream(**it)) {
-                        *slot = std::move(*it);
+                    if (it->stream == entry.stream) {
+                        slot->frame = std::move(it->frame);
                         slot = it;
                     }
                 }
                 frames_.erase(slot);
                 dropped = ++dropped_;
             } else if (frames_.size() >= total_) {
-                frame = std::move(frames_.front());
+                entry.frame = std::move(frames_.front().frame);
                 frames_.pop_front();
                 dropped = ++dropped_;
+            } else if (!spare_.empty()) {
+                entry.frame = std::move(spare_.back());
+                spare_.pop_back();
             }
         }
-        if (!frame)
-            frame = std::make_shared<Frame>();
-        fill(*frame);
+        if (!entry.frame)
+            entry.frame = std::make_shared<Frame>();
+        fill(*entry.frame);
         bool post = false;
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            frames_.push_back(std::move(frame));
+            frames_.push_back(std::move(entry));
             post = !scheduled_;
             scheduled_ = true;
         }
-        if (dropped && (dropped & (dropped - 1)) == 0)
-            pelto::Util::log("%s frames dropped for a slow page: %llu", kind_, dropped);
-        if (post && !CefPostTask(TID_RENDERER, base::Closure([this] { deliverNext(); }))) {
+        logDrop(dropped);
+        if (post && !CefPostIdleTask(TID_RENDERER, base::Closure([this] { deliverNext(); }))) {
             // No renderer thread (yet or any more): the next frame tries again.
             std::lock_guard<std::mutex> lock(mutex_);
             scheduled_ = false;
@@ -82,26 +88,64 @@ public:
     }
 
 private:
-    // Renderer thread: the oldest queued frame to the page; the next one gets a task of its own.
+    struct Entry
+    {
+        std::shared_ptr<Frame> frame;
+        unsigned long long stream = 0;
+    };
+
+    void logDrop(unsigned long long dropped) const
+    {
+        if (dropped && (dropped & (dropped - 1)) == 0)
+            pelto::Util::log("%s frames dropped for a slow page: %llu", kind_, dropped);
+    }
+
+    // Renderer thread: the newest queued frame of the stream first in line to the page; the next one gets a task
+    // of its own.
     void deliverNext()
     {
         std::shared_ptr<Frame> frame;
+        unsigned long long dropped = 0;
         bool more = false;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             if (!frames_.empty()) {
-                frame = std::move(frames_.front());
+                const unsigned long long stream = frames_.front().stream;
+                frame = std::move(frames_.front().frame);
                 frames_.pop_front();
+                // Newer frames of the stream supersede it: the newest goes, the others are dropped.
+                for (auto it = frames_.begin(); it != frames_.end();) {
+                    if (it->stream == stream) {
+                        spare(std::move(frame));
+                        dropped = ++dropped_;
+                        frame = std::move(it->frame);
+                        it = frames_.erase(it);
+                    } else {
+                        ++it;
+                    }
+                }
             }
             more = !frames_.empty();
             scheduled_ = more;
         }
-        if (frame)
+        logDrop(dropped);
+        if (frame) {
             deliver_(*frame);
-        if (more && !CefPostDelayedTask(TID_RENDERER, base::Closure([this] { deliverNext(); }), 1)) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            spare(std::move(frame));
+        }
+        if (more && !CefPostIdleTask(TID_RENDERER, base::Closure([this] { deliverNext(); }))) {
             std::lock_guard<std::mutex> lock(mutex_);
             scheduled_ = false;
         }
+    }
+
+    // Under the lock: a handed-over or superseded record is kept while the queue and the spare ones stay within the
+    // bound (its buffer is reused by the next frame).
+    void spare(std::shared_ptr<Frame> frame)
+    {
+        if (frame && frames_.size() + spare_.size() < total_)
+            spare_.push_back(std::move(frame));
     }
 
     const char* const kind_;
@@ -109,7 +153,9 @@ private:
     const size_t total_;
     const Deliver deliver_;
     std::mutex mutex_;
-    std::deque<std::shared_ptr<Frame>> frames_;
+    std::deque<Entry> frames_;
+    std::vector<std::shared_ptr<Frame>> spare_;
+    unsigned long long lastStream_ = 0;
     bool scheduled_ = false; // a delivery task is posted
     unsigned long long dropped_ = 0;
 };

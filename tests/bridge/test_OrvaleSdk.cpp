@@ -10,7 +10,11 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -390,4 +394,51 @@ TEST_P(OrvaleSdk, FramesForASlowPageKeepOnlyTheNewestFewAndThePageStaysAnswering
     EXPECT_GT(gap, 2 * (last.size() - 1)) << "frames in between were dropped, the newest kept";
     EXPECT_TRUE(waitFor([&] { return logCount("video frames dropped for a slow page") > 0; }));
     js("Orvale.stopRoom(" + std::to_string(id) + "); Orvale.destroyCore(" + std::to_string(id) + ");");
+}
+
+TEST_P(OrvaleSdk, PacedFramesReachThePageWithinAFewFrameIntervalsAndItsMemoryStaysFlat)
+{
+    // 640x480 frames every millisecond: 460 MB a second of frames for the page's engine to let go of.
+    open(Frameworks::OurSdk,
+        { { "frameIntervalMs", 1 }, { "frameWidth", 640 }, { "frameHeight", 480 }, { "staticPicture", true },
+            { "stampFrames", true }, { "teacherJoinMs", 0 } });
+    // Each 20th frame's stamp (the SDK's CLOCK_MONOTONIC) back to this side, timed as it arrives.
+    auto latencies = std::make_shared<std::vector<double>>();
+    QObject::connect(
+        channel_, &cefhost::PageChannel::processMessageReceived, [latencies](int, CefRefPtr<CefProcessMessage> m) {
+            const std::string text = m->GetArgumentList()->GetString(0).ToString();
+            if (m->GetName() != "msg_log_to_file" || text.compare(0, 6, "stamp ") != 0)
+                return;
+            const double now = static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                std::chrono::steady_clock::now().time_since_epoch())
+                                                       .count());
+            latencies->push_back((now - std::stod(text.substr(6))) / 1e6);
+        });
+    const std::string id = std::to_string(ask("NaBridge.cmd('makeCoreId')").toInt());
+    js("setup(" + id + "); var n = 0; Orvale.registerVideoDataCallBack(" + id
+        + ", function (type, second, buf) {"
+          "  if (++n % 20 == 0) NaBridge.log('stamp ' + new Float64Array(buf, 0, 1)[0]);"
+          "}); init("
+        + id + "); Orvale.startRoom(" + id + ", '{}');");
+    ASSERT_TRUE(waitFor([&] { return latencies->size() >= 10; }));
+
+    // The renderer's memory over three seconds of frames, from the first second on.
+    QElapsedTimer timer;
+    timer.start();
+    long long least = 0, most = 0;
+    while (timer.elapsed() < 3000) {
+        waitFor([&] { return false; }, 100);
+        const long long kb = procFieldKb(channel_->processId(), "status", "VmRSS");
+        least = least ? std::min(least, kb) : kb;
+        most = std::max(most, kb);
+    }
+    js("Orvale.stopRoom(" + id + "); Orvale.destroyCore(" + id + ");");
+    std::vector<double> latenciesMs = *latencies;
+    ASSERT_GE(latenciesMs.size(), 50u);
+    std::sort(latenciesMs.begin(), latenciesMs.end());
+    EXPECT_LT(latenciesMs[latenciesMs.size() / 2], 4.0) << "median latency in ms";
+#if !defined(__SANITIZE_ADDRESS__)
+    // (The sanitizer keeps freed memory aside for a while.)
+    EXPECT_LT(most - least, 64 * 1024) << "the renderer's resident memory from " << least << " kB to " << most << " kB";
+#endif
 }

@@ -14,6 +14,9 @@ bool CefCurrentlyOn(CefThreadId threadId);
 // Tasks posted from one thread run in the order they were posted. False when the thread is not running.
 bool CefPostTask(CefThreadId threadId, CefRefPtr<CefTask> task);
 bool CefPostDelayedTask(CefThreadId threadId, CefRefPtr<CefTask> task, int64 delay_ms);
+// Ours: runs when the thread has nothing more urgent (the engine's own messages, timers and collector go first), in
+// posting order among such tasks; for work that comes without end, as frames, so that it never starves the engine.
+bool CefPostIdleTask(CefThreadId threadId, CefRefPtr<CefTask> task);
 
 // Posts to one engine thread.
 class CefTaskRunner : public CefBaseRefCounted

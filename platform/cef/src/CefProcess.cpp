@@ -64,3 +64,10 @@ bool cefPostToRenderer(std::function<void()> task, int64 delayMs)
 {
     return cefhost::Runtime::post(std::move(task), delayMs);
 }
+
+bool cefPostIdleToRenderer(std::function<void()> task)
+{
+    // Qt's loop reads the channel between two passes over the posted tasks: a task posting the next one waits for
+    // the next pass.
+    return cefhost::Runtime::post(std::move(task), 0);
+}

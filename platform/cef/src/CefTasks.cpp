@@ -35,6 +35,13 @@ bool CefPostDelayedTask(CefThreadId threadId, CefRefPtr<CefTask> task, int64 del
     return cefPostToRenderer([task] { task->Execute(); }, delay_ms);
 }
 
+bool CefPostIdleTask(CefThreadId threadId, CefRefPtr<CefTask> task)
+{
+    if (threadId != TID_RENDERER || !task)
+        return false;
+    return cefPostIdleToRenderer([task] { task->Execute(); });
+}
+
 CefRefPtr<CefTaskRunner> CefTaskRunner::GetForCurrentThread()
 {
     return cefOnRendererThread() ? GetForThread(TID_RENDERER) : nullptr;

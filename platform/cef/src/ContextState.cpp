@@ -6,6 +6,7 @@
 #include "PageBindings.h"
 #include "PageBrowser.h"
 #include "PageFrame.h"
+#include "RendererInside.h"
 #include "Runtime.h"
 #include "V8ContextImpl.h"
 #include "V8ValueImpl.h"
@@ -118,6 +119,23 @@ bool ContextState::functionInfo(const QJSValue& function, CefString& name, CefRe
 bool ContextState::isArrayBuffer(const QJSValue& value) const
 {
     return value.isObject() && isArrayBuffer_.call({ value }).toBool();
+}
+
+void ContextState::madeArrayBuffer(size_t bytes)
+{
+    // A collection of a page's heap takes far less than the frames it frees took to copy.
+    arrayBufferBytes_ += bytes;
+    if (arrayBufferBytes_ < kCollectAfterArrayBufferBytes || collecting_)
+        return;
+    collecting_ = true;
+    std::weak_ptr<ContextState> weak = weak_from_this();
+    Runtime::post([weak] {
+        if (std::shared_ptr<ContextState> self = weak.lock()) {
+            self->collecting_ = false;
+            self->arrayBufferBytes_ = 0;
+            self->engine_->collectGarbage();
+        }
+    });
 }
 
 ScriptError ContextState::errorOf(const QJSValue& thrown, const QString& url, int line) const

@@ -41,6 +41,10 @@ public:
     // The name and handler of a function made by makeFunction.
     bool functionInfo(const QJSValue& function, CefString& name, CefRefPtr<CefV8Handler>& handler) const;
     bool isArrayBuffer(const QJSValue& value) const;
+    // An ArrayBuffer of that many bytes was made from native memory. The engine's collector does not count such
+    // bytes, so a page handed many (frames) would keep them until its own heap grows: past a bound since the last
+    // collection, one runs after the current task.
+    void madeArrayBuffer(size_t bytes);
 
     // Calls function; false with the error when it threw.
     bool invoke(
@@ -74,6 +78,8 @@ private:
     mutable QJSValue isArrayBuffer_;
     std::vector<Function> functions_;
     CefRefPtr<CefV8Context> wrapper_;
+    size_t arrayBufferBytes_ = 0; // made since the last collection
+    bool collecting_ = false; // a collection is posted
 };
 
 } // namespace cefhost

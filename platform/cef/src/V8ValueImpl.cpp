@@ -427,5 +427,7 @@ CefRefPtr<CefV8Value> CefV8Value::CreateArrayBufferFromBuffer(const void* buffer
     if (!state || (!buffer && length) || length > static_cast<size_t>(std::numeric_limits<int>::max()))
         return nullptr;
     const QByteArray bytes(static_cast<const char*>(buffer), static_cast<int>(length));
-    return new V8ValueImpl(state->engine()->toScriptValue(bytes), state);
+    CefRefPtr<CefV8Value> value = new V8ValueImpl(state->engine()->toScriptValue(bytes), state);
+    state->madeArrayBuffer(length);
+    return value;
 }

@@ -1,8 +1,10 @@
 #include "WebContext.h"
 
+#include <JavaScriptCore/JSBase.h>
 #include <cstring>
 #include <memory>
 
+#include "RendererInside.h"
 #include "WebBrowser.h"
 #include "WebFrame.h"
 #include "WebRuntime.h"
@@ -293,6 +295,18 @@ JSCValue* WebContext::arrayBuffer(const void* data, size_t length)
     void* bytes = jsc_value_array_buffer_get_data(buffer, &size);
     if (bytes && length)
         std::memcpy(bytes, data, length < size ? length : size);
+    // The collector counts the bytes, but left to itself lets a page handed frames keep over a hundred MB of dead
+    // ones: past a bound it is told that much was let go, and soon collects.
+    arrayBufferBytes_ += length;
+    if (arrayBufferBytes_ >= kCollectAfterArrayBufferBytes && frame_ && frame_->frame()) {
+        arrayBufferBytes_ = 0;
+        // The frame's script context of the page's own world (the only way to it the library offers).
+        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+        JSGlobalContextRef global = webkit_frame_get_javascript_global_context(frame_->frame());
+        G_GNUC_END_IGNORE_DEPRECATIONS
+        if (global)
+            JSGarbageCollect(global);
+    }
     return buffer;
 }
 

@@ -68,6 +68,7 @@ private:
     JSCValue* apply_ = nullptr;
     JSCValue* arrayBufferCtor_ = nullptr;
     JSCValue* tags_ = nullptr;
+    size_t arrayBufferBytes_ = 0; // made by arrayBuffer() since the collector was last told
     int lastFunctionId_ = 0;
     std::vector<Function*> functions_;
 

@@ -67,3 +67,8 @@ bool cefPostToRenderer(std::function<void()> task, int64 delayMs)
 {
     return cefwebkit::WebRuntime::post(std::move(task), delayMs);
 }
+
+bool cefPostIdleToRenderer(std::function<void()> task)
+{
+    return cefwebkit::WebRuntime::postIdle(std::move(task));
+}

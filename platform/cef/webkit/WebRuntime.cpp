@@ -69,6 +69,16 @@ bool WebRuntime::post(std::function<void()> task, int64 delayMs)
     return true;
 }
 
+bool WebRuntime::postIdle(std::function<void()> task)
+{
+    if (!g_running.load() || !task)
+        return false;
+    auto* posted = new PostedTask { std::move(task) };
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT_IDLE, &runPosted, posted, [](gpointer data) { delete static_cast<PostedTask*>(data); });
+    return true;
+}
+
 void WebRuntime::start(CefRefPtr<CefApp> app, const std::string& logFile)
 {
     if (handler_ || !app)

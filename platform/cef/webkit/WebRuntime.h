@@ -30,6 +30,8 @@ public:
     static bool onRendererThread();
     // Thread-safe; false when no renderer runs. Tasks posted from one thread run in posting order.
     static bool post(std::function<void()> task, int64 delayMs);
+    // The same below the priority of WebKit's own messages and timers (its collector's timers take turns with it).
+    static bool postIdle(std::function<void()> task);
 
     // The program's CefExecuteProcess: takes the application's handlers and starts following the pages.
     void start(CefRefPtr<CefApp> app, const std::string& logFile);

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <time.h>
 
@@ -140,8 +141,11 @@ void SimMedia::sendFrame(Stream stream)
     std::string second = stream == Remote ? "teacher-1" : "local";
     if (!m_scenario.frameSecond.empty())
         second = m_scenario.frameSecond;
-    if (m_scenario.stampFrames)
-        second = std::to_string(monotonicNs());
+    if (m_scenario.stampFrames && size >= 2 * sizeof(double)) {
+        // The callback's time and the frame's number over the first bytes; the stream stays the same.
+        const double values[2] = { static_cast<double>(monotonicNs()), static_cast<double>(frame) };
+        std::memcpy(pixels, values, sizeof values);
+    }
     cb(m_callbacks.coreId, kVideoTypes[stream], second.c_str(), reinterpret_cast<char*>(pixels), size, w, h,
         static_cast<int>(frame));
     if (!m_firstFrameSent) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 // Video and audio frames of the room for the page's frame functions. The SDK's threads copy each frame into one
-// bounded queue (FrameQueue.h; one, so a backlog of both kinds is still handed over a millisecond apart); the
+// bounded queue (FrameQueue.h; one for both kinds, both below the engine's own work); the
 // renderer thread hands it to the page as an object with its own ArrayBuffer. A stream is a kind and a user's
 // stream id (the teacher's video, the own camera's preview and the teacher's sound are three).
 

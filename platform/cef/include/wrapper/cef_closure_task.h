@@ -36,6 +36,11 @@ inline bool CefPostTask(CefThreadId threadId, const base::Closure& closure)
     return CefPostTask(threadId, CefCreateClosureTask(closure));
 }
 
+inline bool CefPostIdleTask(CefThreadId threadId, const base::Closure& closure)
+{
+    return CefPostIdleTask(threadId, CefCreateClosureTask(closure));
+}
+
 inline bool CefPostDelayedTask(CefThreadId threadId, const base::Closure& closure, int64 delay_ms)
 {
     return CefPostDelayedTask(threadId, CefCreateClosureTask(closure), delay_ms);
