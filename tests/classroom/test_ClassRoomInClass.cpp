@@ -23,6 +23,7 @@
 #include "TeacherDeviceOpenCBEvent.h"
 #include "VideoDataCBEvent.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -31,6 +32,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 #include <vector>
 
@@ -177,11 +179,24 @@ TEST_F(ClassRoomInClass, OwnLineTeacherFramesAreWatched)
     EXPECT_TRUE(room->remoteCameraMask()->isHidden());
     EXPECT_FALSE(room->remoteVideoWatchRunning());
 
-    // The teacher's picture coming back shows the cover again.
-    postFrame(room.get(), "CAPTURE_VIDEO_REMOTE_DATA", true);
-    deliverPosted();
+    // The teacher's picture coming back shows the cover again; frames that keep coming for twice the watch's time
+    // (200 ms here, so that a loaded machine's pauses stay well within it) keep it up, and the watch finds the
+    // video gone once when they stop.
+    ClassRoomClock::setForTests([this] { return now; }, 0.04);
+    QElapsedTimer feeding;
+    feeding.start();
+    while (feeding.elapsed() < 450) {
+        postFrame(room.get(), "CAPTURE_VIDEO_REMOTE_DATA", true);
+        deliverPosted();
+        EXPECT_EQ(room->remoteVideoStatus(), 3);
+        QThread::msleep(5);
+    }
     EXPECT_TRUE(room->remoteCameraMask()->isVisible());
+    EXPECT_EQ(room->remoteVideoWatchRuns(), 1);
     EXPECT_EQ(localLogCount("teacher video shown: 320x240"), 2);
+    ASSERT_TRUE(waitUntil([&] { return room->remoteVideoStatus() == 0; }));
+    EXPECT_EQ(room->remoteVideoWatchRuns(), 2);
+    EXPECT_TRUE(room->remoteCameraMask()->isHidden());
 }
 
 TEST_F(ClassRoomInClass, VendorLineShowsTheTeacherOnlyWhileTheCameraIsOpen)
