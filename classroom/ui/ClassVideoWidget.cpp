@@ -1,6 +1,7 @@
 #include "ClassVideoWidget.h"
 
 #include "CLocalLog.h"
+#include "FrameBuffers.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -13,7 +14,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -82,12 +82,10 @@ bool ClassVideoWidget::frameFits(int width, int height, unsigned size, int bytes
 
 void ClassVideoWidget::releaseFrame()
 {
-    std::free(m_yuv);
-    std::free(m_rgb);
+    FrameBuffers::give(m_yuv ? m_yuv : m_rgb, m_bufferBytes);
     m_yuv = nullptr;
     m_rgb = nullptr;
-    m_yuvSize = 0;
-    m_rgbSize = 0;
+    m_bufferBytes = 0;
 }
 
 bool ClassVideoWidget::accept(char*& data, int width, int height, unsigned size, int bytesPerPixelTimes2)
@@ -97,7 +95,7 @@ bool ClassVideoWidget::accept(char*& data, int width, int height, unsigned size,
     if (!taken)
         return false;
     if (!frameFits(width, height, size, bytesPerPixelTimes2)) {
-        std::free(taken);
+        FrameBuffers::give(taken, size);
         if (m_refused++ == 0)
             CLocalLog::ShareInstance()->log("ClassVideoWidget: frame refused: %dx%d, %u bytes", width, height, size);
         return false;
@@ -105,14 +103,8 @@ bool ClassVideoWidget::accept(char*& data, int width, int height, unsigned size,
     releaseFrame();
     m_width = width;
     m_height = height;
-    const int bytes = static_cast<int>(static_cast<qint64>(width) * height * bytesPerPixelTimes2 / 2);
-    if (bytesPerPixelTimes2 == 3) {
-        m_yuv = taken;
-        m_yuvSize = bytes;
-    } else {
-        m_rgb = taken;
-        m_rgbSize = bytes;
-    }
+    m_bufferBytes = size;
+    (bytesPerPixelTimes2 == 3 ? m_yuv : m_rgb) = taken;
     m_pictureStale = true;
     m_renderedStale = true;
     repaintLater();

@@ -5,7 +5,8 @@
 
 // Paints the newest video frame of one source (teacher, own preview, settings preview) inside a rounded
 // rectangle; black while it holds no frame. Frames change owner: the widget takes the producer's malloc'd buffer
-// and frees it when the next frame arrives, on ClearVideoFrame and on destruction.
+// and gives it back to FrameBuffers (which keeps it for the next frames or frees it) when the next frame arrives,
+// on ClearVideoFrame and on destruction.
 // A frame is converted once, on its first paint, and scaled once per frame or size into a picture of the widget's
 // size (the converted frame itself when the sizes agree); paints in between only copy that picture. The rows
 // between the rounded corners belong to an opaque child, so that a new frame repaints what lies under the widget
@@ -56,9 +57,8 @@ private:
     int cornerHeight() const;
 
     char* m_yuv = nullptr;
-    int m_yuvSize = 0;
     char* m_rgb = nullptr;
-    int m_rgbSize = 0;
+    unsigned m_bufferBytes = 0; // the held buffer's size
     int m_width = 0;
     int m_height = 0;
     QSize m_round { 10, 10 };
