@@ -34,7 +34,8 @@ inline int16_t clamp16(int16_t v)
 
 } // namespace
 
-// The rows between the rounded corners: opaque, so that nothing under them is painted for a new frame.
+// The widget but for the squares that hold the rounded corners: opaque, so that nothing under it is painted for a
+// new frame.
 class ClassVideoWidget::Body : public QWidget
 {
 public:
@@ -52,7 +53,7 @@ protected:
         ++m_owner->m_paintCount;
         m_owner->ensureRendered();
         QPainter painter(this);
-        painter.drawImage(QPoint(0, -y()), m_owner->m_scaled);
+        painter.drawImage(0, 0, m_owner->m_scaled);
     }
 
 private:
@@ -155,17 +156,34 @@ int ClassVideoWidget::cornerHeight() const
     return qMin(qCeil(height() * ry / 200.0) + 1, height() / 2);
 }
 
-QRect ClassVideoWidget::opaqueRows() const
+int ClassVideoWidget::cornerWidth() const
 {
+    return cornerHeight() > 0 ? qMin(qCeil(width() * qMin(m_round.width(), 100) / 200.0) + 1, width() / 2) : 0;
+}
+
+QRegion ClassVideoWidget::opaqueRegion() const
+{
+    QRegion region(rect());
+    const int cw = cornerWidth();
     const int ch = cornerHeight();
-    return QRect(0, ch, width(), height() - 2 * ch);
+    if (cw > 0 && ch > 0) {
+        region -= QRect(0, 0, cw, ch);
+        region -= QRect(width() - cw, 0, cw, ch);
+        region -= QRect(0, height() - ch, cw, ch);
+        region -= QRect(width() - cw, height() - ch, cw, ch);
+    }
+    return region;
 }
 
 void ClassVideoWidget::placeBody()
 {
-    const QRect rows = opaqueRows();
-    m_body->setGeometry(rows);
-    m_body->setVisible(!rows.isEmpty());
+    const QRegion opaque = opaqueRegion();
+    m_body->setGeometry(rect());
+    if (opaque == QRegion(rect()))
+        m_body->clearMask();
+    else
+        m_body->setMask(opaque);
+    m_body->setVisible(!opaque.isEmpty());
 }
 
 void ClassVideoWidget::resizeEvent(QResizeEvent*)
@@ -293,7 +311,7 @@ void ClassVideoWidget::renderPicture()
         path.addRoundedRect(whole, rx, ry, Qt::RelativeSize);
         painter.fillPath(path, Qt::white);
     }
-    const int cw = qCeil(whole.width() * rx / 200.0) + 1;
+    const int cw = cornerWidth();
     const QSize band(pixels.width(), qCeil(ch * ratio));
     for (QImage* image : { &m_top, &m_bottom }) {
         if (image->size() != band || image->devicePixelRatioF() != ratio) {
@@ -323,7 +341,7 @@ void ClassVideoWidget::ensureRendered()
 
 void ClassVideoWidget::paintEvent(QPaintEvent*)
 {
-    // Only the bands with the corners are left to this widget: the rows between are the child's.
+    // Only the squares with the corners are left to this widget: the rest is the child's.
     ensureRendered();
     QPainter painter(this);
     if (!m_top.isNull()) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <QImage>
+#include <QRegion>
 #include <QSize>
 #include <QWidget>
 
@@ -8,9 +9,9 @@
 // and gives it back to FrameBuffers (which keeps it for the next frames or frees it) when the next frame arrives,
 // on ClearVideoFrame and on destruction.
 // A frame is converted once, on its first paint, and scaled once per frame or size into a picture of the widget's
-// size (the converted frame itself when the sizes agree); paints in between only copy that picture. The rows
-// between the rounded corners belong to an opaque child, so that a new frame repaints what lies under the widget
-// only in the two bands that hold the corners; those bands are copied with their corners cut out.
+// size (the converted frame itself when the sizes agree); paints in between only copy that picture. All but the
+// four squares that hold the rounded corners belongs to an opaque child, so that a new frame repaints what lies
+// under the widget only in those squares; the widget itself copies them with the corners cut out.
 class ClassVideoWidget : public QWidget
 {
     Q_OBJECT
@@ -29,12 +30,12 @@ public:
 
     // Observations for tests and benchmarks.
     bool hasFrame() const { return m_yuv || m_rgb; }
-    int paintCount() const { return m_paintCount; } // paints of the rows between the corners
+    int paintCount() const { return m_paintCount; } // paints of the opaque child
     int refusedCount() const { return m_refused; }
     int convertCount() const { return m_convertCount; } // frames converted into a picture
     int renderCount() const { return m_renderCount; } // pictures scaled and rounded into the widget's size
-    // The rows that the opaque child paints (in the widget's coordinates).
-    QRect opaqueRows() const;
+    // What the opaque child paints: all but the four squares that hold the rounded corners.
+    QRegion opaqueRegion() const;
 
     // True when a frame of these sides fits in size bytes of the format (bytesPerPixelTimes2: 3 for I420, 6 for RGB).
     static bool frameFits(int width, int height, unsigned size, int bytesPerPixelTimes2);
@@ -55,6 +56,7 @@ private:
     void placeBody();
     void repaintLater();
     int cornerHeight() const;
+    int cornerWidth() const;
 
     char* m_yuv = nullptr;
     char* m_rgb = nullptr;

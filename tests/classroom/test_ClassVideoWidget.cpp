@@ -274,7 +274,7 @@ struct Backdrop : QWidget
 
 } // namespace
 
-TEST(VideoWidgetOnABackdrop, ANewFrameRepaintsWhatLiesUnderOnlyInTheBandsOfTheCorners)
+TEST(VideoWidgetOnABackdrop, ANewFrameRepaintsWhatLiesUnderOnlyInTheSquaresOfTheCorners)
 {
     Backdrop backdrop;
     backdrop.resize(500, 400);
@@ -282,9 +282,9 @@ TEST(VideoWidgetOnABackdrop, ANewFrameRepaintsWhatLiesUnderOnlyInTheBandsOfTheCo
     video->setGeometry(40, 30, 371, 279);
     backdrop.show();
     QApplication::processEvents();
-    const QRect rows = video->opaqueRows().translated(video->pos());
-    ASSERT_GT(rows.height(), 200);
-    ASSERT_EQ(rows.width(), 371);
+    const QRegion opaque = video->opaqueRegion().translated(video->pos());
+    ASSERT_GT(opaque.boundingRect().height(), 270);
+    ASSERT_EQ(opaque.rectCount(), 3);
 
     for (int i = 0; i < 2; ++i) {
         backdrop.painted = QRegion();
@@ -294,8 +294,10 @@ TEST(VideoWidgetOnABackdrop, ANewFrameRepaintsWhatLiesUnderOnlyInTheBandsOfTheCo
         QApplication::processEvents();
         EXPECT_EQ(video->paintCount(), paints + 1);
         EXPECT_FALSE(backdrop.painted.isEmpty());
-        EXPECT_TRUE((backdrop.painted & rows).isEmpty()) << backdrop.painted.boundingRect().height();
+        EXPECT_TRUE((backdrop.painted & opaque).isEmpty());
         EXPECT_TRUE((backdrop.painted - video->geometry()).isEmpty());
+        for (const QRect& square : backdrop.painted)
+            EXPECT_TRUE(square.width() < 30 && square.height() < 30) << square.width() << "x" << square.height();
     }
 
     // The corners show the backdrop through their rounded coverage, the picture fills the rest.
