@@ -2,14 +2,18 @@
 // client, all its processes, for a fixed time on the X server DISPLAY names; beside the video alone measured in the
 // same run: 30 frames a second of the lean paint (LeanPaint.h) at the classroom's 371 x 279. Prints CPU seconds per
 // second of class for each process, the busiest threads, the total and its ratio to the video alone.
-//   LUMO_BENCH_SECONDS (20): the measured time; LUMO_BENCH_BUILD_DIR: the build whose client runs (this one when
-//   unset); LUMO_BENCH_SHOT: a picture of the screen at the end of the class is saved there.
+//   LUMO_BENCH_SECONDS (20): the measured time; LUMO_BENCH_BUILD_DIR: the builds whose clients run one after the
+//   other, separated by ':' (this one when unset); LUMO_BENCH_SHOT: a folder where a picture of the screen at the
+//   end of each class is saved (class-0.png, ...).
 #include "../ClientRun.h"
 #include "LeanPaint.h"
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QList>
+#include <QPair>
 #include <QProcess>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -68,7 +72,8 @@ int main(int argc, char** argv)
     QGuiApplication app(count, args.data());
     const int seconds
         = qEnvironmentVariableIsSet("LUMO_BENCH_SECONDS") ? qEnvironmentVariableIntValue("LUMO_BENCH_SECONDS") : 20;
-    const QString build = buildDir(LUMO_BUILD_DIR);
+    const QStringList builds = buildDir(LUMO_BUILD_DIR).split(':', Qt::SkipEmptyParts);
+    const QString shots = qEnvironmentVariable("LUMO_BENCH_SHOT");
     QTemporaryDir root;
 
     const double paint = leanPaintSeconds();
@@ -79,34 +84,43 @@ int main(int argc, char** argv)
         paint * 1e6, video);
     std::fflush(stdout);
 
-    const School school(build, QStringLiteral("native"));
-    // The client reads the class's services from its own folder's configuration: it runs from a copy.
-    const QString resources = copyApplication(build, root.path() + "/app");
-    if (resources.isEmpty() || !school.writeConfig(QStringLiteral(LUMO_SOURCE_DIR), resources)) {
-        std::fprintf(stderr, "bench_class_cpu: no copy of the application folder\n");
-        return 1;
+    QList<QPair<QString, double>> totals;
+    for (const QString& build : builds) {
+        const int run = static_cast<int>(totals.size());
+        const School school(build, QStringLiteral("native"));
+        // The client reads the class's services from its own folder's configuration: it runs from a copy.
+        const QString app = root.path() + QString("/app%1").arg(run);
+        const QString resources = copyApplication(build, app);
+        if (resources.isEmpty() || !school.writeConfig(QStringLiteral(LUMO_SOURCE_DIR), resources)) {
+            std::fprintf(stderr, "bench_class_cpu: no copy of the application folder of %s\n", qPrintable(build));
+            return 1;
+        }
+        const QString home = root.path() + QString("/home%1").arg(run);
+        QProcess program;
+        program.setProcessEnvironment(school.clientEnvironment(home, resources));
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        program.start(clientProgram(app), QStringList());
+        QByteArray output;
+        if (!waitFor(program, output, "teacher video shown", 90000, home + "/.local/state/Logs/BRENZO")) {
+            std::fprintf(
+                stderr, "bench_class_cpu: no teacher video in the class\n%s\n", output.right(3000).constData());
+            return 1;
+        }
+        drain(program, 5000); // the class settles: slides, devices, the student's camera
+        const Sample a = sample(program.processId());
+        drain(program, seconds * 1000);
+        const Sample b = sample(program.processId());
+        const QByteArray title = "native class, " + build.toUtf8();
+        totals.append({ build, report(title.constData(), a, b, seconds) });
+        if (!shots.isEmpty())
+            QProcess::execute("import", { "-window", "root", shots + QString("/class-%1.png").arg(run) });
+        program.terminate();
+        if (!program.waitForFinished(15000))
+            program.kill();
     }
-    const QString home = root.path() + "/home";
-    QProcess program;
-    program.setProcessEnvironment(school.clientEnvironment(home, resources));
-    program.setProcessChannelMode(QProcess::MergedChannels);
-    program.start(clientProgram(root.path() + "/app"), QStringList());
-    QByteArray output;
-    if (!waitFor(program, output, "teacher video shown", 90000, home + "/.local/state/Logs/BRENZO")) {
-        std::fprintf(stderr, "bench_class_cpu: no teacher video in the class\n%s\n", output.right(3000).constData());
-        return 1;
-    }
-    drain(program, 5000); // the class settles: slides, devices, the student's camera
-    const Sample a = sample(program.processId());
-    drain(program, seconds * 1000);
-    const Sample b = sample(program.processId());
-    const double total = report("native class", a, b, seconds);
-    std::printf("\nnative class / video alone: %.2f\n", video > 0 ? total / video : 0.0);
-    const QString shot = qEnvironmentVariable("LUMO_BENCH_SHOT");
-    if (!shot.isEmpty())
-        QProcess::execute("import", { "-window", "root", shot });
-    program.terminate();
-    if (!program.waitForFinished(15000))
-        program.kill();
+    std::printf("\nvideo alone %.4f cores\n", video);
+    for (const auto& total : totals)
+        std::printf("  %-60s %6.3f cores, %5.2f x the video alone\n", qPrintable(total.first), total.second,
+            video > 0 ? total.second / video : 0.0);
     return 0;
 }
