@@ -1,24 +1,22 @@
 #include "VideoDataCBEvent.h"
 
-#include <cstdlib>
+#include "FrameBuffers.h"
+
 #include <cstring>
 
 VideoDataCBEvent::~VideoDataCBEvent()
 {
-    if (data)
-        std::free(data);
+    FrameBuffers::give(data, size);
 }
 
 bool VideoDataCBEvent::copyFrame(const char* source, unsigned bytes)
 {
-    if (data) {
-        std::free(data);
-        data = nullptr;
-    }
+    FrameBuffers::give(data, size);
+    data = nullptr;
     size = 0;
     if (!source || bytes == 0)
         return false;
-    data = static_cast<char*>(std::malloc(bytes));
+    data = FrameBuffers::take(bytes);
     if (!data)
         return false;
     std::memcpy(data, source, bytes);

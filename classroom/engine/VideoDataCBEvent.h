@@ -3,7 +3,8 @@
 
 #include <string>
 
-// One video frame; the event owns its copy of the frame (malloc'd) and frees it when destroyed.
+// One video frame; the event owns its copy of the frame (a FrameBuffers buffer) and gives it back when destroyed,
+// unless a taker nulled data.
 class VideoDataCBEvent : public QEvent
 {
 public:

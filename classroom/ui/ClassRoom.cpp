@@ -77,6 +77,10 @@ ClassRoom::ClassRoom(QWidget* parent)
     connect(this, &ClassRoom::signal_enterClassResult, this, &ClassRoom::slot_enterClassResult);
     connect(ui->noPPTWidget, &CustomNoPPTWidget::slot_ReloadPPTBtn, this, &ClassRoom::onReloadPPTBtn);
     connect(&m_tobrinQueryTimer, &QTimer::timeout, this, &ClassRoom::slot_tobrinQuery);
+    // The teacher's video watch: armed by the first frame, looked at when it runs out (queued, as the frames are).
+    m_remoteVideoTimer.setSingleShot(true);
+    connect(
+        &m_remoteVideoTimer, &QTimer::timeout, this, &ClassRoom::slot_checkBZRemoteVideoClose, Qt::QueuedConnection);
     m_helpInfoTimer.setSingleShot(true);
     connect(&m_helpInfoTimer, &QTimer::timeout, this, &ClassRoom::onHelpInfoTimeout);
     m_themeTipsTimer.setSingleShot(true);

@@ -11,6 +11,7 @@
 #include "TobrinHelpImpl.h"
 #include "WidgetStyleInfo.h"
 
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QList>
 #include <QMap>
@@ -418,6 +419,7 @@ private:
     // In class.
     int m_remoteVideoStatus = 0;
     QTimer m_remoteVideoTimer;
+    QElapsedTimer m_remoteFrameAge; // since the teacher's last frame on the own line
     DialogMessageBox* m_remoteControlRequest = nullptr;
     DialogRemoteCheckSpeaker* m_remoteCheckSpeaker = nullptr;
     DialogRoomUserKickOff* m_roomUserKickOff = nullptr;
@@ -425,7 +427,7 @@ private:
     ClassSignalLink* m_signalLink = nullptr;
     CCameraMaskWidget* m_cameraMaskWidget = nullptr;
     RemoteCameraMaskWidget* m_remoteCameraMaskWidget = nullptr;
-    int m_remoteVideoWatchRuns = 0;
+    int m_remoteVideoWatchRuns = 0; // times the watch found the teacher's video gone
     // Volume smoothing: the last five levels, the next place and the time of the last refresh (-1: none yet).
     int m_volumeRing[5] = {};
     int m_volumePlace = 0;

@@ -239,12 +239,10 @@ void ClassRoom::OnVideoDataCBEvent(QEvent* event)
     if (frame->type == "CAPTURE_VIDEO_REMOTE_DATA") {
         if (ownLine) {
             m_remoteVideoStatus = 3;
-            m_remoteVideoTimer.stop();
-            m_remoteVideoTimer.setInterval(ClassRoomClock::delay(RemoteVideoWatchMs));
-            // One queued connection however many frames arrive.
-            connect(&m_remoteVideoTimer, &QTimer::timeout, this, &ClassRoom::slot_checkBZRemoteVideoClose,
-                static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection));
-            m_remoteVideoTimer.start();
+            // A frame only renews its age; the watch, once armed, looks at the age when it runs out.
+            m_remoteFrameAge.start();
+            if (!m_remoteVideoTimer.isActive())
+                m_remoteVideoTimer.start(ClassRoomClock::delay(RemoteVideoWatchMs));
         }
         if (m_remoteVideoStatus == 3)
             ui->stackedWidgetRemoteVideo->setCurrentWidget(ui->remoteOpengl);
@@ -303,6 +301,12 @@ void ClassRoom::OnTeacherDeviceOpenEvent(QEvent* event)
 
 void ClassRoom::slot_checkBZRemoteVideoClose()
 {
+    // A frame came within the watch's time: the watch runs again for what is left of it.
+    const qint64 left = ClassRoomClock::delay(RemoteVideoWatchMs) - m_remoteFrameAge.elapsed();
+    if (m_remoteFrameAge.isValid() && left > 0 && m_remoteVideoStatus == 3) {
+        m_remoteVideoTimer.start(static_cast<int>(left));
+        return;
+    }
     ++m_remoteVideoWatchRuns;
     m_remoteCameraMaskWidget->hide();
     m_remoteVideoStatus = 0;

@@ -1,13 +1,20 @@
 #include "ClassVideoWidget.h"
 
 #include "CLocalLog.h"
+#include "FrameBuffers.h"
 
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
 #include <QtMath>
 
-#include <cstdlib>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -20,17 +27,45 @@ constexpr int kGreenV = 731907; // 0.698001
 constexpr int kGreenU = 737280; // 0.703125
 constexpr int kBlueU = 1816601; // 1.732446
 
-inline unsigned clamp(int v)
+inline int16_t clamp16(int16_t v)
 {
-    return static_cast<unsigned>(v < 0 ? 0 : (v > 255 ? 255 : v));
+    return std::min<int16_t>(std::max<int16_t>(v, 0), 255);
 }
 
 } // namespace
 
+// The widget but for the squares that hold the rounded corners: opaque, so that nothing under it is painted for a
+// new frame.
+class ClassVideoWidget::Body : public QWidget
+{
+public:
+    explicit Body(ClassVideoWidget* owner)
+        : QWidget(owner)
+        , m_owner(owner)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        ++m_owner->m_paintCount;
+        m_owner->ensureRendered();
+        QPainter painter(this);
+        painter.drawImage(0, 0, m_owner->m_scaled);
+    }
+
+private:
+    ClassVideoWidget* m_owner;
+};
+
 ClassVideoWidget::ClassVideoWidget(QWidget* parent)
     : QWidget(parent)
+    , m_body(new Body(this))
 {
-    update();
+    placeBody();
+    repaintLater();
 }
 
 ClassVideoWidget::~ClassVideoWidget()
@@ -48,12 +83,10 @@ bool ClassVideoWidget::frameFits(int width, int height, unsigned size, int bytes
 
 void ClassVideoWidget::releaseFrame()
 {
-    std::free(m_yuv);
-    std::free(m_rgb);
+    FrameBuffers::give(m_yuv ? m_yuv : m_rgb, m_bufferBytes);
     m_yuv = nullptr;
     m_rgb = nullptr;
-    m_yuvSize = 0;
-    m_rgbSize = 0;
+    m_bufferBytes = 0;
 }
 
 bool ClassVideoWidget::accept(char*& data, int width, int height, unsigned size, int bytesPerPixelTimes2)
@@ -63,7 +96,7 @@ bool ClassVideoWidget::accept(char*& data, int width, int height, unsigned size,
     if (!taken)
         return false;
     if (!frameFits(width, height, size, bytesPerPixelTimes2)) {
-        std::free(taken);
+        FrameBuffers::give(taken, size);
         if (m_refused++ == 0)
             CLocalLog::ShareInstance()->log("ClassVideoWidget: frame refused: %dx%d, %u bytes", width, height, size);
         return false;
@@ -71,17 +104,11 @@ bool ClassVideoWidget::accept(char*& data, int width, int height, unsigned size,
     releaseFrame();
     m_width = width;
     m_height = height;
-    const int bytes = static_cast<int>(static_cast<qint64>(width) * height * bytesPerPixelTimes2 / 2);
-    if (bytesPerPixelTimes2 == 3) {
-        m_yuv = taken;
-        m_yuvSize = bytes;
-    } else {
-        m_rgb = taken;
-        m_rgbSize = bytes;
-    }
+    m_bufferBytes = size;
+    (bytesPerPixelTimes2 == 3 ? m_yuv : m_rgb) = taken;
     m_pictureStale = true;
     m_renderedStale = true;
-    update();
+    repaintLater();
     return true;
 }
 
@@ -109,34 +136,117 @@ void ClassVideoWidget::setBorderRound(QSize round)
     m_round = round;
     m_mask = QImage();
     m_renderedStale = true;
+    placeBody();
+    repaintLater();
+}
+
+void ClassVideoWidget::repaintLater()
+{
+    // An update of this widget leaves its opaque child out: both are asked.
     update();
+    m_body->update();
+}
+
+int ClassVideoWidget::cornerHeight() const
+{
+    const int rx = qMin(m_round.width(), 100);
+    const int ry = qMin(m_round.height(), 100);
+    if (rx <= 0 || ry <= 0)
+        return 0;
+    return qMin(qCeil(height() * ry / 200.0) + 1, height() / 2);
+}
+
+int ClassVideoWidget::cornerWidth() const
+{
+    return cornerHeight() > 0 ? qMin(qCeil(width() * qMin(m_round.width(), 100) / 200.0) + 1, width() / 2) : 0;
+}
+
+QRegion ClassVideoWidget::opaqueRegion() const
+{
+    QRegion region(rect());
+    const int cw = cornerWidth();
+    const int ch = cornerHeight();
+    if (cw > 0 && ch > 0) {
+        region -= QRect(0, 0, cw, ch);
+        region -= QRect(width() - cw, 0, cw, ch);
+        region -= QRect(0, height() - ch, cw, ch);
+        region -= QRect(width() - cw, height() - ch, cw, ch);
+    }
+    return region;
+}
+
+void ClassVideoWidget::placeBody()
+{
+    const QRegion opaque = opaqueRegion();
+    m_body->setGeometry(rect());
+    if (opaque == QRegion(rect()))
+        m_body->clearMask();
+    else
+        m_body->setMask(opaque);
+    m_body->setVisible(!opaque.isEmpty());
+}
+
+void ClassVideoWidget::resizeEvent(QResizeEvent*)
+{
+    placeBody();
 }
 
 void ClassVideoWidget::convertYuvToRgb32(const unsigned char* yuv, int width, int height, QImage& out)
 {
     // red = Y + 1.370705 (V - 128), green = Y - 0.698001 (V - 128) - 0.703125 (U - 128),
     // blue = Y + 1.732446 (U - 128), each truncated and clamped to 0..255.
+    // The chroma terms of a row pair are worked out once per pixel column; the pixels then take the same few
+    // steps each, eight at a time where the processor has SSE2.
     const unsigned char* lumaPlane = yuv;
     const unsigned char* uPlane = yuv + width * height;
     const unsigned char* vPlane = uPlane + (width * height) / 4;
     const int chromaWidth = width / 2;
+    thread_local std::vector<int16_t> terms;
+    terms.resize(static_cast<size_t>(width) * 3);
+    int16_t* red = terms.data();
+    int16_t* green = red + width;
+    int16_t* blue = green + width;
     uchar* bits = out.bits();
     const int stride = out.bytesPerLine();
     for (int row = 0; row < height; ++row) {
-        const unsigned char* luma = lumaPlane + row * width;
-        const unsigned char* u = uPlane + (row / 2) * chromaWidth;
-        const unsigned char* v = vPlane + (row / 2) * chromaWidth;
-        QRgb* line = reinterpret_cast<QRgb*>(bits + static_cast<ptrdiff_t>(row) * stride);
-        for (int col = 0; col < chromaWidth; ++col) {
-            const int cu = u[col] - 128;
-            const int cv = v[col] - 128;
-            const int dr = (kRedV * cv) >> kShift; // arithmetic shifts: floors
-            const int dg = -(kGreenV * cv + kGreenU * cu) >> kShift;
-            const int db = (kBlueU * cu) >> kShift;
-            for (int k = 0; k < 2; ++k) {
-                const int y = luma[2 * col + k];
-                line[2 * col + k] = 0xff000000u | clamp(y + dr) << 16 | clamp(y + dg) << 8 | clamp(y + db);
+        if (row % 2 == 0) {
+            const unsigned char* u = uPlane + (row / 2) * chromaWidth;
+            const unsigned char* v = vPlane + (row / 2) * chromaWidth;
+            for (int col = 0; col < chromaWidth; ++col) {
+                const int cu = u[col] - 128;
+                const int cv = v[col] - 128;
+                // Arithmetic shifts: floors.
+                red[2 * col] = red[2 * col + 1] = static_cast<int16_t>((kRedV * cv) >> kShift);
+                green[2 * col] = green[2 * col + 1] = static_cast<int16_t>(-(kGreenV * cv + kGreenU * cu) >> kShift);
+                blue[2 * col] = blue[2 * col + 1] = static_cast<int16_t>((kBlueU * cu) >> kShift);
             }
+        }
+        const unsigned char* luma = lumaPlane + row * width;
+        quint32* line = reinterpret_cast<quint32*>(bits + static_cast<ptrdiff_t>(row) * stride);
+        int col = 0;
+#ifdef __SSE2__
+        // Eight pixels a step; the saturating pack to bytes is the clamp.
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i opaque = _mm_set1_epi8(static_cast<char>(0xff));
+        for (; col + 8 <= width; col += 8) {
+            const __m128i y = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(luma + col)), zero);
+            const auto term
+                = [col](const int16_t* t) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + col)); };
+            const __m128i r = _mm_packus_epi16(_mm_add_epi16(y, term(red)), zero);
+            const __m128i g = _mm_packus_epi16(_mm_add_epi16(y, term(green)), zero);
+            const __m128i b = _mm_packus_epi16(_mm_add_epi16(y, term(blue)), zero);
+            const __m128i bg = _mm_unpacklo_epi8(b, g);
+            const __m128i ra = _mm_unpacklo_epi8(r, opaque);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(line + col), _mm_unpacklo_epi16(bg, ra));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(line + col + 4), _mm_unpackhi_epi16(bg, ra));
+        }
+#endif
+        for (; col < width; ++col) {
+            const int16_t y = luma[col];
+            const auto r = static_cast<quint32>(clamp16(static_cast<int16_t>(y + red[col])));
+            const auto g = static_cast<quint32>(clamp16(static_cast<int16_t>(y + green[col])));
+            const auto b = static_cast<quint32>(clamp16(static_cast<int16_t>(y + blue[col])));
+            line[col] = 0xff000000u | r << 16 | g << 8 | b;
         }
     }
 }
@@ -147,6 +257,8 @@ void ClassVideoWidget::renderPicture()
     if (m_pictureStale) {
         m_pictureStale = false;
         ++m_convertCount;
+        if (m_scaled.constBits() == m_picture.constBits())
+            m_scaled = QImage(); // let the conversion write into the picture it shares
         if (m_picture.width() != m_width || m_picture.height() != m_height)
             m_picture = QImage(m_width, m_height, QImage::Format_RGB32);
         if (m_yuv) {
@@ -163,6 +275,30 @@ void ClassVideoWidget::renderPicture()
     const qreal ratio = devicePixelRatioF();
     const QSize pixels = size() * ratio;
     const QRect whole = rect();
+    if (hasFrame() && m_picture.size() == pixels && ratio == 1) {
+        m_scaled = m_picture; // shared, no copy
+    } else {
+        if (m_scaled.size() != pixels || m_scaled.devicePixelRatioF() != ratio
+            || m_scaled.constBits() == m_picture.constBits()) {
+            m_scaled = QImage(pixels, QImage::Format_RGB32);
+            m_scaled.setDevicePixelRatio(ratio);
+        }
+        QPainter painter(&m_scaled);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        if (hasFrame()) {
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(whole, m_picture);
+        } else {
+            painter.fillRect(whole, Qt::black);
+        }
+    }
+
+    // The bands with the corners: copied from the picture, the rounded coverage applied where the corners are.
+    const int ch = cornerHeight();
+    if (ch <= 0) {
+        m_top = m_bottom = QImage();
+        return;
+    }
     const int rx = qMin(m_round.width(), 100);
     const int ry = qMin(m_round.height(), 100);
     if (m_mask.size() != pixels || m_mask.devicePixelRatioF() != ratio) {
@@ -175,40 +311,41 @@ void ClassVideoWidget::renderPicture()
         path.addRoundedRect(whole, rx, ry, Qt::RelativeSize);
         painter.fillPath(path, Qt::white);
     }
-    if (m_rendered.size() != pixels || m_rendered.devicePixelRatioF() != ratio) {
-        m_rendered = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        m_rendered.setDevicePixelRatio(ratio);
-    }
-    QPainter painter(&m_rendered);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    if (hasFrame()) {
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(whole, m_picture);
-    } else {
-        painter.fillRect(whole, Qt::black);
-    }
-    // Only the corners differ from the full rectangle: the coverage is applied there alone.
-    const int cw = rx > 0 ? qCeil(whole.width() * rx / 200.0) + 1 : 0;
-    const int ch = ry > 0 ? qCeil(whole.height() * ry / 200.0) + 1 : 0;
-    if (cw > 0 && ch > 0) {
+    const int cw = cornerWidth();
+    const QSize band(pixels.width(), qCeil(ch * ratio));
+    for (QImage* image : { &m_top, &m_bottom }) {
+        if (image->size() != band || image->devicePixelRatioF() != ratio) {
+            *image = QImage(band, QImage::Format_ARGB32_Premultiplied);
+            image->setDevicePixelRatio(ratio);
+        }
+        const QPoint origin(0, image == &m_top ? 0 : -(whole.height() - ch));
+        QPainter painter(image);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(origin, m_scaled);
         QRegion corners;
         corners += QRect(0, 0, cw, ch);
         corners += QRect(whole.width() - cw, 0, cw, ch);
-        corners += QRect(0, whole.height() - ch, cw, ch);
-        corners += QRect(whole.width() - cw, whole.height() - ch, cw, ch);
         painter.setClipRegion(corners);
         painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        painter.drawImage(0, 0, m_mask);
+        painter.drawImage(origin, m_mask);
+    }
+}
+
+void ClassVideoWidget::ensureRendered()
+{
+    if (m_renderedStale || m_scaled.size() != size() * devicePixelRatioF()) {
+        m_renderedStale = false;
+        renderPicture();
     }
 }
 
 void ClassVideoWidget::paintEvent(QPaintEvent*)
 {
-    ++m_paintCount;
-    if (m_renderedStale || m_rendered.size() != size() * devicePixelRatioF()) {
-        m_renderedStale = false;
-        renderPicture();
-    }
+    // Only the squares with the corners are left to this widget: the rest is the child's.
+    ensureRendered();
     QPainter painter(this);
-    painter.drawImage(0, 0, m_rendered);
+    if (!m_top.isNull()) {
+        painter.drawImage(0, 0, m_top);
+        painter.drawImage(0, height() - cornerHeight(), m_bottom);
+    }
 }

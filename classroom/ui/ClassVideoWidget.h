@@ -1,13 +1,17 @@
 #pragma once
 #include <QImage>
+#include <QRegion>
 #include <QSize>
 #include <QWidget>
 
 // Paints the newest video frame of one source (teacher, own preview, settings preview) inside a rounded
 // rectangle; black while it holds no frame. Frames change owner: the widget takes the producer's malloc'd buffer
-// and frees it when the next frame arrives, on ClearVideoFrame and on destruction.
-// A frame is converted once, on its first paint, and drawn once per frame or size into a picture of the widget's
-// size with the rounded corners cut out; paints in between only copy that picture.
+// and gives it back to FrameBuffers (which keeps it for the next frames or frees it) when the next frame arrives,
+// on ClearVideoFrame and on destruction.
+// A frame is converted once, on its first paint, and scaled once per frame or size into a picture of the widget's
+// size (the converted frame itself when the sizes agree); paints in between only copy that picture. All but the
+// four squares that hold the rounded corners belongs to an opaque child, so that a new frame repaints what lies
+// under the widget only in those squares; the widget itself copies them with the corners cut out.
 class ClassVideoWidget : public QWidget
 {
     Q_OBJECT
@@ -26,10 +30,12 @@ public:
 
     // Observations for tests and benchmarks.
     bool hasFrame() const { return m_yuv || m_rgb; }
-    int paintCount() const { return m_paintCount; }
+    int paintCount() const { return m_paintCount; } // paints of the opaque child
     int refusedCount() const { return m_refused; }
     int convertCount() const { return m_convertCount; } // frames converted into a picture
     int renderCount() const { return m_renderCount; } // pictures scaled and rounded into the widget's size
+    // What the opaque child paints: all but the four squares that hold the rounded corners.
+    QRegion opaqueRegion() const;
 
     // True when a frame of these sides fits in size bytes of the format (bytesPerPixelTimes2: 3 for I420, 6 for RGB).
     static bool frameFits(int width, int height, unsigned size, int bytesPerPixelTimes2);
@@ -38,21 +44,31 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    class Body;
     void releaseFrame();
     bool accept(char*& data, int width, int height, unsigned size, int bytesPerPixelTimes2);
+    // Brings m_scaled and the corner bands up to date with the frame, the size and the roundness.
+    void ensureRendered();
     void renderPicture();
+    void placeBody();
+    void repaintLater();
+    int cornerHeight() const;
+    int cornerWidth() const;
 
     char* m_yuv = nullptr;
-    int m_yuvSize = 0;
     char* m_rgb = nullptr;
-    int m_rgbSize = 0;
+    unsigned m_bufferBytes = 0; // the held buffer's size
     int m_width = 0;
     int m_height = 0;
     QSize m_round { 10, 10 };
+    Body* m_body;
     QImage m_picture; // the held frame as RGB32, reused while the frame size stays
-    QImage m_rendered; // what a paint copies: the picture (or black) at the widget's size, corners transparent
+    QImage m_scaled; // the picture (or black) at the widget's size: what the opaque child copies
+    QImage m_top; // the top and bottom bands of m_scaled with the corners cut out: what this widget copies
+    QImage m_bottom;
     QImage m_mask; // the rounded rectangle's coverage at the widget's size
     bool m_pictureStale = false; // a frame came that m_picture does not show yet
     bool m_renderedStale = true; // m_rendered shows another frame, roundness or size

@@ -12,6 +12,7 @@
 #include "DialogMessageBox.h"
 #include "DialogRemoteCheckSpeaker.h"
 #include "DialogRoomUserKickOff.h"
+#include "FrameBuffers.h"
 #include "LocalCameraDefaultWidget.h"
 #include "OrvaleWrapper.h"
 #include "PartnerEnterRoomEvent.h"
@@ -23,6 +24,7 @@
 #include "TeacherDeviceOpenCBEvent.h"
 #include "VideoDataCBEvent.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -31,7 +33,9 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
+#include <cstdlib>
 #include <vector>
 
 using signallingtest::deliverPosted;
@@ -41,7 +45,8 @@ using signallingtest::waitUntil;
 namespace {
 
 // One frame of the line's format: I420 320x240 on the own line, RGB 240x160 on the vendor line (both 115,200 bytes).
-void postFrame(ClassRoom* room, const char* type, bool ownLine)
+// Returns the frame's buffer.
+const char* postFrame(ClassRoom* room, const char* type, bool ownLine)
 {
     auto* frame = new VideoDataCBEvent;
     frame->type = type;
@@ -50,6 +55,7 @@ void postFrame(ClassRoom* room, const char* type, bool ownLine)
     const std::vector<char> bytes(115200, 0x40);
     frame->copyFrame(bytes.data(), static_cast<unsigned>(bytes.size()));
     QCoreApplication::postEvent(room, frame);
+    return frame->data;
 }
 
 int localLogCount(const QString& text)
@@ -177,11 +183,61 @@ TEST_F(ClassRoomInClass, OwnLineTeacherFramesAreWatched)
     EXPECT_TRUE(room->remoteCameraMask()->isHidden());
     EXPECT_FALSE(room->remoteVideoWatchRunning());
 
-    // The teacher's picture coming back shows the cover again.
-    postFrame(room.get(), "CAPTURE_VIDEO_REMOTE_DATA", true);
-    deliverPosted();
+    // The teacher's picture coming back shows the cover again; frames that keep coming for twice the watch's time
+    // (200 ms here, so that a loaded machine's pauses stay well within it) keep it up, and the watch finds the
+    // video gone once when they stop.
+    ClassRoomClock::setForTests([this] { return now; }, 0.04);
+    QElapsedTimer feeding;
+    feeding.start();
+    while (feeding.elapsed() < 450) {
+        postFrame(room.get(), "CAPTURE_VIDEO_REMOTE_DATA", true);
+        deliverPosted();
+        EXPECT_EQ(room->remoteVideoStatus(), 3);
+        QThread::msleep(5);
+    }
     EXPECT_TRUE(room->remoteCameraMask()->isVisible());
+    EXPECT_EQ(room->remoteVideoWatchRuns(), 1);
     EXPECT_EQ(localLogCount("teacher video shown: 320x240"), 2);
+    ASSERT_TRUE(waitUntil([&] { return room->remoteVideoStatus() == 0; }));
+    EXPECT_EQ(room->remoteVideoWatchRuns(), 2);
+    EXPECT_TRUE(room->remoteCameraMask()->isHidden());
+}
+
+TEST_F(ClassRoomInClass, FrameBuffersGoBackForTheNextFrames)
+{
+    room->show();
+    const auto drain = [] {
+        while (FrameBuffers::kept() > 0)
+            std::free(FrameBuffers::take(115200));
+    };
+    drain();
+    // Each video shows its first frame; the second ones make the widgets give the first buffers back, and the next
+    // frames are copied into those.
+    const char* first[2] = { postFrame(room.get(), "CAPTURE_VIDEO_REMOTE_DATA", true),
+        postFrame(room.get(), "CAPTURE_VIDEO_PREVIEW_DATA", true) };
+    deliverPosted();
+    EXPECT_EQ(FrameBuffers::kept(), 0);
+    postFrame(room.get(), "CAPTURE_VIDEO_REMOTE_DATA", true);
+    postFrame(room.get(), "CAPTURE_VIDEO_PREVIEW_DATA", true);
+    deliverPosted();
+    EXPECT_EQ(FrameBuffers::kept(), 2);
+    const char* next = postFrame(room.get(), "CAPTURE_VIDEO_REMOTE_DATA", true);
+    EXPECT_TRUE(next == first[0] || next == first[1]);
+    EXPECT_EQ(FrameBuffers::kept(), 1);
+    for (int i = 0; i < 50; ++i) {
+        postFrame(room.get(), "CAPTURE_VIDEO_REMOTE_DATA", true);
+        postFrame(room.get(), "CAPTURE_VIDEO_PREVIEW_DATA", true);
+        deliverPosted();
+    }
+    EXPECT_EQ(FrameBuffers::kept(), 3); // the five buffers made, less the two on show
+
+    // A buffer of another size than the kept ones, and those past the store's room, go back to the heap.
+    FrameBuffers::give(static_cast<char*>(std::malloc(1000)), 1000);
+    EXPECT_EQ(FrameBuffers::kept(), 3);
+    for (int i = 0; i < 10; ++i)
+        FrameBuffers::give(static_cast<char*>(std::malloc(115200)), 115200);
+    EXPECT_EQ(FrameBuffers::kept(), 6);
+    drain();
 }
 
 TEST_F(ClassRoomInClass, VendorLineShowsTheTeacherOnlyWhileTheCameraIsOpen)

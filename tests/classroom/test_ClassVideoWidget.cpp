@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPaintEvent>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -107,34 +109,36 @@ TEST_F(VideoWidgetTest, UniformYuvFramesGiveTheirColour)
 
 TEST(VideoWidgetConversion, EveryChromaPairWithinOneOfTheFormulaInDoubles)
 {
-    // 512 x 512: each of the 256 x 256 chroma samples (U the column, V the row) under four lumas of its own.
-    constexpr int w = 512;
-    constexpr int h = 512;
-    std::vector<unsigned char> yuv(w * h * 3 / 2);
-    for (int row = 0; row < h; ++row)
-        for (int col = 0; col < w; ++col)
-            yuv[row * w + col] = static_cast<unsigned char>(row * 7 + col * 13);
-    for (int i = 0; i < w * h / 4; ++i) {
-        yuv[w * h + i] = static_cast<unsigned char>(i % 256);
-        yuv[w * h + w * h / 4 + i] = static_cast<unsigned char>(i / 256);
-    }
-    QImage out(w, h, QImage::Format_RGB32);
-    ClassVideoWidget::convertYuvToRgb32(yuv.data(), w, h, out);
-    int off = 0;
-    for (int row = 0; row < h; ++row) {
-        for (int col = 0; col < w; ++col) {
-            const double y = yuv[row * w + col];
-            const double cu = yuv[w * h + (row / 2) * (w / 2) + col / 2] - 128;
-            const double cv = yuv[w * h + w * h / 4 + (row / 2) * (w / 2) + col / 2] - 128;
-            const QColor want(truncatedClamped(y + 1.370705 * cv), truncatedClamped(y - 0.698001 * cv - 0.703125 * cu),
-                truncatedClamped(y + 1.732446 * cu));
-            const QColor got = out.pixelColor(col, row);
-            if (!near(got, want))
-                ADD_FAILURE() << col << "," << row << ": " << near(got, want).message();
-            off += got != want;
+    // 512 x 512: each of the 256 x 256 chroma samples (U the column, V the row) under four lumas of its own; 516
+    // wide, the last four pixels of each row come after the last whole group of eight.
+    for (const int w : { 512, 516 }) {
+        constexpr int h = 512;
+        std::vector<unsigned char> yuv(w * h * 3 / 2);
+        for (int row = 0; row < h; ++row)
+            for (int col = 0; col < w; ++col)
+                yuv[row * w + col] = static_cast<unsigned char>(row * 7 + col * 13);
+        for (int i = 0; i < w * h / 4; ++i) {
+            yuv[w * h + i] = static_cast<unsigned char>(i % 256);
+            yuv[w * h + w * h / 4 + i] = static_cast<unsigned char>(i / 256);
         }
+        QImage out(w, h, QImage::Format_RGB32);
+        ClassVideoWidget::convertYuvToRgb32(yuv.data(), w, h, out);
+        int off = 0;
+        for (int row = 0; row < h; ++row) {
+            for (int col = 0; col < w; ++col) {
+                const double y = yuv[row * w + col];
+                const double cu = yuv[w * h + (row / 2) * (w / 2) + col / 2] - 128;
+                const double cv = yuv[w * h + w * h / 4 + (row / 2) * (w / 2) + col / 2] - 128;
+                const QColor want(truncatedClamped(y + 1.370705 * cv),
+                    truncatedClamped(y - 0.698001 * cv - 0.703125 * cu), truncatedClamped(y + 1.732446 * cu));
+                const QColor got = out.pixelColor(col, row);
+                if (!near(got, want))
+                    ADD_FAILURE() << w << " wide, " << col << "," << row << ": " << near(got, want).message();
+                off += got != want;
+            }
+        }
+        EXPECT_LT(off, w * h / 1000) << w; // one step off only where the formula ends right on a whole number
     }
-    EXPECT_LT(off, w * h / 1000); // one step off only where the formula ends right on a whole number
 }
 
 TEST_F(VideoWidgetTest, ChromaSamplesCoverTwoByTwoPixels)
@@ -232,9 +236,12 @@ TEST_F(VideoWidgetTest, RepaintsWithoutANewFrameOnlyCopyTheRenderedPicture)
     const int renders = widget.renderCount();
     EXPECT_EQ(widget.convertCount(), 1);
 
-    // What an overlay's or a parent's repaint asks of the widget.
+    // What an overlay's repaint asks of the widget under it.
+    QWidget overlay(&widget);
+    overlay.setGeometry(widget.rect());
+    overlay.show();
     for (int i = 0; i < 3; ++i)
-        widget.repaint(QRect(100, 100, 40, 30));
+        overlay.repaint(QRect(100, 100, 40, 30));
     EXPECT_EQ(widget.paintCount(), paints + 3);
     EXPECT_EQ(widget.renderCount(), renders);
     EXPECT_EQ(widget.convertCount(), 1);
@@ -250,4 +257,54 @@ TEST_F(VideoWidgetTest, RepaintsWithoutANewFrameOnlyCopyTheRenderedPicture)
     EXPECT_EQ(out.pixelColor(0, 0).alpha(), 0);
     EXPECT_EQ(out.pixelColor(370, 278).alpha(), 0);
     EXPECT_TRUE(near(out.pixelColor(2, 139), QColor(198, 49, 100)));
+}
+
+namespace {
+
+// A backdrop that keeps the region of every paint it gets.
+struct Backdrop : QWidget
+{
+    void paintEvent(QPaintEvent* event) override
+    {
+        painted += event->region();
+        QPainter(this).fillRect(event->rect(), QColor(90, 60, 200));
+    }
+    QRegion painted;
+};
+
+} // namespace
+
+TEST(VideoWidgetOnABackdrop, ANewFrameRepaintsWhatLiesUnderOnlyInTheSquaresOfTheCorners)
+{
+    Backdrop backdrop;
+    backdrop.resize(500, 400);
+    auto* video = new ClassVideoWidget(&backdrop);
+    video->setGeometry(40, 30, 371, 279);
+    backdrop.show();
+    QApplication::processEvents();
+    const QRegion opaque = video->opaqueRegion().translated(video->pos());
+    ASSERT_GT(opaque.boundingRect().height(), 270);
+    ASSERT_EQ(opaque.rectCount(), 3);
+
+    for (int i = 0; i < 2; ++i) {
+        backdrop.painted = QRegion();
+        const int paints = video->paintCount();
+        char* frame = uniformYuv(320, 240, static_cast<unsigned char>(60 + 80 * i), 128, 128);
+        video->DisplayVideoFrameYUV(frame, 320, 240, 115200);
+        QApplication::processEvents();
+        EXPECT_EQ(video->paintCount(), paints + 1);
+        EXPECT_FALSE(backdrop.painted.isEmpty());
+        EXPECT_TRUE((backdrop.painted & opaque).isEmpty());
+        EXPECT_TRUE((backdrop.painted - video->geometry()).isEmpty());
+        for (const QRect& square : backdrop.painted)
+            EXPECT_TRUE(square.width() < 30 && square.height() < 30) << square.width() << "x" << square.height();
+    }
+
+    // The corners show the backdrop through their rounded coverage, the picture fills the rest.
+    const QImage out = backdrop.grab().toImage();
+    EXPECT_EQ(out.pixelColor(40, 30), QColor(90, 60, 200));
+    EXPECT_EQ(out.pixelColor(40 + 370, 30 + 278), QColor(90, 60, 200));
+    EXPECT_TRUE(near(out.pixelColor(40 + 185, 30 + 2), QColor(140, 140, 140)));
+    EXPECT_TRUE(near(out.pixelColor(40 + 2, 30 + 139), QColor(140, 140, 140)));
+    EXPECT_TRUE(near(out.pixelColor(40 + 185, 30 + 139), QColor(140, 140, 140)));
 }

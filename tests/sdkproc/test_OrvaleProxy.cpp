@@ -505,3 +505,27 @@ TEST_F(OrvaleProxyTest, TheNextClassSweepsTheSegmentsAndSemaphoresOfAKilledRun)
     EXPECT_EQ(segmentFiles().filter(QRegularExpression("^" + own)).size(), 3) << segmentFiles().join(' ').toStdString();
     proxy->destroyCore(150);
 }
+
+TEST(OrvaleTestPicture, BarsMoveFourPixelsAFrameOutsideTheCounter)
+{
+    // Pixel (col, row) is bright where (col + row + 4 * frame) / 16 is odd; the counter's strip takes the top 28
+    // rows of the first 128 columns.
+    const struct
+    {
+        int width, height;
+        unsigned frame;
+    } cases[] = { { 320, 240, 0 }, { 320, 240, 7 }, { 320, 240, 123457 }, { 240, 160, 3 }, { 36, 30, 2 } };
+    for (const auto& c : cases) {
+        std::vector<unsigned char> picture(static_cast<size_t>(c.width * c.height * 3 / 2));
+        orvale::fillTestPicture(picture.data(), c.width, c.height, c.frame, orvale::PictureKind::Remote);
+        int wrong = 0;
+        for (int row = 0; row < c.height; ++row)
+            for (int col = 0; col < c.width; ++col) {
+                if (row < 28 && col < 128)
+                    continue;
+                const unsigned at = static_cast<unsigned>(col + row) + 4 * c.frame;
+                wrong += picture[static_cast<size_t>(row * c.width + col)] != ((at / 16 % 2) ? 200 : 60);
+            }
+        EXPECT_EQ(wrong, 0) << c.width << "x" << c.height << " frame " << c.frame;
+    }
+}

@@ -1,6 +1,7 @@
 #pragma once
 // The simulated SDK's test picture: an I420 frame with moving diagonal bars and the frame counter drawn as
 // digits in the top-left corner. Deterministic, so a viewer sees it move and a test can rebuild any frame.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -13,10 +14,17 @@ inline void fillTestPicture(unsigned char* buf, int width, int height, unsigned 
     static const uint8_t digits[10][5]
         = { { 7, 5, 5, 5, 7 }, { 2, 6, 2, 2, 7 }, { 7, 1, 7, 4, 7 }, { 7, 1, 7, 1, 7 }, { 5, 5, 7, 1, 1 },
               { 7, 4, 7, 1, 7 }, { 7, 4, 7, 5, 7 }, { 7, 1, 1, 1, 1 }, { 7, 5, 7, 5, 7 }, { 7, 5, 7, 1, 7 } };
+    // Bars 16 pixels wide: pixel (col, row) is bright where (col + row + 4 * frame) / 16 is odd. Each row is
+    // filled run by run.
     unsigned char* y = buf;
     for (int row = 0; row < height; ++row) {
-        for (int col = 0; col < width; ++col)
-            y[row * width + col] = static_cast<unsigned char>(((col + row + 4 * frame) / 16 % 2) ? 200 : 60);
+        const unsigned shift = static_cast<unsigned>(row) + 4 * frame;
+        for (int col = 0; col < width;) {
+            const unsigned at = static_cast<unsigned>(col) + shift;
+            const int run = std::min(width - col, static_cast<int>(16 - at % 16));
+            std::memset(y + row * width + col, (at / 16 % 2) ? 200 : 60, static_cast<size_t>(run));
+            col += run;
+        }
     }
     // Eight digits of the counter, each cell 4x4 pixels, on a black strip.
     const int scale = 4;
