@@ -2,15 +2,41 @@
 
 #include <QPainter>
 
+#include <algorithm>
+#include <limits>
+
 QVolumeProgressBar::QVolumeProgressBar(QWidget* parent)
-    : QProgressBar(parent)
+    : QWidget(parent)
 { }
+
+void QVolumeProgressBar::setRange(int minimum, int maximum)
+{
+    m_minimum = minimum;
+    m_maximum = std::max(minimum, maximum);
+    if (m_value < m_minimum || m_value > m_maximum)
+        reset();
+    update();
+}
+
+void QVolumeProgressBar::setValue(int value)
+{
+    if (value == m_value || value < m_minimum || value > m_maximum)
+        return;
+    m_value = value;
+    update();
+}
+
+void QVolumeProgressBar::reset()
+{
+    m_value = m_minimum > std::numeric_limits<int>::min() ? m_minimum - 1 : m_minimum;
+    update();
+}
 
 void QVolumeProgressBar::paintEvent(QPaintEvent*)
 {
-    if (minimum() >= maximum())
+    if (m_minimum >= m_maximum)
         return;
-    float level = static_cast<float>(value() - minimum()) / static_cast<float>(maximum() - minimum());
+    float level = static_cast<float>(m_value - m_minimum) / static_cast<float>(m_maximum - m_minimum);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
