@@ -1,5 +1,7 @@
 #include "RemoteCameraMaskWidget.h"
 
+#include "StaticTextLabel.h"
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -7,7 +9,7 @@
 RemoteCameraMaskWidget::RemoteCameraMaskWidget(QWidget* parent)
     : QWidget(parent)
     , m_backdrop(new QLabel(this))
-    , m_name(new QLabel(m_backdrop))
+    , m_name(new StaticTextLabel(m_backdrop))
 {
     m_backdrop->setStyleSheet(QStringLiteral("background-color: rgba(0, 0, 0, 0.3);border-radius: 11px;"));
     auto* layout = new QHBoxLayout(m_backdrop);
