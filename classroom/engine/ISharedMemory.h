@@ -18,7 +18,7 @@ public:
     virtual void read(void* destination, int length) = 0;
     // The segment's first length bytes in place, with the semaphore held until unlock(); null (and nothing held)
     // when they do not lie in one piece of the segment or the semaphore fails.
-    virtual const void* lock(int length) = 0;
+    virtual void* lock(int length) = 0;
     virtual void unlock() = 0;
 };
 

@@ -212,7 +212,7 @@ void MacSharedMemory::write(const void* source, int length)
     m_semaphore.release();
 }
 
-const void* MacSharedMemory::lock(int length)
+void* MacSharedMemory::lock(int length)
 {
     if (!m_address || length <= 0 || length > m_size || !m_semaphore.acquire())
         return nullptr;

@@ -91,13 +91,13 @@ void MultiSharedMemory::copy(void* outside, int length, bool toSegment)
     m_semaphore.release();
 }
 
-const void* MultiSharedMemory::lock(int length)
+void* MultiSharedMemory::lock(int length)
 {
     // Only the first block lies in one piece.
     if (!m_attached || m_blocks.isEmpty() || length <= 0 || length > qMin(m_size, kOrvaleFrameRecordSize)
         || !m_semaphore.acquire())
         return nullptr;
-    return m_blocks.first()->constData();
+    return m_blocks.first()->data();
 }
 
 void MultiSharedMemory::unlock()

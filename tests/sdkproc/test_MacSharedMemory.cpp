@@ -9,6 +9,7 @@
 #include <QUuid>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -165,8 +166,8 @@ TEST(MultiSharedMemory, SpreadsOverRecordSizedBlocks)
     EXPECT_EQ(reader.blockCount(), 0);
 }
 
-// The bytes another process wrote, seen in place; a view that would run past one piece of the segment is refused
-// without holding it (a write after it would wait for ever).
+// Bytes written in place (or copied in) by one side, seen in place by the other; a view that would run past one
+// piece of the segment is refused without holding it (a write after it would wait for ever).
 TEST(SharedMemoryLock, ShowsTheSegmentInPlaceAndOnlyInOnePiece)
 {
     TempHome home;
@@ -190,8 +191,15 @@ TEST(SharedMemoryLock, ShowsTheSegmentInPlaceAndOnlyInOnePiece)
         EXPECT_EQ(reader->lock(kOrvaleFrameRecordSize + 1), nullptr);
         EXPECT_EQ(reader->lock(0), nullptr);
         for (const char fill : { 'a', 'b' }) {
-            const std::vector<char> data(kOrvaleFrameRecordSize, fill);
-            writer->write(data.data(), static_cast<int>(data.size()));
+            if (fill == 'a') {
+                const std::vector<char> data(kOrvaleFrameRecordSize, fill);
+                writer->write(data.data(), static_cast<int>(data.size()));
+            } else {
+                void* place = writer->lock(kOrvaleFrameRecordSize);
+                ASSERT_NE(place, nullptr);
+                std::memset(place, fill, kOrvaleFrameRecordSize);
+                writer->unlock();
+            }
             const auto* view = static_cast<const char*>(reader->lock(kOrvaleFrameRecordSize));
             ASSERT_NE(view, nullptr);
             EXPECT_EQ(view[0], fill);
