@@ -2,24 +2,11 @@
 #include "RemoteCameraMaskWidget.h"
 #include "StaticTextLabel.h"
 
+#include "WidgetPaint.h"
+
 #include <QApplication>
 #include <QLabel>
-#include <QPainter>
 #include <gtest/gtest.h>
-
-namespace {
-
-// Stands in for the video: one colour, changed for every frame.
-class Backdrop : public QWidget
-{
-public:
-    QColor colour;
-
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), colour); }
-};
-
-} // namespace
 
 // The teacher's name and REC over the video look as plain labels of their style, over every frame; a Latin text
 // is laid out once while the frames change, other scripts are left to the label.
@@ -39,7 +26,7 @@ TEST(StaticTextLabel, LooksAsALabelOfItsStyleAndLaysOutOnce)
         { nameStyle, QStringLiteral("Mr. Venxo 老师"), 18, false } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
-        Backdrop kept, plain;
+        ColourBackdrop kept, plain;
         auto* label = new StaticTextLabel(c.text, &kept);
         auto* reference = new QLabel(c.text, &plain);
         for (QLabel* l : { static_cast<QLabel*>(label), reference }) {
