@@ -1,4 +1,5 @@
 #pragma once
+#include <QImage>
 #include <QWidget>
 
 // The microphone level as five stacked bars: lit from the bottom up to the value, dim above it.
@@ -17,6 +18,7 @@ public:
     int value() const { return m_value; }
     int minimum() const { return m_minimum; }
     int maximum() const { return m_maximum; }
+    int renderCount() const { return m_renderCount; } // bars drawn into the picture, for tests
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -25,4 +27,8 @@ private:
     int m_minimum = 0;
     int m_maximum = 100;
     int m_value = -1;
+    // The bars as last drawn, for that many lit bars: the video under them changes at every frame, they seldom.
+    QImage m_picture;
+    int m_pictureLit = -1;
+    int m_renderCount = 0;
 };

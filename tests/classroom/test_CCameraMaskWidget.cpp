@@ -75,6 +75,12 @@ TEST(CCameraMaskWidget, LevelsLightTheBarsFromTheBottom)
         EXPECT_EQ(litBars(bar), c.lit) << c.level;
     }
     EXPECT_EQ(mask.volume(), 50); // -30 / 25 lies outside the range
+    // Paints over new frames copy the bars as drawn; a level lighting as many bars draws nothing new.
+    const int drawn = bar->renderCount();
+    mask.refreshVolume(1100);
+    for (int frame = 0; frame < 3; ++frame)
+        EXPECT_EQ(litBars(bar), "11100");
+    EXPECT_EQ(bar->renderCount(), drawn);
 }
 
 // The bar sits over the video: a new level joins the next paint of the window instead of painting it at once.
