@@ -1,8 +1,8 @@
 #include "CCameraMaskWidget.h"
 
 #include "LocalCameraPushButton.h"
-#include "QVolumeProgressBar.h"
 #include "StaticTextLabel.h"
+#include "QVolumeProgressBar.h"
 #include "reportLog.h"
 
 #include <QBitmap>
@@ -185,23 +185,14 @@ void CCameraMaskWidget::updateShape()
 void CCameraMaskWidget::paintEvent(QPaintEvent* event)
 {
     if (m_shade->isVisibleTo(this)) {
-        const QRect area = m_shade->geometry();
-        const qreal ratio = devicePixelRatioF();
-        if (m_shadePicture.size() != area.size() * ratio || m_shadePicture.devicePixelRatioF() != ratio) {
-            ++m_shadeRenders;
-            m_shadePicture = QImage(area.size() * ratio, QImage::Format_ARGB32_Premultiplied);
-            m_shadePicture.setDevicePixelRatio(ratio);
-            m_shadePicture.fill(Qt::transparent);
-            QPainter shadePainter(&m_shadePicture);
-            shadePainter.setRenderHint(QPainter::Antialiasing);
-            shadePainter.setPen(Qt::NoPen);
-            QLinearGradient shade(0, -area.y(), 0, 50 - area.y());
-            shade.setColorAt(0.5, QColor(19, 19, 19, 51));
-            shade.setColorAt(1.0, QColor(30, 30, 30, 0));
-            shadePainter.setBrush(shade);
-            shadePainter.drawRect(QRect(QPoint(), area.size()));
-        }
-        QPainter(this).drawImage(area.topLeft(), m_shadePicture);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        QLinearGradient shade(0, 0, 0, 50);
+        shade.setColorAt(0.5, QColor(19, 19, 19, 51));
+        shade.setColorAt(1.0, QColor(30, 30, 30, 0));
+        painter.setBrush(shade);
+        painter.drawRect(m_shade->geometry());
     }
     QWidget::paintEvent(event);
 }

@@ -1,7 +1,6 @@
 #pragma once
 #include "DeviceStatus.h"
 
-#include <QImage>
 #include <QMap>
 #include <QWidget>
 
@@ -34,7 +33,6 @@ public:
     QWidget* recDot() const { return m_recDot; }
     QLabel* recLabel() const { return m_recLabel; }
     QWidget* shadeMarker() const { return m_shade; }
-    int shadeRenderCount() const { return m_shadeRenders; } // the top shade drawn into its picture, for tests
 
 signals:
     void signal_openCamera();
@@ -57,6 +55,4 @@ private:
     LocalCameraPushButton* m_camera;
     LocalCameraPushButton* m_setting;
     QMap<QWidget*, bool> m_attached;
-    QImage m_shadePicture; // the top shade, drawn once per size: the video under it changes at every frame
-    int m_shadeRenders = 0;
 };

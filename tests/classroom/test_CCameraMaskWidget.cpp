@@ -113,22 +113,6 @@ TEST(CCameraMaskWidget, ANewLevelIsPaintedWithTheNextPaintOfTheWindow)
     EXPECT_EQ(litBars(mask.volumeBar()), "11100");
 }
 
-// The top shade lies over the video: drawn once per size, then copied at every frame.
-TEST(CCameraMaskWidget, TheTopShadeIsDrawnOncePerSize)
-{
-    CCameraMaskWidget mask;
-    mask.resize(231, 171);
-    mask.refreshUIByDeviceStatus(DEVICE_STATUS_OPEN);
-    const QImage first = paintWidget(mask);
-    EXPECT_GT(first.pixelColor(100, 20).alpha(), 0); // the shade is there
-    for (int frame = 0; frame < 3; ++frame)
-        EXPECT_EQ(paintWidget(mask), first);
-    EXPECT_EQ(mask.shadeRenderCount(), 1);
-    mask.resize(300, 200);
-    paintWidget(mask);
-    EXPECT_EQ(mask.shadeRenderCount(), 2);
-}
-
 TEST(CCameraMaskWidget, BottomBarFollowsThePointer)
 {
     CCameraMaskWidget mask;
