@@ -16,6 +16,10 @@ public:
     virtual void detach() = 0;
     virtual void write(const void* source, int length) = 0;
     virtual void read(void* destination, int length) = 0;
+    // The segment's first length bytes in place, with the semaphore held until unlock(); null (and nothing held)
+    // when they do not lie in one piece of the segment or the semaphore fails.
+    virtual void* lock(int length) = 0;
+    virtual void unlock() = 0;
 };
 
 // A new segment of the kind the bridge uses.

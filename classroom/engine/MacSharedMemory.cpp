@@ -212,6 +212,18 @@ void MacSharedMemory::write(const void* source, int length)
     m_semaphore.release();
 }
 
+void* MacSharedMemory::lock(int length)
+{
+    if (!m_address || length <= 0 || length > m_size || !m_semaphore.acquire())
+        return nullptr;
+    return m_address;
+}
+
+void MacSharedMemory::unlock()
+{
+    m_semaphore.release();
+}
+
 void MacSharedMemory::read(void* destination, int length)
 {
     if (!m_address || length <= 0 || !m_semaphore.acquire())

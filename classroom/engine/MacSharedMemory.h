@@ -21,6 +21,8 @@ public:
     void detach() override;
     void write(const void* source, int length) override;
     void read(void* destination, int length) override;
+    void* lock(int length) override;
+    void unlock() override;
 
     // The folder of the segment files ($XDG_RUNTIME_DIR/lumovenxo, else a 0700 folder in the temporary
     // folder), created when missing; empty when it cannot be made private.

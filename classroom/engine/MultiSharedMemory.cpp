@@ -91,6 +91,20 @@ void MultiSharedMemory::copy(void* outside, int length, bool toSegment)
     m_semaphore.release();
 }
 
+void* MultiSharedMemory::lock(int length)
+{
+    // Only the first block lies in one piece.
+    if (!m_attached || m_blocks.isEmpty() || length <= 0 || length > qMin(m_size, kOrvaleFrameRecordSize)
+        || !m_semaphore.acquire())
+        return nullptr;
+    return m_blocks.first()->data();
+}
+
+void MultiSharedMemory::unlock()
+{
+    m_semaphore.release();
+}
+
 void MultiSharedMemory::write(const void* source, int length)
 {
     copy(const_cast<void*>(source), length, true);

@@ -23,6 +23,8 @@ public:
     void detach() override;
     void write(const void* source, int length) override;
     void read(void* destination, int length) override;
+    void* lock(int length) override;
+    void unlock() override;
 
     int blockCount() const { return m_blocks.size(); }
 

@@ -104,9 +104,7 @@ void child_videoDataCB(
 
 OrvaleClient::OrvaleClient()
     : m_reader(SubProcessFraming::kOrvaleBegin, SubProcessFraming::kOrvaleEnd)
-    , m_staging(new OrvaleFrameRecord())
 {
-    std::memset(m_staging.get(), 0, sizeof(OrvaleFrameRecord));
     s_client = this;
 }
 
@@ -190,7 +188,7 @@ void OrvaleClient::run(int argc, char** argv, unsigned long handle, QString serv
     }
 
     // SDK threads may still deliver frames: they take the staging lock too.
-    std::unique_lock<std::mutex> segmentsLock(m_stagingLock);
+    std::unique_lock<std::mutex> segmentsLock(m_segmentsLock);
     for (ISharedMemory** segment : { &m_localVideoMemory, &m_remoteVideoMemory, &m_settingVideoMemory }) {
         if ((*segment)->isAttached()) {
             (*segment)->detach();
@@ -260,7 +258,7 @@ void OrvaleClient::setVideoData(
     const char* type, const char* second, const char* data, unsigned size, int width, int height, int last)
 {
     const char* t = type ? type : "";
-    std::lock_guard<std::mutex> lock(m_stagingLock);
+    std::lock_guard<std::mutex> lock(m_segmentsLock);
     ISharedMemory* segment = nullptr;
     if (std::strcmp(t, "CAPTURE_VIDEO_REMOTE_DATA") == 0)
         segment = m_remoteVideoMemory;
@@ -270,16 +268,19 @@ void OrvaleClient::setVideoData(
         segment = m_localVideoMemory;
     if (!segment)
         return;
-    OrvaleFrameRecord& rec = *m_staging;
-    copyText(rec.type, type);
-    copyText(rec.second, second);
-    rec.size = size;
-    rec.width = width;
-    rec.height = height;
-    rec.last = last;
+    // Written in place, the segment held meanwhile; what a frame leaves out stays as the last frame left it.
+    auto* rec = static_cast<OrvaleFrameRecord*>(segment->lock(kOrvaleFrameRecordSize));
+    if (!rec)
+        return;
+    copyText(rec->type, type);
+    copyText(rec->second, second);
+    rec->size = size;
+    rec->width = width;
+    rec->height = height;
+    rec->last = last;
     if (data)
-        std::memcpy(rec.pixels, data, qMin<unsigned>(size, OrvaleFrameRecord::kPixelBytes));
-    segment->write(&rec, kOrvaleFrameRecordSize);
+        std::memcpy(rec->pixels, data, qMin<unsigned>(size, OrvaleFrameRecord::kPixelBytes));
+    segment->unlock();
 }
 
 void OrvaleClient::parseJson(const QByteArray& text)

@@ -7,7 +7,6 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <memory>
 #include <mutex>
 
 class ISharedMemory;
@@ -54,8 +53,7 @@ private:
     ISharedMemory* m_localVideoMemory = nullptr;
     ISharedMemory* m_settingVideoMemory = nullptr;
     ISharedMemory* m_remoteVideoMemory = nullptr;
-    std::unique_ptr<OrvaleFrameRecord> m_staging;
-    std::mutex m_stagingLock;
+    std::mutex m_segmentsLock;
     std::atomic<bool> m_connected { false };
     std::atomic<bool> m_running { false };
     std::mutex m_watchLock;

@@ -24,7 +24,19 @@ struct OrvaleFrameRecord
     unsigned char pixels[kPixelBytes];
 };
 
+// The fields before the picture, copied out of the segment in one go so that each is read once.
+struct OrvaleFrameHeader
+{
+    char type[OrvaleFrameRecord::kTextSize];
+    char second[OrvaleFrameRecord::kTextSize];
+    uint32_t size;
+    int32_t width;
+    int32_t height;
+    int32_t last;
+};
+
 constexpr int kOrvaleFrameRecordSize = 115472;
 static_assert(sizeof(OrvaleFrameRecord) == kOrvaleFrameRecordSize, "frame record layout");
 static_assert(
     offsetof(OrvaleFrameRecord, size) == 256 && offsetof(OrvaleFrameRecord, pixels) == 272, "frame record offsets");
+static_assert(sizeof(OrvaleFrameHeader) == offsetof(OrvaleFrameRecord, pixels), "frame header layout");

@@ -50,9 +50,7 @@ bool OrvaleProxy::hasInstance()
 
 OrvaleProxy::OrvaleProxy()
     : m_reader(SubProcessFraming::kOrvaleBegin, SubProcessFraming::kOrvaleEnd)
-    , m_frame(new OrvaleFrameRecord())
 {
-    std::memset(m_frame.get(), 0, sizeof(OrvaleFrameRecord));
     sdkutil::log("OrvaleProxy::OrvaleProxy");
 }
 
@@ -337,20 +335,28 @@ void OrvaleProxy::onVideoNotification(int coreId, const QString& type)
         segment = m_localVideoMemory;
     if (!segment)
         return;
-    OrvaleFrameRecord& rec = *m_frame;
-    segment->read(&rec, kOrvaleFrameRecordSize);
+    if (!m_videoCb)
+        return;
+    // The picture is handed on in place, the segment held meanwhile: the callback's own copy is the only one.
+    const auto* record = static_cast<const unsigned char*>(segment->lock(kOrvaleFrameRecordSize));
+    if (!record)
+        return;
+    OrvaleFrameHeader rec;
+    std::memcpy(&rec, record, sizeof(rec));
     rec.type[OrvaleFrameRecord::kTextSize - 1] = '\0';
     rec.second[OrvaleFrameRecord::kTextSize - 1] = '\0';
     const bool i420 = rec.width == OrvaleFrameRecord::kWidth && rec.height == OrvaleFrameRecord::kHeight;
     const bool rgb = rec.width == OrvaleFrameRecord::kRgbWidth && rec.height == OrvaleFrameRecord::kRgbHeight;
-    if (!m_videoCb || !(i420 || rgb))
-        return;
     // The size field comes from the other process: never hand on more than the record holds, and drop a
     // frame that does not fill its picture.
-    if (rec.size < OrvaleFrameRecord::kPixelBytes)
-        return;
-    m_videoCb(coreId, rec.type, rec.second, reinterpret_cast<char*>(rec.pixels), OrvaleFrameRecord::kPixelBytes,
-        rec.width, rec.height, rec.last);
+    if ((i420 || rgb) && rec.size >= OrvaleFrameRecord::kPixelBytes) {
+        auto* pixels = const_cast<unsigned char*>(record + offsetof(OrvaleFrameRecord, pixels));
+        m_videoCb(coreId, rec.type, rec.second, reinterpret_cast<char*>(pixels), OrvaleFrameRecord::kPixelBytes,
+            rec.width, rec.height, rec.last);
+    }
+    // A callback that tore the child down took the segment with it.
+    if (segment == m_remoteVideoMemory || segment == m_settingVideoMemory || segment == m_localVideoMemory)
+        segment->unlock();
 }
 
 void OrvaleProxy::destroySdkProcess()

@@ -7,7 +7,6 @@
 #include <QString>
 
 #include <functional>
-#include <memory>
 #include <vector>
 
 class ISharedMemory;
@@ -50,6 +49,7 @@ public:
     void registerCoreCommonCallBack(int coreId, OrvaleCommonCallBack cb) { m_coreCb = cb; }
     void registerDeviceCommonCallBack(int coreId, OrvaleCommonCallBack cb) { m_deviceCb = cb; }
     void registerAudioDataCallBack(int coreId, OrvaleAudioDataCallBack cb) { m_audioCb = cb; }
+    // The picture handed to it lies in the shared segment, held for the call: it is valid only until it returns.
     void registerVideoDataCallBack(int coreId, OrvaleVideoDataCallBack cb) { m_videoCb = cb; }
     void registerCrashCallback(OrvaleCrashCallBack cb) { m_crashCb = cb; }
 
@@ -98,7 +98,6 @@ private:
     ISharedMemory* m_localVideoMemory = nullptr;
     ISharedMemory* m_settingVideoMemory = nullptr;
     ISharedMemory* m_remoteVideoMemory = nullptr;
-    std::unique_ptr<OrvaleFrameRecord> m_frame;
     bool m_coreInitialised = false;
     bool m_stopRoomWritten = false;
     std::vector<std::function<void()>> m_commands;

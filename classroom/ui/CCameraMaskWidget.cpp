@@ -1,6 +1,7 @@
 #include "CCameraMaskWidget.h"
 
 #include "LocalCameraPushButton.h"
+#include "StaticTextLabel.h"
 #include "QVolumeProgressBar.h"
 #include "reportLog.h"
 
@@ -31,7 +32,7 @@ CCameraMaskWidget::CCameraMaskWidget(QWidget* parent)
     m_recDot->setFixedSize(8, 8);
     m_recDot->setStyleSheet(QStringLiteral("border-radius: 4px; background-color:#4CD649;"));
     topLayout->addWidget(m_recDot);
-    m_recLabel = new QLabel(QStringLiteral("REC"), top);
+    m_recLabel = new StaticTextLabel(QStringLiteral("REC"), top);
     m_recLabel->setFixedHeight(12);
     m_recLabel->setStyleSheet(QStringLiteral("font:12px; font-weight: 500; color: #FFFFFF; padding-left:1px"));
     topLayout->addWidget(m_recLabel);

@@ -1,5 +1,7 @@
 #include "RemoteCameraMaskWidget.h"
 
+#include "StaticTextLabel.h"
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -7,14 +9,17 @@
 RemoteCameraMaskWidget::RemoteCameraMaskWidget(QWidget* parent)
     : QWidget(parent)
     , m_backdrop(new QLabel(this))
-    , m_name(new QLabel(m_backdrop))
+    , m_name(new StaticTextLabel(m_backdrop))
 {
-    m_backdrop->setStyleSheet(QStringLiteral("background-color: rgba(0, 0, 0, 0.3);border-radius: 11px;"));
+    // The backdrop's style is its own: the name over it paints no background at each frame.
+    m_backdrop->setObjectName(QStringLiteral("teacherNameBackdrop"));
+    m_backdrop->setStyleSheet(
+        QStringLiteral("#teacherNameBackdrop {background-color: rgba(0, 0, 0, 0.3);border-radius: 11px;}"));
     auto* layout = new QHBoxLayout(m_backdrop);
     layout->setContentsMargins(11, 3, 11, 5);
     layout->addWidget(m_name);
     m_name->setTextFormat(Qt::PlainText); // the teacher's name is service data
-    m_name->setStyleSheet(QStringLiteral("color: white;font: 14px;font-weight: 500;background: transparent;"));
+    m_name->setStyleSheet(QStringLiteral("color: white;font: 14px;font-weight: 500;"));
     m_name->setFixedHeight(18);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <QColor>
 #include <QImage>
+#include <QPainter>
 #include <QWidget>
 
 #include <ostream>
@@ -13,6 +14,16 @@ inline QImage paintWidget(QWidget& widget)
     widget.render(&out, QPoint(), QRegion(), QWidget::DrawChildren);
     return out;
 }
+
+// Stands in for the video under an overlay: one colour, changed for every frame.
+class ColourBackdrop : public QWidget
+{
+public:
+    QColor colour;
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), colour); }
+};
 
 inline void PrintTo(const QColor& c, std::ostream* os)
 {

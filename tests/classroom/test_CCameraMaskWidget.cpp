@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -74,6 +75,42 @@ TEST(CCameraMaskWidget, LevelsLightTheBarsFromTheBottom)
         EXPECT_EQ(litBars(bar), c.lit) << c.level;
     }
     EXPECT_EQ(mask.volume(), 50); // -30 / 25 lies outside the range
+    // Paints over new frames copy the bars as drawn; a level lighting as many bars draws nothing new.
+    const int drawn = bar->renderCount();
+    mask.refreshVolume(1100);
+    for (int frame = 0; frame < 3; ++frame)
+        EXPECT_EQ(litBars(bar), "11100");
+    EXPECT_EQ(bar->renderCount(), drawn);
+}
+
+// The bar sits over the video: a new level joins the next paint of the window instead of painting it at once.
+TEST(CCameraMaskWidget, ANewLevelIsPaintedWithTheNextPaintOfTheWindow)
+{
+    CCameraMaskWidget mask;
+    mask.resize(231, 171);
+    mask.refreshUIByDeviceStatus(DEVICE_STATUS_OPEN);
+    mask.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&mask));
+    QApplication::processEvents();
+    struct PaintCount : QObject
+    {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } count;
+    mask.volumeBar()->installEventFilter(&count);
+    mask.refreshVolume(2500);
+    mask.refreshVolume(1000);
+    EXPECT_EQ(count.paints, 0);
+    QApplication::processEvents();
+    EXPECT_EQ(count.paints, 1);
+    mask.refreshVolume(1010); // the same value: nothing to paint
+    QApplication::processEvents();
+    EXPECT_EQ(count.paints, 1);
+    EXPECT_EQ(litBars(mask.volumeBar()), "11100");
 }
 
 TEST(CCameraMaskWidget, BottomBarFollowsThePointer)

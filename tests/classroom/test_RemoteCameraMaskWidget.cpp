@@ -1,5 +1,7 @@
 #include "RemoteCameraMaskWidget.h"
 
+#include "WidgetPaint.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <gtest/gtest.h>
@@ -18,5 +20,33 @@ TEST(RemoteCameraMaskWidget, BackdropFitsTheName)
         EXPECT_EQ(mask.backdrop()->geometry(), QRect(16, 13, label->width() + 22, label->height() + 8));
         QApplication::processEvents();
         EXPECT_EQ(label->geometry().topLeft(), QPoint(11, 3));
+    }
+}
+
+// Over every frame only the backdrop paints a background; the tag looks as a backdrop label with a transparent name
+// label over it.
+TEST(RemoteCameraMaskWidget, OnlyTheBackdropPaintsABackground)
+{
+    ColourBackdrop video, plain;
+    auto* mask = new RemoteCameraMaskWidget(&video);
+    mask->setTeacherName(QStringLiteral("Ms. Lumo"));
+    auto* backdrop = new QLabel(&plain);
+    auto* name = new QLabel(mask->teacherName(), backdrop);
+    backdrop->setStyleSheet(QStringLiteral("background-color: rgba(0, 0, 0, 0.3);border-radius: 11px;"));
+    name->setStyleSheet(QStringLiteral("color: white;font: 14px;font-weight: 500;background: transparent;"));
+    name->setFont(mask->nameLabel()->font());
+    for (ColourBackdrop* b : { &video, &plain }) {
+        b->resize(231, 60);
+        b->show();
+    }
+    mask->resize(video.size());
+    QApplication::processEvents();
+    backdrop->setGeometry(mask->backdrop()->geometry());
+    name->setGeometry(mask->nameLabel()->geometry());
+    EXPECT_TRUE(mask->backdrop()->testAttribute(Qt::WA_StyledBackground));
+    EXPECT_FALSE(mask->nameLabel()->testAttribute(Qt::WA_StyledBackground));
+    for (const QColor& colour : { QColor(40, 120, 200), QColor(250, 250, 250), QColor(0, 0, 0) }) {
+        video.colour = plain.colour = colour;
+        EXPECT_EQ(video.grab().toImage(), plain.grab().toImage()) << colour.name().toStdString();
     }
 }

@@ -9,6 +9,8 @@
 #include <QUuid>
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -162,4 +164,47 @@ TEST(MultiSharedMemory, SpreadsOverRecordSizedBlocks)
     reader.detach();
     EXPECT_FALSE(reader.isAttached());
     EXPECT_EQ(reader.blockCount(), 0);
+}
+
+// Bytes written in place (or copied in) by one side, seen in place by the other; a view that would run past one
+// piece of the segment is refused without holding it (a write after it would wait for ever).
+TEST(SharedMemoryLock, ShowsTheSegmentInPlaceAndOnlyInOnePiece)
+{
+    TempHome home;
+    const struct
+    {
+        const char* kind;
+        int size;
+    } cases[] = { { "mac", kOrvaleFrameRecordSize }, { "multi", kOrvaleFrameRecordSize + 1 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const bool mac = QByteArray(c.kind) == "mac";
+        const QString key = freshKey();
+        std::unique_ptr<ISharedMemory> writer(
+            mac ? static_cast<ISharedMemory*>(new MacSharedMemory) : new MultiSharedMemory);
+        std::unique_ptr<ISharedMemory> reader(
+            mac ? static_cast<ISharedMemory*>(new MacSharedMemory) : new MultiSharedMemory);
+        writer->setKey(key);
+        reader->setKey(key);
+        ASSERT_TRUE(writer->create(c.size));
+        ASSERT_TRUE(reader->attach(c.size));
+        EXPECT_EQ(reader->lock(kOrvaleFrameRecordSize + 1), nullptr);
+        EXPECT_EQ(reader->lock(0), nullptr);
+        for (const char fill : { 'a', 'b' }) {
+            if (fill == 'a') {
+                const std::vector<char> data(kOrvaleFrameRecordSize, fill);
+                writer->write(data.data(), static_cast<int>(data.size()));
+            } else {
+                void* place = writer->lock(kOrvaleFrameRecordSize);
+                ASSERT_NE(place, nullptr);
+                std::memset(place, fill, kOrvaleFrameRecordSize);
+                writer->unlock();
+            }
+            const auto* view = static_cast<const char*>(reader->lock(kOrvaleFrameRecordSize));
+            ASSERT_NE(view, nullptr);
+            EXPECT_EQ(view[0], fill);
+            EXPECT_EQ(view[kOrvaleFrameRecordSize - 1], fill);
+            reader->unlock();
+        }
+    }
 }
