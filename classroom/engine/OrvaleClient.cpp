@@ -12,10 +12,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QThread>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -40,6 +44,25 @@ void sendCommon(const char* invoke, int coreId, int error, const char* json)
     const QJsonObject msg { { "invoke", invoke }, { "coreid", coreId }, { "error", error },
         { "jsondata", QString::fromUtf8(json ? json : "") } };
     s_client->send(QJsonDocument(msg).toJson());
+}
+
+// The frame types in the order of OrvaleClient's per-type members; -1 for any other text.
+int frameTypeIndex(const char* type)
+{
+    static const char* const kTypes[3]
+        = { "CAPTURE_VIDEO_PREVIEW_DATA", "CAPTURE_VIDEO_SETTING_DATA", "CAPTURE_VIDEO_REMOTE_DATA" };
+    for (int i = 0; i < 3; ++i) {
+        if (type && std::strcmp(type, kTypes[i]) == 0)
+            return i;
+    }
+    return -1;
+}
+
+QByteArray videoMessage(int coreId, const char* type)
+{
+    const QJsonObject msg { { "invoke", "child_videoDataCB" }, { "coreid", coreId },
+        { "type", QString::fromUtf8(type ? type : "") } };
+    return QJsonDocument(msg).toJson();
 }
 
 // Ends the child at once, as the parent asked; the log is written out first.
@@ -95,9 +118,7 @@ void child_videoDataCB(
     if (!s_client)
         return;
     s_client->setVideoData(type, second, data, size, width, height, last);
-    const QJsonObject msg { { "invoke", "child_videoDataCB" }, { "coreid", coreId },
-        { "type", QString::fromUtf8(type ? type : "") } };
-    s_client->send(QJsonDocument(msg).toJson());
+    s_client->sendVideoNotification(coreId, type);
 }
 
 } // extern "C"
@@ -176,12 +197,21 @@ void OrvaleClient::run(int argc, char** argv, unsigned long handle, QString serv
         connect(m_socket, &QLocalSocket::disconnected, this, &OrvaleClient::onDisconnected);
         sdkutil::log("OrvaleClient clientSocket connet success");
         connect(this, &OrvaleClient::signal_quit, &app, &QCoreApplication::quit, Qt::QueuedConnection);
-        m_running = true;
+        const int fd = ::fcntl(static_cast<int>(m_socket->socketDescriptor()), F_DUPFD_CLOEXEC, 0);
+        if (fd >= 0) {
+            m_outNotifier = new QSocketNotifier(fd, QSocketNotifier::Write, this);
+            m_outNotifier->setEnabled(false);
+            connect(m_outNotifier, &QSocketNotifier::activated, this, &OrvaleClient::writeOutbox);
+            std::lock_guard<std::mutex> lock(m_outLock);
+            m_outFd = fd;
+        } else {
+            sdkutil::log("OrvaleClient no descriptor to write: %s", std::strerror(errno));
+        }
         std::thread([this] { watch(); }).detach();
         // Data that came with the connection is read once the loop runs.
         QMetaObject::invokeMethod(this, &OrvaleClient::ReadyRead, Qt::QueuedConnection);
         app.exec();
-        m_running = false;
+        closeOutput();
     } else {
         qDebug() << "brenzosdk connect fail " << error;
         sdkutil::log("OrvaleClient clientSocket connet fail " + error.toStdString());
@@ -215,6 +245,7 @@ void OrvaleClient::watch()
 void OrvaleClient::onDisconnected()
 {
     sdkutil::log("OrvaleClient onDisconnected");
+    closeOutput();
     {
         std::lock_guard<std::mutex> lock(m_watchLock);
         m_connected = false;
@@ -235,23 +266,108 @@ void OrvaleClient::ReadyRead()
 
 void OrvaleClient::send(const QByteArray& message)
 {
-    const QString text = QString::fromUtf8(message);
-    if (QThread::currentThread() == thread()) {
-        slot_socketSendData(text);
+    const QByteArray framed = m_reader.frame(message);
+    std::lock_guard<std::mutex> lock(m_outLock);
+    postLocked(framed);
+}
+
+void OrvaleClient::sendVideoNotification(int coreId, const char* type)
+{
+    const int index = frameTypeIndex(type);
+    if (index < 0) {
+        send(videoMessage(coreId, type));
         return;
     }
-    // After the loop has ended nobody would run the call; the message is lost with the connection anyway.
-    if (!m_running)
-        return;
-    QMetaObject::invokeMethod(this, "slot_socketSendData", Qt::BlockingQueuedConnection, Q_ARG(QString, text));
+    std::lock_guard<std::mutex> lock(m_outLock);
+    // The text of a type's notification is made once per core.
+    if (m_videoText[index].isEmpty() || m_videoCore[index] != coreId) {
+        m_videoText[index] = m_reader.frame(videoMessage(coreId, type));
+        m_videoCore[index] = coreId;
+    }
+    postLocked(m_videoText[index], index);
 }
 
 void OrvaleClient::slot_socketSendData(QString data)
 {
-    if (!m_socket || m_socket->state() != QLocalSocket::ConnectedState)
+    send(data.toUtf8());
+}
+
+void OrvaleClient::postLocked(const QByteArray& framed, int video)
+{
+    if (m_outFd < 0)
         return;
-    m_socket->write(m_reader.frame(data.toUtf8()));
-    m_socket->flush();
+    // The parent reads the segment when the waiting notification arrives: it gets the newer frame with it.
+    if (video >= 0 && m_videoQueued[video] > 0)
+        return;
+    const char* data = framed.constData();
+    int left = framed.size();
+    if (m_outbox.isEmpty()) {
+        while (left > 0) {
+            const ssize_t n = ::send(m_outFd, data, static_cast<size_t>(left), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0) {
+                data += n;
+                left -= static_cast<int>(n);
+            } else if (n < 0 && errno == EINTR) {
+                continue;
+            } else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+                return; // the connection is gone: the message is lost with it
+            } else {
+                break;
+            }
+        }
+        if (left == 0)
+            return;
+        QMetaObject::invokeMethod(this, &OrvaleClient::armOutbox, Qt::QueuedConnection);
+    }
+    m_outbox.append(data, left);
+    if (video >= 0)
+        m_videoQueued[video] = m_outbox.size();
+}
+
+void OrvaleClient::armOutbox()
+{
+    std::lock_guard<std::mutex> lock(m_outLock);
+    if (m_outNotifier && !m_outbox.isEmpty())
+        m_outNotifier->setEnabled(true);
+}
+
+void OrvaleClient::writeOutbox()
+{
+    std::lock_guard<std::mutex> lock(m_outLock);
+    int sent = 0;
+    bool gone = m_outFd < 0;
+    while (!gone && sent < m_outbox.size()) {
+        const ssize_t n = ::send(m_outFd, m_outbox.constData() + sent, static_cast<size_t>(m_outbox.size() - sent),
+            MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0)
+            sent += static_cast<int>(n);
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            break;
+        else
+            gone = true;
+    }
+    if (gone)
+        sent = m_outbox.size();
+    m_outbox.remove(0, sent);
+    for (int& end : m_videoQueued)
+        end = std::max(0, end - sent);
+    if (m_outbox.isEmpty() && m_outNotifier)
+        m_outNotifier->setEnabled(false);
+}
+
+void OrvaleClient::closeOutput()
+{
+    delete m_outNotifier;
+    m_outNotifier = nullptr;
+    std::lock_guard<std::mutex> lock(m_outLock);
+    if (m_outFd >= 0)
+        ::close(m_outFd);
+    m_outFd = -1;
+    m_outbox.clear();
+    for (int& end : m_videoQueued)
+        end = 0;
 }
 
 void OrvaleClient::setVideoData(

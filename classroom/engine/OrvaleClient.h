@@ -11,10 +11,14 @@
 
 class ISharedMemory;
 class QLocalSocket;
+class QSocketNotifier;
 
 // The classroom-SDK side of brenzosdk: connects to the parent's local server, carries out its commands on the
 // SDK through OrvaleLoader and sends every SDK callback back as a message; video frames go through the three
-// shared-memory segments. The socket belongs to the main thread; SDK threads hand their messages to it.
+// shared-memory segments. The socket belongs to the main thread, which reads it. Messages leave from the thread
+// that has them, never waiting: each is written straight into the connection under one lock, in order; what a full
+// connection does not take waits in an outbox that the main thread empties when the connection takes bytes again,
+// and while it waits, a newer frame of a type whose notification is still in the outbox sends no second one.
 class OrvaleClient : public QObject
 {
     Q_OBJECT
@@ -28,6 +32,8 @@ public:
         QString remoteKey);
 
     void send(const QByteArray& message);
+    // The notification of a new frame of that type.
+    void sendVideoNotification(int coreId, const char* type);
     void setVideoData(
         const char* type, const char* second, const char* data, unsigned size, int width, int height, int last);
     void parseJson(const QByteArray& text);
@@ -47,6 +53,13 @@ public slots:
 private:
     void watch();
     bool serverIsParent(unsigned long handle) const;
+    // With m_outLock held: writes a framed message, or keeps it in the outbox; video is the frame type's index
+    // for a notification.
+    void postLocked(const QByteArray& framed, int video = -1);
+    // Main thread: writes what the outbox holds while the connection takes it.
+    void writeOutbox();
+    void armOutbox();
+    void closeOutput();
 
     QLocalSocket* m_socket = nullptr;
     SubProcessFraming m_reader;
@@ -55,9 +68,16 @@ private:
     ISharedMemory* m_remoteVideoMemory = nullptr;
     std::mutex m_segmentsLock;
     std::atomic<bool> m_connected { false };
-    std::atomic<bool> m_running { false };
     std::mutex m_watchLock;
     std::condition_variable m_watchWake;
+
+    std::mutex m_outLock; // guards the members up to the notifier
+    int m_outFd = -1; // a duplicate of the socket's descriptor, written by every thread under the lock
+    QByteArray m_outbox; // framed bytes the connection has not taken yet
+    int m_videoQueued[3] = { 0, 0, 0 }; // per frame type, the end of its notification in the outbox (0: none)
+    QByteArray m_videoText[3]; // per frame type, its framed notification for m_videoCore[type]
+    int m_videoCore[3] = { 0, 0, 0 };
+    QSocketNotifier* m_outNotifier = nullptr; // main thread: enabled while the outbox holds bytes
 };
 
 extern "C" {

@@ -13,10 +13,14 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QThread>
 #include <QUuid>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -225,6 +229,78 @@ TEST_F(OrvaleClientTest, RecordTextsAreCutAndPixelsCopiedUpToTheSize)
     const unsigned char* p = rec->pixels;
     EXPECT_NE(std::count(p, p + 28800, 0), 28800);
     EXPECT_EQ(std::count(p + 28800, p + OrvaleFrameRecord::kPixelBytes, 0), 115200 - 28800);
+    sendCommand(socket, { { "invoke", "destroyCore" }, { "coreid", 124 } });
+    EXPECT_TRUE(childEnds(3000));
+}
+
+// A parent that stops reading holds up neither the SDK's frames nor piles up their notifications: the child keeps at
+// most one per type beyond what the connection holds, and when the parent reads again, every record it reads is
+// no older than the one before and the last one is the SDK's last frame.
+TEST_F(OrvaleClientTest, AParentThatStopsReadingGetsFewNotificationsAndTheNewestFrame)
+{
+    Scenario scenario(R"({"frameIntervalMs": 0, "stampFrames": true, "audioIntervalMs": 100000})");
+    QLocalSocket* socket = connectChild();
+    ASSERT_NE(socket, nullptr);
+    SubProcessFraming reader(SubProcessFraming::kOrvaleBegin, SubProcessFraming::kOrvaleEnd);
+    auto frameNumber = [&] {
+        OrvaleFrameHeader header {};
+        double stamp[2] = {};
+        void* rec = segments[0]->lock(kOrvaleFrameRecordSize);
+        if (rec) {
+            std::memcpy(&header, rec, sizeof header);
+            std::memcpy(stamp, static_cast<const char*>(rec) + offsetof(OrvaleFrameRecord, pixels), sizeof stamp);
+            segments[0]->unlock();
+        }
+        // The stamp and the callback's last argument both count the frames.
+        EXPECT_EQ(static_cast<int>(stamp[1]), header.last);
+        return header.last;
+    };
+    int notifications = 0;
+    int lastSeen = 0;
+    bool ordered = true;
+    QObject::connect(socket, &QLocalSocket::readyRead, [&] {
+        reader.readFrom(socket, [&](const QByteArray& text) {
+            const QJsonObject m = QJsonDocument::fromJson(text).object();
+            if (m.value("invoke") != "child_videoDataCB")
+                return;
+            EXPECT_EQ(m.value("type"), "CAPTURE_VIDEO_PREVIEW_DATA");
+            ++notifications;
+            const int n = frameNumber();
+            ordered = ordered && n >= lastSeen;
+            lastSeen = n;
+        });
+    });
+    sendCommand(socket, { { "invoke", "initCore" }, { "coreid", 124 }, { "type", 0 }, { "opt", "{}" } });
+    auto camera = [&](bool open) {
+        sendCommand(socket,
+            { { "invoke", "setCameraCtrl" }, { "coreid", 124 },
+                { "opt",
+                    QString("{\"action\":\"devicectrl\",\"devicestatus\":%1,\"preview\":true}")
+                        .arg(open ? "true" : "false") } });
+    };
+    camera(true);
+    ASSERT_TRUE(waitFor([&] { return notifications >= 10; }));
+
+    // The parent reads nothing for a while; the SDK sends frames back to back meanwhile.
+    const int before = frameNumber();
+    QThread::msleep(500);
+    camera(false);
+    const int received = notifications;
+    ASSERT_TRUE(waitFor([&] { return frameNumber() == lastSeen && lastSeen > before; }, 10000));
+    waitFor([] { return false; }, 200); // what is still on its way
+    const int produced = frameNumber() - before;
+    const int after = notifications - received;
+    std::printf("frames while the parent did not read: %d, notifications read after: %d\n", produced, after);
+    EXPECT_GT(produced, 200);
+    EXPECT_LT(after * 4, produced);
+    EXPECT_TRUE(ordered);
+    EXPECT_EQ(lastSeen, frameNumber());
+
+    // Delivery goes on as before once the parent reads again.
+    camera(true);
+    const int resumed = notifications;
+    EXPECT_TRUE(waitFor([&] { return notifications >= resumed + 10; }));
+    EXPECT_TRUE(ordered);
     sendCommand(socket, { { "invoke", "destroyCore" }, { "coreid", 124 } });
     EXPECT_TRUE(childEnds(3000));
 }
