@@ -514,7 +514,8 @@ TEST(OrvaleTestPicture, BarsMoveFourPixelsAFrameOutsideTheCounter)
     {
         int width, height;
         unsigned frame;
-    } cases[] = { { 320, 240, 0 }, { 320, 240, 7 }, { 320, 240, 123457 }, { 240, 160, 3 }, { 36, 30, 2 } };
+    } cases[]
+        = { { 320, 240, 0 }, { 320, 240, 7 }, { 320, 240, 123457 }, { 240, 160, 3 }, { 36, 30, 2 }, { 1, 40, 5 } };
     for (const auto& c : cases) {
         std::vector<unsigned char> picture(static_cast<size_t>(c.width * c.height * 3 / 2));
         orvale::fillTestPicture(picture.data(), c.width, c.height, c.frame, orvale::PictureKind::Remote);

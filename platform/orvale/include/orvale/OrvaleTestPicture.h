@@ -14,17 +14,20 @@ inline void fillTestPicture(unsigned char* buf, int width, int height, unsigned 
     static const uint8_t digits[10][5]
         = { { 7, 5, 5, 5, 7 }, { 2, 6, 2, 2, 7 }, { 7, 1, 7, 4, 7 }, { 7, 1, 7, 1, 7 }, { 5, 5, 7, 1, 1 },
               { 7, 4, 7, 1, 7 }, { 7, 4, 7, 5, 7 }, { 7, 1, 1, 1, 1 }, { 7, 5, 7, 5, 7 }, { 7, 5, 7, 1, 7 } };
-    // Bars 16 pixels wide: pixel (col, row) is bright where (col + row + 4 * frame) / 16 is odd. Each row is
-    // filled run by run.
+    // Bars 16 pixels wide: pixel (col, row) is bright where (col + row + 4 * frame) / 16 is odd. The first row is
+    // filled run by run; every other row is the one above it moved left by a pixel, with one new pixel at its end.
     unsigned char* y = buf;
-    for (int row = 0; row < height; ++row) {
-        const unsigned shift = static_cast<unsigned>(row) + 4 * frame;
-        for (int col = 0; col < width;) {
-            const unsigned at = static_cast<unsigned>(col) + shift;
-            const int run = std::min(width - col, static_cast<int>(16 - at % 16));
-            std::memset(y + row * width + col, (at / 16 % 2) ? 200 : 60, static_cast<size_t>(run));
-            col += run;
-        }
+    auto shade = [](unsigned at) { return static_cast<unsigned char>((at / 16 % 2) ? 200 : 60); };
+    for (int col = 0; col < width && height > 0;) {
+        const unsigned at = static_cast<unsigned>(col) + 4 * frame;
+        const int run = std::min(width - col, static_cast<int>(16 - at % 16));
+        std::memset(y + col, shade(at), static_cast<size_t>(run));
+        col += run;
+    }
+    for (int row = 1; row < height && width > 0; ++row) {
+        unsigned char* line = y + row * width;
+        std::memcpy(line, line - width + 1, static_cast<size_t>(width - 1));
+        line[width - 1] = shade(static_cast<unsigned>(width - 1 + row) + 4 * frame);
     }
     // Eight digits of the counter, each cell 4x4 pixels, on a black strip.
     const int scale = 4;
