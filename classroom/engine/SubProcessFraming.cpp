@@ -2,14 +2,42 @@
 
 #include <QIODevice>
 
+#include <algorithm>
+#include <cstring>
+
 const char* const SubProcessFraming::kOrvaleBegin = "--orvale_msg_begin--";
 const char* const SubProcessFraming::kOrvaleEnd = "--orvale_msg_end--";
+
+namespace {
+
+// Room kept by the reader's buffers: a steady stream of frames of this size or less reuses it.
+constexpr int kKeptRoom = 4096;
+// The most read from a device at once.
+constexpr qint64 kReadPiece = 64 * 1024;
+
+bool sameLine(const char* line, int size, const QByteArray& marker)
+{
+    return size == marker.size() && std::memcmp(line, marker.constData(), static_cast<size_t>(size)) == 0;
+}
+
+// Empties a buffer; its room stays when it was reserved.
+void empty(QByteArray& buffer)
+{
+    buffer.resize(0);
+}
+
+} // namespace
 
 SubProcessFraming::SubProcessFraming(const QByteArray& begin, const QByteArray& end, int limit)
     : m_beginLine(begin + '\n')
     , m_endLine(end + '\n')
     , m_limit(limit)
-{ }
+{
+    m_pending.reserve(kKeptRoom);
+    m_line.reserve(kKeptRoom);
+    m_text.reserve(kKeptRoom);
+    m_done.reserve(kKeptRoom);
+}
 
 QByteArray SubProcessFraming::frame(const QByteArray& json) const
 {
@@ -25,48 +53,68 @@ QByteArray SubProcessFraming::frame(const QByteArray& json) const
 
 void SubProcessFraming::reset()
 {
-    m_pending.clear();
-    m_text.clear();
+    empty(m_pending);
+    empty(m_text);
     m_inside = false;
 }
 
-void SubProcessFraming::handleLine(const QByteArray& line, const Handler& handler)
+void SubProcessFraming::handleLine(const char* line, int size, const Handler& handler)
 {
-    if (line == m_beginLine) {
-        m_text.clear();
+    if (sameLine(line, size, m_beginLine)) {
+        empty(m_text);
         m_inside = true;
-    } else if (line == m_endLine) {
-        const QByteArray text = m_text;
-        m_text.clear();
+    } else if (sameLine(line, size, m_endLine)) {
         m_inside = false;
-        handler(text);
+        if (m_depth > 1) {
+            // A handler further up still reads m_done.
+            const QByteArray text(m_text.constData(), m_text.size());
+            empty(m_text);
+            handler(text);
+            return;
+        }
+        m_done.swap(m_text);
+        empty(m_text);
+        handler(m_done);
+        empty(m_done);
     } else if (m_inside) {
-        m_text += line;
+        m_text.append(line, size);
     }
 }
 
-bool SubProcessFraming::feed(const QByteArray& data, const Handler& handler)
+bool SubProcessFraming::feed(const char* data, int size, const Handler& handler)
 {
     m_stopped = false;
-    int start = 0;
-    while (start < data.size() && !m_stopped) {
-        const int newline = data.indexOf('\n', start);
-        if (newline < 0) {
-            m_pending += data.mid(start);
+    ++m_depth;
+    const char* at = data;
+    const char* const end = data + size;
+    while (at < end && !m_stopped) {
+        const auto* newline = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at)));
+        if (!newline) {
+            m_pending.append(at, static_cast<int>(end - at));
             break;
         }
+        const int length = static_cast<int>(newline - at) + 1;
         if (m_pending.isEmpty()) {
-            handleLine(data.mid(start, newline - start + 1), handler);
+            handleLine(at, length, handler);
         } else {
-            m_pending += data.mid(start, newline - start + 1);
-            const QByteArray line = m_pending;
-            m_pending.clear();
-            handleLine(line, handler);
+            m_pending.append(at, length);
+            // The line leaves m_pending before it is handled: a handler may read again.
+            if (m_depth > 1) {
+                const QByteArray line(m_pending.constData(), m_pending.size());
+                empty(m_pending);
+                handleLine(line.constData(), line.size(), handler);
+            } else {
+                m_line.swap(m_pending);
+                empty(m_pending);
+                handleLine(m_line.constData(), m_line.size(), handler);
+                empty(m_line);
+            }
         }
-        start = newline + 1;
+        at = newline + 1;
         if (m_text.size() > m_limit)
             break;
     }
+    --m_depth;
     if (m_pending.size() + m_text.size() > m_limit) {
         reset();
         return false;
@@ -76,5 +124,22 @@ bool SubProcessFraming::feed(const QByteArray& data, const Handler& handler)
 
 bool SubProcessFraming::readFrom(QIODevice* device, const Handler& handler)
 {
-    return feed(device->readAll(), handler);
+    QByteArray local;
+    // A handler that reads again gets a buffer of its own.
+    QByteArray& input = m_depth == 0 ? m_input : local;
+    ++m_depth;
+    bool ok = true;
+    m_stopped = false;
+    for (qint64 available = device->bytesAvailable(); ok && !m_stopped && available > 0;
+         available = device->bytesAvailable()) {
+        input.resize(static_cast<int>(std::min(available, kReadPiece)));
+        const qint64 got = device->read(input.data(), input.size());
+        if (got <= 0)
+            break;
+        --m_depth;
+        ok = feed(input.constData(), static_cast<int>(got), handler);
+        ++m_depth;
+    }
+    --m_depth;
+    return ok;
 }

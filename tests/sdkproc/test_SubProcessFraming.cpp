@@ -2,6 +2,8 @@
 #include "SubProcessFraming.h"
 
 #include <QList>
+
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -86,4 +88,27 @@ TEST(SubProcessFraming, FrameWithoutEndIsCappedAndStateResets)
     // After the reset the next frame reads normally.
     SubProcessFraming writer(kBegin, kEnd);
     EXPECT_EQ(feedAll(reader, { writer.frame("{}") }), QList<QByteArray> { "{}\n" });
+}
+
+// A handler may feed the reader again (a nested event loop reading the connection): the text it was handed stays
+// as it was, and the frames around the nested one are handed on whole.
+TEST(SubProcessFraming, AHandlerThatReadsAgainKeepsItsText)
+{
+    SubProcessFraming writer(kBegin, kEnd);
+    const QByteArray a = "{\"invoke\":\"a\"}";
+    const QByteArray b = "{\"invoke\":\"b\"}";
+    const QByteArray c = "{\"invoke\":\"c\"}";
+    SubProcessFraming reader(kBegin, kEnd);
+    QList<QByteArray> texts;
+    std::function<void(const QByteArray&)> handler = [&](const QByteArray& text) {
+        texts << text;
+        if (texts.size() == 1) {
+            EXPECT_TRUE(reader.feed(writer.frame(c), handler));
+            EXPECT_EQ(text, a + "\n");
+        }
+    };
+    // a's end line is completed by the second delivery, which also holds b.
+    EXPECT_TRUE(reader.feed(writer.frame(a).chopped(3), handler));
+    EXPECT_TRUE(reader.feed(writer.frame(a).right(3) + writer.frame(b), handler));
+    EXPECT_EQ(texts, (QList<QByteArray> { a + "\n", c + "\n", b + "\n" }));
 }
