@@ -18,6 +18,7 @@
 #include <QUuid>
 
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -32,6 +33,52 @@ QByteArray command(const char* invoke, QJsonObject members = QJsonObject())
 QString text(const char* value)
 {
     return QString::fromUtf8(value ? value : "");
+}
+
+bool skip(const char*& at, const char* end, const char* expected, size_t length)
+{
+    if (static_cast<size_t>(end - at) < length || std::memcmp(at, expected, length) != 0)
+        return false;
+    at += length;
+    return true;
+}
+
+// A frame notification exactly as the child writes it (Qt's indented JSON of its three members), read without a JSON
+// parse; false for any other text, which is parsed in full.
+bool readVideoNotification(const QByteArray& frameText, int& coreId, QLatin1String& type)
+{
+    static const char head[] = "{\n    \"coreid\": ";
+    static const char middle[] = ",\n    \"invoke\": \"child_videoDataCB\",\n    \"type\": \"";
+    static const char tail[] = "\"\n}";
+    const char* at = frameText.constData();
+    const char* const end = at + frameText.size();
+    if (!skip(at, end, head, sizeof head - 1))
+        return false;
+    const bool negative = at < end && *at == '-';
+    at += negative;
+    const char* const digits = at;
+    qint64 value = 0;
+    while (at < end && *at >= '0' && *at <= '9' && at - digits < 11)
+        value = value * 10 + (*at++ - '0');
+    if (at == digits || at - digits > 10 || (*digits == '0' && at - digits > 1))
+        return false;
+    value = negative ? -value : value;
+    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+        return false;
+    if (!skip(at, end, middle, sizeof middle - 1))
+        return false;
+    const char* const typeStart = at;
+    while (at < end && *at != '"' && *at != '\\' && static_cast<unsigned char>(*at) >= 0x20)
+        ++at;
+    type = QLatin1String(typeStart, static_cast<int>(at - typeStart));
+    if (!skip(at, end, tail, sizeof tail - 1))
+        return false;
+    for (; at < end; ++at) {
+        if (*at != ' ' && *at != '\n' && *at != '\r' && *at != '\t')
+            return false;
+    }
+    coreId = static_cast<int>(value);
+    return true;
 }
 
 } // namespace
@@ -289,6 +336,10 @@ void OrvaleProxy::serverReadyRead()
 
 void OrvaleProxy::parseMsg(const QByteArray& frameText)
 {
+    int videoCore = 0;
+    QLatin1String videoType;
+    if (readVideoNotification(frameText, videoCore, videoType))
+        return onVideoNotification(videoCore, videoType);
     const QJsonDocument doc = QJsonDocument::fromJson(frameText);
     if (!doc.isObject())
         return;
@@ -306,9 +357,10 @@ void OrvaleProxy::parseMsg(const QByteArray& frameText)
         common = m_networkCb;
     else if (invoke == "child_appLogCommonCB")
         common = m_logCb;
-    else if (invoke == "child_videoDataCB")
-        return onVideoNotification(coreId, obj.value("type").toString());
-    else if (invoke == "child_audioDataCB") {
+    else if (invoke == "child_videoDataCB") {
+        const QByteArray type = obj.value("type").toString().toUtf8();
+        return onVideoNotification(coreId, QLatin1String(type));
+    } else if (invoke == "child_audioDataCB") {
         if (m_audioCb) {
             const QByteArray type = obj.value("type").toString().toUtf8();
             const QByteArray handle = obj.value("handle").toString().toUtf8();
@@ -324,14 +376,14 @@ void OrvaleProxy::parseMsg(const QByteArray& frameText)
     }
 }
 
-void OrvaleProxy::onVideoNotification(int coreId, const QString& type)
+void OrvaleProxy::onVideoNotification(int coreId, QLatin1String type)
 {
     ISharedMemory* segment = nullptr;
-    if (type == "CAPTURE_VIDEO_REMOTE_DATA")
+    if (type == QLatin1String("CAPTURE_VIDEO_REMOTE_DATA"))
         segment = m_remoteVideoMemory;
-    else if (type == "CAPTURE_VIDEO_SETTING_DATA")
+    else if (type == QLatin1String("CAPTURE_VIDEO_SETTING_DATA"))
         segment = m_settingVideoMemory;
-    else if (type == "CAPTURE_VIDEO_PREVIEW_DATA")
+    else if (type == QLatin1String("CAPTURE_VIDEO_PREVIEW_DATA"))
         segment = m_localVideoMemory;
     if (!segment)
         return;

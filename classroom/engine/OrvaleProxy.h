@@ -78,7 +78,7 @@ private:
     void send(const QByteArray& json);
     void sendOrBufferCmd(std::function<void()> command);
     void parseMsg(const QByteArray& text);
-    void onVideoNotification(int coreId, const QString& type);
+    void onVideoNotification(int coreId, QLatin1String type);
     void onChildFinished(int exitCode);
     bool isOwnChild(QLocalSocket* socket) const;
     void dropConnection();

@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <vector>
 
 using namespace sdkproc_test;
@@ -181,4 +182,53 @@ TEST_F(OrvaleProxyMessagesTest, FrameWithoutEndDropsTheChildConnection)
     // The scripted child sees the connection go and ends.
     EXPECT_TRUE(waitFor([&] { return proxy->childProcessId() == 0; }));
     EXPECT_TRUE(calls.empty());
+}
+
+// A frame notification reaches the video callback in the form the child writes it and in any other form of the same
+// JSON object; texts that are not that object do not.
+TEST_F(OrvaleProxyMessagesTest, FrameNotificationsInEveryFormOfTheirObject)
+{
+    const QByteArray written
+        = json({ { "invoke", "child_videoDataCB" }, { "coreid", 5 }, { "type", "CAPTURE_VIDEO_REMOTE_DATA" } });
+    auto withCore = [&](const QByteArray& core) { return QByteArray(written).replace("5,", core + ","); };
+    constexpr int kNone = 1 << 30;
+    const struct
+    {
+        const char* name;
+        QByteArray text;
+        int coreId; // kNone: no video call
+    } cases[] = {
+        { "as written", written, 5 },
+        { "with trailing lines", written + "\n \r\n\t", 5 },
+        { "negative core", withCore("-12"), -12 },
+        { "compact, other order", R"({"type":"CAPTURE_VIDEO_REMOTE_DATA","coreid":5,"invoke":"child_videoDataCB"})",
+            5 },
+        { "core as a fraction-free decimal", withCore("5.0"), 5 },
+        { "core past the int range", withCore("2147483648"), 0 },
+        { "core with a leading zero", withCore("05"), kNone },
+        { "escaped type", QByteArray(written).replace("REMOTE_DATA", "REMOTE\\u005fDATA"), 5 },
+        { "other type", QByteArray(written).replace("REMOTE_DATA", "REMOTE_DATAX"), kNone },
+        { "trailing text", written + "x", kNone },
+        { "cut short", written.left(written.size() - 3), kNone },
+    };
+    QByteArray script;
+    for (const auto& c : cases) {
+        script += framed(c.text);
+        script += framed(json({ { "invoke", "child_appCoreCommonCB" }, { "jsondata", c.name } }));
+    }
+    run(script, "remote,320,240,115200");
+    ASSERT_TRUE(waitFor([&] { return !calls.empty() && calls.back().text == cases[std::size(cases) - 1].name; }));
+    size_t at = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LT(at, calls.size());
+        if (c.coreId != kNone) {
+            EXPECT_EQ(calls[at].kind, "video");
+            EXPECT_EQ(calls[at].coreId, c.coreId);
+            ++at;
+        }
+        ASSERT_LT(at, calls.size());
+        EXPECT_EQ(calls[at].text, c.name);
+        ++at;
+    }
 }
