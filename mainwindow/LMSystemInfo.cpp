@@ -1,24 +1,59 @@
 #include "LMSystemInfo.h"
 
-#include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <net/if.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 namespace {
 
-QString readText(const QString& path)
+// A kernel text read with plain calls (no status calls of its own); with untilBlankLine, only up to the first
+// blank line: the kernel then makes only the first record of a file such as /proc/cpuinfo.
+QString readText(const QString& path, bool untilBlankLine = false)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return QString();
-    return QString::fromUtf8(file.readAll());
+    QByteArray text;
+    char piece[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, piece, sizeof piece);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        text.append(piece, static_cast<int>(n));
+        const int blank = untilBlankLine ? text.indexOf("\n\n") : -1;
+        if (blank >= 0) {
+            text.truncate(blank + 1);
+            break;
+        }
+    }
+    ::close(fd);
+    return QString::fromUtf8(text);
+}
+
+// The names of a folder's entries that are folders, without a status call per entry.
+QStringList folders(const char* path)
+{
+    QStringList names;
+    DIR* dir = ::opendir(path);
+    if (!dir)
+        return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (entry->d_type == DT_DIR && std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names << QString::fromLatin1(entry->d_name);
+    }
+    ::closedir(dir);
+    return names;
 }
 
 QString fixed2(double value)
@@ -334,7 +369,7 @@ LMSystemInfo::Sample LMSystemInfo::readSample()
     if (uptimeOk && parseTaskStat(readText(QStringLiteral("/proc/self/stat")), selfTicks, &start)) {
         s.clockTicks = static_cast<qint64>(seconds * static_cast<double>(s.ticksPerSecond));
         s.processStartTicks = static_cast<qint64>(start);
-        const QStringList tasks = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        const QStringList tasks = folders("/proc/self/task");
         for (const QString& tid : tasks) {
             quint64 ticks = 0;
             if (parseTaskStat(readText(QStringLiteral("/proc/self/task/%1/stat").arg(tid)), ticks))
@@ -367,6 +402,7 @@ LMSystemInfo::Sample LMSystemInfo::readSample()
     };
     s.netValid = parseNetDev(readText(QStringLiteral("/proc/net/dev")), flagsOf, s.rxBytes);
 
-    parseCpuInfo(readText(QStringLiteral("/proc/cpuinfo")), s.cpuModel, s.cpuHz);
+    // The first processor's record holds the model and the frequency that are read.
+    parseCpuInfo(readText(QStringLiteral("/proc/cpuinfo"), true), s.cpuModel, s.cpuHz);
     return s;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -185,4 +186,11 @@ TEST(LMSystemInfoTest, LiveReportOfThisMachineParses)
     EXPECT_GE(data.value("cpu_core_size").toDouble(), 1.0);
     EXPECT_TRUE(data.value("device_memory").toString().endsWith("MB"));
     EXPECT_GT(info.figures().appMemory, 0.0);
+    // The model is the first processor's, as the whole of /proc/cpuinfo gives it.
+    QFile cpuinfo("/proc/cpuinfo");
+    ASSERT_TRUE(cpuinfo.open(QIODevice::ReadOnly));
+    std::string model;
+    quint64 hz = 0;
+    LMSystemInfo::parseCpuInfo(QString::fromUtf8(cpuinfo.readAll()), model, hz);
+    EXPECT_EQ(data.value("cpu_model").toString().toStdString(), model.substr(0, 55));
 }
