@@ -61,6 +61,12 @@ void sampleTree(qint64 pid, const QMap<qint64, QList<qint64>>& children, Sample&
         QString thread = t.name;
         thread.remove(QRegularExpression("[-:]?[0-9]+$"));
         out.threads[key + "/" + thread] += t.ticks;
+        const QByteArray status = readFile(QString("/proc/%1/task/%2/status").arg(pid).arg(tid));
+        for (const char* field : { "\nvoluntary_ctxt_switches:", "\nnonvoluntary_ctxt_switches:" }) {
+            const int at = status.indexOf(field);
+            if (at >= 0)
+                out.switches[key] += status.mid(at + int(qstrlen(field))).trimmed().split('\n').value(0).toLongLong();
+        }
     }
     for (qint64 child : children.value(pid))
         sampleTree(child, children, out);

@@ -1,7 +1,8 @@
 // CPU of the native class: the demo's own-line class (teacher and student video from the simulated SDK) in the real
 // client, all its processes, for a fixed time on the X server DISPLAY names; beside the video alone measured in the
 // same run: 30 frames a second of the lean paint (LeanPaint.h) at the classroom's 371 x 279. Prints CPU seconds per
-// second of class for each process, the busiest threads, the total and its ratio to the video alone.
+// second of class for each process, the busiest threads, the total and its ratio to the video alone, and each
+// process's CPU and context switches per frame.
 //   LUMO_BENCH_SECONDS (20): the measured time; LUMO_BENCH_BUILD_DIR: the builds whose clients run one after the
 //   other, separated by ':' (this one when unset); LUMO_BENCH_SHOT: a folder where a picture of the screen at the
 //   end of each class is saved (class-0.png, ...).
@@ -85,6 +86,7 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     QList<QPair<QString, double>> totals;
+    QStringList perProcess;
     for (const QString& build : builds) {
         const int run = static_cast<int>(totals.size());
         const School school(build, QStringLiteral("native"));
@@ -111,13 +113,27 @@ int main(int argc, char** argv)
         drain(program, seconds * 1000);
         const Sample b = sample(program.processId());
         const QByteArray title = "native class, " + build.toUtf8();
-        totals.append({ build, report(title.constData(), a, b, seconds) });
+        QMap<QString, double> cores;
+        totals.append({ build, report(title.constData(), a, b, seconds, &cores) });
+        QMap<QString, qint64> switches;
+        for (auto it = b.switches.begin(); it != b.switches.end(); ++it)
+            switches[it.key().section(' ', 1)] += it.value() - a.switches.value(it.key());
+        QString line = build + ":";
+        for (auto it = cores.begin(); it != cores.end(); ++it)
+            line += QString("\n    %1 %2 cores, %3 context switches a frame")
+                        .arg(it.key(), -40)
+                        .arg(it.value(), 0, 'f', 4)
+                        .arg(double(switches.value(it.key())) / seconds / kFramesPerSecond, 0, 'f', 2);
+        perProcess << line;
         if (!shots.isEmpty())
             QProcess::execute("import", { "-window", "root", shots + QString("/class-%1.png").arg(run) });
         program.terminate();
         if (!program.waitForFinished(15000))
             program.kill();
     }
+    std::printf("\nper process (%d frames a second):\n", kFramesPerSecond);
+    for (const QString& line : perProcess)
+        std::printf("  %s\n", qPrintable(line));
     std::printf("\nvideo alone %.4f cores\n", video);
     for (const auto& total : totals)
         std::printf("  %-60s %6.3f cores, %5.2f x the video alone\n", qPrintable(total.first), total.second,
