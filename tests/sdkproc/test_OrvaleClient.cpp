@@ -281,9 +281,13 @@ TEST_F(OrvaleClientTest, AParentThatStopsReadingGetsFewNotificationsAndTheNewest
     camera(true);
     ASSERT_TRUE(waitFor([&] { return notifications >= 10; }));
 
-    // The parent reads nothing for a while; the SDK sends frames back to back meanwhile.
+    // The parent reads nothing while the SDK sends thousands of frames back to back (far more notifications than
+    // the connection holds).
     const int before = frameNumber();
-    QThread::msleep(500);
+    QElapsedTimer paused;
+    paused.start();
+    while (frameNumber() - before < 3000 && paused.elapsed() < 20000)
+        QThread::msleep(20);
     camera(false);
     const int received = notifications;
     ASSERT_TRUE(waitFor([&] { return frameNumber() == lastSeen && lastSeen > before; }, 10000));
@@ -291,7 +295,7 @@ TEST_F(OrvaleClientTest, AParentThatStopsReadingGetsFewNotificationsAndTheNewest
     const int produced = frameNumber() - before;
     const int after = notifications - received;
     std::printf("frames while the parent did not read: %d, notifications read after: %d\n", produced, after);
-    EXPECT_GT(produced, 200);
+    EXPECT_GE(produced, 3000);
     EXPECT_LT(after * 4, produced);
     EXPECT_TRUE(ordered);
     EXPECT_EQ(lastSeen, frameNumber());
