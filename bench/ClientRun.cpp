@@ -65,7 +65,8 @@ void sampleTree(qint64 pid, const QMap<qint64, QList<qint64>>& children, Sample&
         for (const char* field : { "\nvoluntary_ctxt_switches:", "\nnonvoluntary_ctxt_switches:" }) {
             const int at = status.indexOf(field);
             if (at >= 0)
-                out.switches[key] += status.mid(at + int(qstrlen(field))).trimmed().split('\n').value(0).toLongLong();
+                out.switches[key + "/" + tid]
+                    += status.mid(at + int(qstrlen(field))).trimmed().split('\n').value(0).toLongLong();
         }
     }
     for (qint64 child : children.value(pid))

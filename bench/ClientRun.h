@@ -16,7 +16,7 @@ struct Sample
 {
     QMap<QString, qint64> processes;
     QMap<QString, qint64> threads;
-    QMap<QString, qint64> switches; // context switches of each process's living threads, by the processes' keys
+    QMap<QString, qint64> switches; // context switches of each thread, keys "pid name/tid"
 };
 Sample sample(qint64 root);
 

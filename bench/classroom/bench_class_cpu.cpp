@@ -116,8 +116,11 @@ int main(int argc, char** argv)
         QMap<QString, double> cores;
         totals.append({ build, report(title.constData(), a, b, seconds, &cores) });
         QMap<QString, qint64> switches;
-        for (auto it = b.switches.begin(); it != b.switches.end(); ++it)
-            switches[it.key().section(' ', 1)] += it.value() - a.switches.value(it.key());
+        // Threads that lived through the whole time (a thread's switches end with it).
+        for (auto it = b.switches.begin(); it != b.switches.end(); ++it) {
+            if (a.switches.contains(it.key()))
+                switches[it.key().section(' ', 1).section('/', 0, 0)] += it.value() - a.switches.value(it.key());
+        }
         QString line = build + ":";
         for (auto it = cores.begin(); it != cores.end(); ++it)
             line += QString("\n    %1 %2 cores, %3 context switches a frame")
