@@ -12,9 +12,10 @@
 // on ClearVideoFrame and on destruction.
 // A frame is converted once, on its first paint, and scaled once per frame or size into a picture of the widget's
 // size (the converted frame itself when the sizes agree); paints in between only copy that picture. The widget is
-// opaque: the four squares that hold the rounded corners show a copy of what lies under them, taken before the
-// next paint after the widget or one of its ancestors moved, was resized or restyled, so that a new frame repaints
-// nothing under the widget.
+// opaque: the four squares that hold the rounded corners show a copy of what lies under them, taken when the window
+// is about to paint after this widget, an ancestor or another child along the way moved, was resized, shown, hidden,
+// restacked or restyled, so that a new frame repaints nothing under the widget. A widget under the corners whose
+// content changes without any of these is not seen.
 class ClassVideoWidget : public QWidget
 {
     Q_OBJECT
