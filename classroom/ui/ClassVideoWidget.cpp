@@ -15,6 +15,7 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -111,7 +112,7 @@ void ClassVideoWidget::setBorderRound(QSize round)
 {
     m_round = round;
     m_mask = QImage();
-    m_bandsStale = true;
+    m_cornersStale = true;
     backdropChanged();
 }
 
@@ -129,17 +130,21 @@ int ClassVideoWidget::cornerWidth() const
     return cornerHeight() > 0 ? qMin(qCeil(width() * qMin(m_round.width(), 100) / 200.0) + 1, width() / 2) : 0;
 }
 
-QRegion ClassVideoWidget::cornerRegion() const
+std::array<QRect, 4> ClassVideoWidget::cornerSquares() const
 {
     const int cw = cornerWidth();
     const int ch = cornerHeight();
+    if (cw <= 0 || ch <= 0)
+        return {};
+    return { QRect(0, 0, cw, ch), QRect(width() - cw, 0, cw, ch), QRect(0, height() - ch, cw, ch),
+        QRect(width() - cw, height() - ch, cw, ch) };
+}
+
+QRegion ClassVideoWidget::cornerRegion() const
+{
     QRegion region;
-    if (cw > 0 && ch > 0) {
-        region += QRect(0, 0, cw, ch);
-        region += QRect(width() - cw, 0, cw, ch);
-        region += QRect(0, height() - ch, cw, ch);
-        region += QRect(width() - cw, height() - ch, cw, ch);
-    }
+    for (const QRect& square : cornerSquares())
+        region += square;
     return region;
 }
 
@@ -235,7 +240,7 @@ void ClassVideoWidget::takeBackdrop()
 {
     const QScopedValueRollback<bool> taking(m_takingBackdrop, true);
     m_backdropStale = false;
-    m_bandsStale = true;
+    m_cornersStale = true;
     ++m_backdropCount;
     const qreal ratio = devicePixelRatioF();
     const QSize pixels = size() * ratio;
@@ -379,20 +384,16 @@ void ClassVideoWidget::renderPicture()
     }
 }
 
-void ClassVideoWidget::renderBands()
+void ClassVideoWidget::renderCorners()
 {
-    // The bands with the corners: copied from the picture, the rounded coverage applied where the corners are, over
-    // what lies under them.
-    const int ch = cornerHeight();
-    if (ch <= 0) {
-        m_top = m_bottom = QImage();
+    // Each corner square: the picture with the rounded rectangle's coverage, over what lies under it.
+    const auto squares = cornerSquares();
+    if (squares[0].isEmpty()) {
+        m_corners = {};
         return;
     }
     const qreal ratio = devicePixelRatioF();
     const QSize pixels = size() * ratio;
-    const QRect whole = rect();
-    const int rx = qMin(m_round.width(), 100);
-    const int ry = qMin(m_round.height(), 100);
     if (m_mask.size() != pixels || m_mask.devicePixelRatioF() != ratio) {
         m_mask = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
         m_mask.setDevicePixelRatio(ratio);
@@ -400,25 +401,21 @@ void ClassVideoWidget::renderBands()
         QPainter painter(&m_mask);
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
-        path.addRoundedRect(whole, rx, ry, Qt::RelativeSize);
+        path.addRoundedRect(rect(), qMin(m_round.width(), 100), qMin(m_round.height(), 100), Qt::RelativeSize);
         painter.fillPath(path, Qt::white);
     }
     const bool backdrop = m_backdrop.size() == pixels && m_backdrop.devicePixelRatioF() == ratio;
-    const int cw = cornerWidth();
-    const QSize band(pixels.width(), qCeil(ch * ratio));
-    for (QImage* image : { &m_top, &m_bottom }) {
-        if (image->size() != band || image->devicePixelRatioF() != ratio) {
-            *image = QImage(band, QImage::Format_ARGB32_Premultiplied);
-            image->setDevicePixelRatio(ratio);
+    for (size_t i = 0; i < squares.size(); ++i) {
+        QImage& image = m_corners[i];
+        const QSize square(qCeil(squares[i].width() * ratio), qCeil(squares[i].height() * ratio));
+        if (image.size() != square || image.devicePixelRatioF() != ratio) {
+            image = QImage(square, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
         }
-        const QPoint origin(0, image == &m_top ? 0 : -(whole.height() - ch));
-        QPainter painter(image);
+        const QPoint origin = -squares[i].topLeft();
+        QPainter painter(&image);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.drawImage(origin, m_scaled);
-        QRegion corners;
-        corners += QRect(0, 0, cw, ch);
-        corners += QRect(whole.width() - cw, 0, cw, ch);
-        painter.setClipRegion(corners);
         painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
         painter.drawImage(origin, m_mask);
         if (backdrop) {
@@ -432,12 +429,12 @@ void ClassVideoWidget::ensureRendered()
 {
     if (m_renderedStale || m_scaled.size() != size() * devicePixelRatioF()) {
         m_renderedStale = false;
-        m_bandsStale = true;
+        m_cornersStale = true;
         renderPicture();
     }
-    if (m_bandsStale) {
-        m_bandsStale = false;
-        renderBands();
+    if (m_cornersStale) {
+        m_cornersStale = false;
+        renderCorners();
     }
 }
 
@@ -446,15 +443,12 @@ void ClassVideoWidget::paintEvent(QPaintEvent*)
     ++m_paintCount;
     ensureRendered();
     QPainter painter(this);
-    // Opaque but where the backdrop is not, as its bands were composed over it.
+    // Opaque but where the backdrop is not, as its corners were composed over it.
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    if (m_top.isNull()) {
-        painter.drawImage(0, 0, m_scaled);
-        return;
+    painter.drawImage(0, 0, m_scaled);
+    const auto squares = cornerSquares();
+    for (size_t i = 0; i < squares.size(); ++i) {
+        if (!m_corners[i].isNull() && !squares[i].isEmpty())
+            painter.drawImage(squares[i].topLeft(), m_corners[i]);
     }
-    const int ch = cornerHeight();
-    painter.drawImage(0, 0, m_top);
-    painter.drawImage(QPointF(0, ch), m_scaled,
-        QRectF(0, m_top.height(), m_scaled.width(), m_scaled.height() - m_top.height() - m_bottom.height()));
-    painter.drawImage(0, height() - ch, m_bottom);
 }

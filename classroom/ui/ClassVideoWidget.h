@@ -6,6 +6,8 @@
 #include <QSize>
 #include <QWidget>
 
+#include <array>
+
 // Paints the newest video frame of one source (teacher, own preview, settings preview) inside a rounded
 // rectangle; black while it holds no frame. Frames change owner: the widget takes the producer's malloc'd buffer
 // and gives it back to FrameBuffers (which keeps it for the next frames or frees it) when the next frame arrives,
@@ -55,10 +57,11 @@ protected:
 private:
     void releaseFrame();
     bool accept(char*& data, int width, int height, unsigned size, int bytesPerPixelTimes2);
-    // Brings m_scaled and the corner bands up to date with the frame, the size and the roundness.
+    // Brings m_scaled and the corners up to date with the frame, the size and the roundness.
     void ensureRendered();
     void renderPicture();
-    void renderBands();
+    void renderCorners();
+    std::array<QRect, 4> cornerSquares() const; // empty when the corners are square
     void watchAncestors();
     // Marks the backdrop stale when a change of widget (this one, an ancestor or a child along the way) may alter it.
     void noteEvent(QWidget* widget, QEvent* event);
@@ -75,15 +78,14 @@ private:
     QSize m_round { 10, 10 };
     QImage m_picture; // the held frame as RGB32, reused while the frame size stays
     QImage m_scaled; // the picture (or black) at the widget's size
-    QImage m_top; // the top and bottom bands of m_scaled, their corners rounded over the backdrop
-    QImage m_bottom;
+    std::array<QImage, 4> m_corners; // the corner squares of m_scaled, rounded over the backdrop
     QImage m_mask; // the rounded rectangle's coverage at the widget's size
     QImage m_backdrop; // what lies under the widget, in the corner squares only
     QList<QPointer<QWidget>> m_watched; // the ancestors, then the other children along the way
     int m_ancestors = 0;
     bool m_pictureStale = false; // a frame came that m_picture does not show yet
     bool m_renderedStale = true; // m_scaled shows another frame, roundness or size
-    bool m_bandsStale = true; // the bands show another picture or backdrop
+    bool m_cornersStale = true; // m_corners show another picture or backdrop
     bool m_backdropStale = true;
     bool m_takingBackdrop = false;
     int m_paintCount = 0;
