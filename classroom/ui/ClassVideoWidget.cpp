@@ -3,9 +3,11 @@
 #include "CLocalLog.h"
 #include "FrameBuffers.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
+#include <QScopedValueRollback>
 #include <QtMath>
 
 #ifdef __SSE2__
@@ -13,7 +15,9 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -34,38 +38,11 @@ inline int16_t clamp16(int16_t v)
 
 } // namespace
 
-// The widget but for the squares that hold the rounded corners: opaque, so that nothing under it is painted for a
-// new frame.
-class ClassVideoWidget::Body : public QWidget
-{
-public:
-    explicit Body(ClassVideoWidget* owner)
-        : QWidget(owner)
-        , m_owner(owner)
-    {
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        ++m_owner->m_paintCount;
-        m_owner->ensureRendered();
-        QPainter painter(this);
-        painter.drawImage(0, 0, m_owner->m_scaled);
-    }
-
-private:
-    ClassVideoWidget* m_owner;
-};
-
 ClassVideoWidget::ClassVideoWidget(QWidget* parent)
     : QWidget(parent)
-    , m_body(new Body(this))
 {
-    placeBody();
-    repaintLater();
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    watchAncestors();
 }
 
 ClassVideoWidget::~ClassVideoWidget()
@@ -108,7 +85,7 @@ bool ClassVideoWidget::accept(char*& data, int width, int height, unsigned size,
     (bytesPerPixelTimes2 == 3 ? m_yuv : m_rgb) = taken;
     m_pictureStale = true;
     m_renderedStale = true;
-    repaintLater();
+    update();
     return true;
 }
 
@@ -135,16 +112,8 @@ void ClassVideoWidget::setBorderRound(QSize round)
 {
     m_round = round;
     m_mask = QImage();
-    m_renderedStale = true;
-    placeBody();
-    repaintLater();
-}
-
-void ClassVideoWidget::repaintLater()
-{
-    // An update of this widget leaves its opaque child out: both are asked.
-    update();
-    m_body->update();
+    m_cornersStale = true;
+    backdropChanged();
 }
 
 int ClassVideoWidget::cornerHeight() const
@@ -161,34 +130,155 @@ int ClassVideoWidget::cornerWidth() const
     return cornerHeight() > 0 ? qMin(qCeil(width() * qMin(m_round.width(), 100) / 200.0) + 1, width() / 2) : 0;
 }
 
-QRegion ClassVideoWidget::opaqueRegion() const
+std::array<QRect, 4> ClassVideoWidget::cornerSquares() const
 {
-    QRegion region(rect());
     const int cw = cornerWidth();
     const int ch = cornerHeight();
-    if (cw > 0 && ch > 0) {
-        region -= QRect(0, 0, cw, ch);
-        region -= QRect(width() - cw, 0, cw, ch);
-        region -= QRect(0, height() - ch, cw, ch);
-        region -= QRect(width() - cw, height() - ch, cw, ch);
-    }
+    if (cw <= 0 || ch <= 0)
+        return {};
+    return { QRect(0, 0, cw, ch), QRect(width() - cw, 0, cw, ch), QRect(0, height() - ch, cw, ch),
+        QRect(width() - cw, height() - ch, cw, ch) };
+}
+
+QRegion ClassVideoWidget::cornerRegion() const
+{
+    QRegion region;
+    for (const QRect& square : cornerSquares())
+        region += square;
     return region;
 }
 
-void ClassVideoWidget::placeBody()
+void ClassVideoWidget::watchAncestors()
 {
-    const QRegion opaque = opaqueRegion();
-    m_body->setGeometry(rect());
-    if (opaque == QRegion(rect()))
-        m_body->clearMask();
-    else
-        m_body->setMask(opaque);
-    m_body->setVisible(!opaque.isEmpty());
+    for (QWidget* widget : qAsConst(m_watched)) {
+        if (widget)
+            widget->removeEventFilter(this);
+    }
+    m_watched.clear();
+    m_ancestors = 0;
+    for (QWidget* widget = parentWidget(); widget; widget = widget->isWindow() ? nullptr : widget->parentWidget()) {
+        widget->installEventFilter(this);
+        m_watched.append(widget);
+        ++m_ancestors;
+    }
+    // The other children along the way: what they paint may lie under the corners.
+    for (int i = 0; i < m_ancestors; ++i) {
+        const QWidget* onTheWay = i == 0 ? this : m_watched.at(i - 1).data();
+        for (QObject* object : m_watched.at(i)->children()) {
+            auto* sibling = qobject_cast<QWidget*>(object);
+            if (sibling && sibling != onTheWay && !sibling->isWindow()) {
+                sibling->installEventFilter(this);
+                m_watched.append(sibling);
+            }
+        }
+    }
 }
 
-void ClassVideoWidget::resizeEvent(QResizeEvent*)
+void ClassVideoWidget::backdropChanged()
 {
-    placeBody();
+    m_backdropStale = true;
+    update();
+}
+
+bool ClassVideoWidget::event(QEvent* event)
+{
+    noteEvent(this, event);
+    return QWidget::event(event);
+}
+
+bool ClassVideoWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    noteEvent(static_cast<QWidget*>(watched), event);
+    return QWidget::eventFilter(watched, event);
+}
+
+void ClassVideoWidget::noteEvent(QWidget* widget, QEvent* event)
+{
+    // Whether widget is another child along the way, not this widget or an ancestor.
+    const auto sibling = [&] { return widget != this && m_watched.indexOf(widget) >= m_ancestors; };
+    // Rendering the backdrop sends hidden widgets their pending moves and resizes: no change of what it shows.
+    if (m_takingBackdrop)
+        return;
+    switch (event->type()) {
+    case QEvent::UpdateRequest:
+        // The window is about to paint what changed: layouts are done by now, and no paint is under way.
+        if (m_backdropStale && widget != this && widget == window() && isVisible())
+            takeBackdrop();
+        break;
+    case QEvent::ParentChange:
+        watchAncestors();
+        backdropChanged();
+        break;
+    case QEvent::ChildAdded:
+    case QEvent::ChildRemoved:
+        if (widget != this && static_cast<QChildEvent*>(event)->child()->isWidgetType() && !sibling()) {
+            watchAncestors();
+            backdropChanged();
+        }
+        break;
+    case QEvent::Move:
+        if (!widget->isWindow())
+            backdropChanged();
+        break;
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::ZOrderChange:
+        if (widget == this || sibling())
+            backdropChanged();
+        break;
+    case QEvent::Resize:
+    case QEvent::StyleChange:
+    case QEvent::PaletteChange:
+        backdropChanged();
+        break;
+    default:
+        break;
+    }
+}
+
+void ClassVideoWidget::takeBackdrop()
+{
+    const QScopedValueRollback<bool> taking(m_takingBackdrop, true);
+    m_backdropStale = false;
+    m_cornersStale = true;
+    ++m_backdropCount;
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = size() * ratio;
+    if (m_backdrop.size() != pixels || m_backdrop.devicePixelRatioF() != ratio) {
+        m_backdrop = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_backdrop.setDevicePixelRatio(ratio);
+    }
+    m_backdrop.fill(Qt::transparent);
+    const QRegion corners = cornerRegion();
+    if (corners.isEmpty() || isWindow())
+        return;
+
+    // Painted in the window's order: from the window down, each ancestor's own paint, then its children stacked
+    // under the next one on the way to this widget, with theirs.
+    QWidget* top = window();
+    const QPoint here = mapTo(top, QPoint());
+    const auto draw = [&](QWidget* widget, RenderFlags flags) {
+        const QPoint offset = here - (widget == top ? QPoint() : widget->mapTo(top, QPoint()));
+        QRegion region = corners.translated(offset) & widget->rect();
+        if (!widget->mask().isEmpty())
+            region &= widget->mask();
+        if (!region.isEmpty())
+            widget->render(&m_backdrop, region.boundingRect().topLeft() - offset, region, flags);
+    };
+    std::vector<std::pair<QWidget*, QWidget*>> steps; // an ancestor and its child on the way down
+    for (QWidget* child = this; child != top; child = child->parentWidget())
+        steps.emplace_back(child->parentWidget(), child);
+    for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
+        // Only the window has its palette's background laid under it (a child's would cover its ancestors').
+        draw(step->first, step->first == top ? DrawWindowBackground : RenderFlags());
+        for (QObject* object : step->first->children()) {
+            if (object == step->second)
+                break;
+            auto* sibling = qobject_cast<QWidget*>(object);
+            if (sibling && !sibling->isWindow() && !sibling->isHidden())
+                draw(sibling, DrawChildren);
+        }
+    }
 }
 
 void ClassVideoWidget::convertYuvToRgb32(const unsigned char* yuv, int width, int height, QImage& out)
@@ -292,15 +382,18 @@ void ClassVideoWidget::renderPicture()
             painter.fillRect(whole, Qt::black);
         }
     }
+}
 
-    // The bands with the corners: copied from the picture, the rounded coverage applied where the corners are.
-    const int ch = cornerHeight();
-    if (ch <= 0) {
-        m_top = m_bottom = QImage();
+void ClassVideoWidget::renderCorners()
+{
+    // Each corner square: the picture with the rounded rectangle's coverage, over what lies under it.
+    const auto squares = cornerSquares();
+    if (squares[0].isEmpty()) {
+        m_corners = {};
         return;
     }
-    const int rx = qMin(m_round.width(), 100);
-    const int ry = qMin(m_round.height(), 100);
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = size() * ratio;
     if (m_mask.size() != pixels || m_mask.devicePixelRatioF() != ratio) {
         m_mask = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
         m_mask.setDevicePixelRatio(ratio);
@@ -308,26 +401,27 @@ void ClassVideoWidget::renderPicture()
         QPainter painter(&m_mask);
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
-        path.addRoundedRect(whole, rx, ry, Qt::RelativeSize);
+        path.addRoundedRect(rect(), qMin(m_round.width(), 100), qMin(m_round.height(), 100), Qt::RelativeSize);
         painter.fillPath(path, Qt::white);
     }
-    const int cw = cornerWidth();
-    const QSize band(pixels.width(), qCeil(ch * ratio));
-    for (QImage* image : { &m_top, &m_bottom }) {
-        if (image->size() != band || image->devicePixelRatioF() != ratio) {
-            *image = QImage(band, QImage::Format_ARGB32_Premultiplied);
-            image->setDevicePixelRatio(ratio);
+    const bool backdrop = m_backdrop.size() == pixels && m_backdrop.devicePixelRatioF() == ratio;
+    for (size_t i = 0; i < squares.size(); ++i) {
+        QImage& image = m_corners[i];
+        const QSize square(qCeil(squares[i].width() * ratio), qCeil(squares[i].height() * ratio));
+        if (image.size() != square || image.devicePixelRatioF() != ratio) {
+            image = QImage(square, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
         }
-        const QPoint origin(0, image == &m_top ? 0 : -(whole.height() - ch));
-        QPainter painter(image);
+        const QPoint origin = -squares[i].topLeft();
+        QPainter painter(&image);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.drawImage(origin, m_scaled);
-        QRegion corners;
-        corners += QRect(0, 0, cw, ch);
-        corners += QRect(whole.width() - cw, 0, cw, ch);
-        painter.setClipRegion(corners);
         painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
         painter.drawImage(origin, m_mask);
+        if (backdrop) {
+            painter.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+            painter.drawImage(origin, m_backdrop);
+        }
     }
 }
 
@@ -335,17 +429,26 @@ void ClassVideoWidget::ensureRendered()
 {
     if (m_renderedStale || m_scaled.size() != size() * devicePixelRatioF()) {
         m_renderedStale = false;
+        m_cornersStale = true;
         renderPicture();
+    }
+    if (m_cornersStale) {
+        m_cornersStale = false;
+        renderCorners();
     }
 }
 
 void ClassVideoWidget::paintEvent(QPaintEvent*)
 {
-    // Only the squares with the corners are left to this widget: the rest is the child's.
+    ++m_paintCount;
     ensureRendered();
     QPainter painter(this);
-    if (!m_top.isNull()) {
-        painter.drawImage(0, 0, m_top);
-        painter.drawImage(0, height() - cornerHeight(), m_bottom);
+    // Opaque but where the backdrop is not, as its corners were composed over it.
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(0, 0, m_scaled);
+    const auto squares = cornerSquares();
+    for (size_t i = 0; i < squares.size(); ++i) {
+        if (!m_corners[i].isNull() && !squares[i].isEmpty())
+            painter.drawImage(squares[i].topLeft(), m_corners[i]);
     }
 }

@@ -1,17 +1,23 @@
 #pragma once
 #include <QImage>
+#include <QList>
+#include <QPointer>
 #include <QRegion>
 #include <QSize>
 #include <QWidget>
+
+#include <array>
 
 // Paints the newest video frame of one source (teacher, own preview, settings preview) inside a rounded
 // rectangle; black while it holds no frame. Frames change owner: the widget takes the producer's malloc'd buffer
 // and gives it back to FrameBuffers (which keeps it for the next frames or frees it) when the next frame arrives,
 // on ClearVideoFrame and on destruction.
 // A frame is converted once, on its first paint, and scaled once per frame or size into a picture of the widget's
-// size (the converted frame itself when the sizes agree); paints in between only copy that picture. All but the
-// four squares that hold the rounded corners belongs to an opaque child, so that a new frame repaints what lies
-// under the widget only in those squares; the widget itself copies them with the corners cut out.
+// size (the converted frame itself when the sizes agree); paints in between only copy that picture. The widget is
+// opaque: the four squares that hold the rounded corners show a copy of what lies under them, taken when the window
+// is about to paint after this widget, an ancestor or another child along the way moved, was resized, shown, hidden,
+// restacked or restyled, so that a new frame repaints nothing under the widget. A widget under the corners whose
+// content changes without any of these is not seen.
 class ClassVideoWidget : public QWidget
 {
     Q_OBJECT
@@ -30,12 +36,13 @@ public:
 
     // Observations for tests and benchmarks.
     bool hasFrame() const { return m_yuv || m_rgb; }
-    int paintCount() const { return m_paintCount; } // paints of the opaque child
+    int paintCount() const { return m_paintCount; }
     int refusedCount() const { return m_refused; }
     int convertCount() const { return m_convertCount; } // frames converted into a picture
     int renderCount() const { return m_renderCount; } // pictures scaled and rounded into the widget's size
-    // What the opaque child paints: all but the four squares that hold the rounded corners.
-    QRegion opaqueRegion() const;
+    int backdropCount() const { return m_backdropCount; } // copies taken of what lies under the corners
+    // The four squares that hold the rounded corners.
+    QRegion cornerRegion() const;
 
     // True when a frame of these sides fits in size bytes of the format (bytesPerPixelTimes2: 3 for I420, 6 for RGB).
     static bool frameFits(int width, int height, unsigned size, int bytesPerPixelTimes2);
@@ -43,18 +50,23 @@ public:
     static void convertYuvToRgb32(const unsigned char* yuv, int width, int height, QImage& out);
 
 protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    class Body;
     void releaseFrame();
     bool accept(char*& data, int width, int height, unsigned size, int bytesPerPixelTimes2);
-    // Brings m_scaled and the corner bands up to date with the frame, the size and the roundness.
+    // Brings m_scaled and the corners up to date with the frame, the size and the roundness.
     void ensureRendered();
     void renderPicture();
-    void placeBody();
-    void repaintLater();
+    void renderCorners();
+    std::array<QRect, 4> cornerSquares() const; // empty when the corners are square
+    void watchAncestors();
+    // Marks the backdrop stale when a change of widget (this one, an ancestor or a child along the way) may alter it.
+    void noteEvent(QWidget* widget, QEvent* event);
+    void backdropChanged();
+    void takeBackdrop();
     int cornerHeight() const;
     int cornerWidth() const;
 
@@ -64,16 +76,21 @@ private:
     int m_width = 0;
     int m_height = 0;
     QSize m_round { 10, 10 };
-    Body* m_body;
     QImage m_picture; // the held frame as RGB32, reused while the frame size stays
-    QImage m_scaled; // the picture (or black) at the widget's size: what the opaque child copies
-    QImage m_top; // the top and bottom bands of m_scaled with the corners cut out: what this widget copies
-    QImage m_bottom;
+    QImage m_scaled; // the picture (or black) at the widget's size
+    std::array<QImage, 4> m_corners; // the corner squares of m_scaled, rounded over the backdrop
     QImage m_mask; // the rounded rectangle's coverage at the widget's size
+    QImage m_backdrop; // what lies under the widget, in the corner squares only
+    QList<QPointer<QWidget>> m_watched; // the ancestors, then the other children along the way
+    int m_ancestors = 0;
     bool m_pictureStale = false; // a frame came that m_picture does not show yet
-    bool m_renderedStale = true; // m_rendered shows another frame, roundness or size
+    bool m_renderedStale = true; // m_scaled shows another frame, roundness or size
+    bool m_cornersStale = true; // m_corners show another picture or backdrop
+    bool m_backdropStale = true;
+    bool m_takingBackdrop = false;
     int m_paintCount = 0;
     int m_refused = 0;
     int m_convertCount = 0;
     int m_renderCount = 0;
+    int m_backdropCount = 0;
 };

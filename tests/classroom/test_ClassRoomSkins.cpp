@@ -7,6 +7,7 @@
 #include "CConfigJson.h"
 #include "CLocalLog.h"
 #include "ChatBox.h"
+#include "ClassVideoWidget.h"
 #include "CustomNoPPTWidget.h"
 #include "DialogMessageBox.h"
 #include "ForbidTheme.h"
@@ -34,6 +35,8 @@
 
 #include <httplib.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -194,6 +197,48 @@ TEST_F(ClassRoomSkins, ColoursWrittenWithZeroXAndMapsLackingKeys)
     EXPECT_EQ(form()->widgetMainArea->frameColor(), QColor("#80FF0000"));
     EXPECT_EQ(form()->pushButtonHelp->styleSheet(), helpBefore);
     EXPECT_EQ(room->styleSheet(), "ClassRoom {background: #102030;}");
+}
+
+TEST_F(ClassRoomSkins, TheVideoCornersShowTheNewBackgroundAndFramesRepaintNothingUnderThem)
+{
+    room->show();
+    ClassVideoWidget* video = form()->remoteOpengl;
+    form()->stackedWidgetRemoteVideo->setCurrentWidget(video);
+    const auto frame = [video](unsigned char luma) {
+        auto* data = static_cast<char*>(std::malloc(320 * 240 * 3 / 2));
+        std::memset(data, luma, 320 * 240);
+        std::memset(data + 320 * 240, 128, 320 * 240 / 2);
+        video->DisplayVideoFrameYUV(data, 320, 240, 320 * 240 * 3 / 2);
+        QApplication::processEvents();
+    };
+    frame(100);
+    const auto corner = [&] { return room->grab().toImage().pixelColor(video->mapTo(room.get(), QPoint())); };
+
+    // What lies under the corners: the screen's own paint and the stacked pages' ancestors.
+    struct PaintCount : QObject
+    {
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+        int paints = 0;
+    } under;
+    for (QWidget* w = video->parentWidget(); w; w = w->parentWidget())
+        w->installEventFilter(&under);
+    const int paints = video->paintCount();
+    frame(150);
+    frame(200);
+    EXPECT_EQ(video->paintCount(), paints + 2);
+    EXPECT_EQ(under.paints, 0);
+
+    for (const char* colour : { "#102030", "#503010" }) {
+        QMap<QString, WidgetStyleInfo> map = room->keyWidgets();
+        map["BgImage"].image = QStringLiteral("ClassRoom {background: %1;}").arg(colour);
+        room->slot_changeTheme(map);
+        QApplication::processEvents();
+        EXPECT_EQ(corner(), QColor(colour));
+    }
 }
 
 TEST_F(ClassRoomSkins, ProgressValuesOtherThanThirtyOpenNoPage)

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -261,50 +262,133 @@ TEST_F(VideoWidgetTest, RepaintsWithoutANewFrameOnlyCopyTheRenderedPicture)
 
 namespace {
 
-// A backdrop that keeps the region of every paint it gets.
+// A backdrop that keeps the region of every paint it gets: its left half one colour, its right half another.
 struct Backdrop : QWidget
 {
     void paintEvent(QPaintEvent* event) override
     {
         painted += event->region();
-        QPainter(this).fillRect(event->rect(), QColor(90, 60, 200));
+        QPainter painter(this);
+        painter.fillRect(event->rect(), left);
+        painter.fillRect(QRect(width() / 2, 0, width() - width() / 2, height()) & event->rect(), right);
     }
     QRegion painted;
+    QColor left { 90, 60, 200 };
+    QColor right { 20, 160, 40 };
+};
+
+struct Fill : QWidget
+{
+    explicit Fill(QWidget* parent, QColor colour)
+        : QWidget(parent)
+        , colour(colour)
+    { }
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), colour); }
+    QColor colour;
+};
+
+struct VideoWidgetOnABackdrop : ::testing::Test
+{
+    VideoWidgetOnABackdrop()
+    {
+        backdrop.resize(500, 400);
+        video->setGeometry(40, 30, 371, 279);
+    }
+    void showFrame(unsigned char y)
+    {
+        char* frame = uniformYuv(320, 240, y, 128, 128);
+        video->DisplayVideoFrameYUV(frame, 320, 240, 115200);
+        QApplication::processEvents();
+    }
+    // The window's picture at a point of the video widget.
+    QColor at(int x, int y) { return backdrop.grab().toImage().pixelColor(video->pos() + QPoint(x, y)); }
+
+    Backdrop backdrop;
+    // Stacked under the video's bottom-right corner.
+    Fill* under = new Fill(&backdrop, QColor(200, 30, 30));
+    ClassVideoWidget* video = new ClassVideoWidget(&backdrop);
 };
 
 } // namespace
 
-TEST(VideoWidgetOnABackdrop, ANewFrameRepaintsWhatLiesUnderOnlyInTheSquaresOfTheCorners)
+TEST_F(VideoWidgetOnABackdrop, ANewFrameRepaintsNothingUnderTheWidget)
 {
-    Backdrop backdrop;
-    backdrop.resize(500, 400);
-    auto* video = new ClassVideoWidget(&backdrop);
-    video->setGeometry(40, 30, 371, 279);
+    under->setGeometry(380, 290, 60, 40);
+    // A translucent overlay over the top-right corner: painted over the video, never into its copy of the backdrop.
+    auto* over = new Fill(&backdrop, QColor(0, 0, 0, 128));
+    over->setGeometry(390, 20, 40, 30);
     backdrop.show();
     QApplication::processEvents();
-    const QRegion opaque = video->opaqueRegion().translated(video->pos());
-    ASSERT_GT(opaque.boundingRect().height(), 270);
-    ASSERT_EQ(opaque.rectCount(), 3);
+    const int copies = video->backdropCount();
+    EXPECT_GE(copies, 1);
 
     for (int i = 0; i < 2; ++i) {
         backdrop.painted = QRegion();
         const int paints = video->paintCount();
-        char* frame = uniformYuv(320, 240, static_cast<unsigned char>(60 + 80 * i), 128, 128);
-        video->DisplayVideoFrameYUV(frame, 320, 240, 115200);
-        QApplication::processEvents();
+        showFrame(static_cast<unsigned char>(60 + 80 * i));
         EXPECT_EQ(video->paintCount(), paints + 1);
-        EXPECT_FALSE(backdrop.painted.isEmpty());
-        EXPECT_TRUE((backdrop.painted & opaque).isEmpty());
-        EXPECT_TRUE((backdrop.painted - video->geometry()).isEmpty());
-        for (const QRect& square : backdrop.painted)
-            EXPECT_TRUE(square.width() < 30 && square.height() < 30) << square.width() << "x" << square.height();
+        EXPECT_TRUE(backdrop.painted.isEmpty()) << backdrop.painted.boundingRect().width();
+    }
+    EXPECT_EQ(video->backdropCount(), copies);
+
+    // The corners show what lies under them through their rounded coverage, the picture fills the rest.
+    EXPECT_EQ(at(0, 0), QColor(90, 60, 200));
+    EXPECT_EQ(at(0, 278), QColor(90, 60, 200));
+    EXPECT_EQ(at(370, 278), QColor(200, 30, 30));
+    EXPECT_EQ(at(370, 0), QColor(10, 80, 20)); // the overlay once over the backdrop's right half
+    EXPECT_TRUE(near(at(185, 2), QColor(140, 140, 140)));
+    EXPECT_TRUE(near(at(2, 139), QColor(140, 140, 140)));
+    EXPECT_TRUE(near(at(185, 139), QColor(140, 140, 140)));
+}
+
+TEST_F(VideoWidgetOnABackdrop, TheCopyUnderTheCornersFollowsWhatChangesUnderThem)
+{
+    backdrop.setObjectName("backdrop");
+    under->hide();
+    backdrop.show();
+    showFrame(100);
+    ASSERT_EQ(at(370, 0), QColor(20, 160, 40));
+
+    const struct
+    {
+        const char* change;
+        std::function<void()> apply;
+        QPoint corner;
+        QColor shown;
+    } cases[] = {
+        { "the video moved", [&] { video->move(260, 30); }, { 0, 0 }, QColor(20, 160, 40) },
+        { "the video moved back", [&] { video->move(40, 30); }, { 0, 0 }, QColor(90, 60, 200) },
+        { "the backdrop restyled",
+            [&] {
+                backdrop.setAttribute(Qt::WA_StyledBackground);
+                backdrop.left = backdrop.right = Qt::transparent;
+                backdrop.setStyleSheet("#backdrop { background: rgb(250, 200, 0); }");
+            },
+            { 0, 278 }, QColor(250, 200, 0) },
+        { "a widget under it shown", [&] { under->setGeometry(380, 290, 60, 40), under->show(); }, { 370, 278 },
+            QColor(200, 30, 30) },
+        { "its parent moved within the window",
+            [&] {
+                auto* box = new QWidget(&backdrop);
+                box->setGeometry(0, 0, 500, 400);
+                box->show();
+                video->setParent(box);
+                video->show();
+                box->move(-40, 100);
+                box->lower();
+            },
+            { 0, 0 }, QColor(250, 200, 0) },
+    };
+    for (const auto& c : cases) {
+        c.apply();
+        QApplication::processEvents();
+        EXPECT_EQ(backdrop.grab().toImage().pixelColor(video->mapTo(&backdrop, c.corner)), c.shown) << c.change;
+        const QPoint middle = video->mapTo(&backdrop, QPoint(185, 139));
+        EXPECT_TRUE(near(backdrop.grab().toImage().pixelColor(middle), QColor(100, 100, 100))) << c.change;
     }
 
-    // The corners show the backdrop through their rounded coverage, the picture fills the rest.
-    const QImage out = backdrop.grab().toImage();
-    EXPECT_EQ(out.pixelColor(40, 30), QColor(90, 60, 200));
-    EXPECT_EQ(out.pixelColor(40 + 370, 30 + 278), QColor(90, 60, 200));
-    EXPECT_TRUE(near(out.pixelColor(40 + 185, 30 + 2), QColor(140, 140, 140)));
-    EXPECT_TRUE(near(out.pixelColor(40 + 2, 30 + 139), QColor(140, 140, 140)));
-    EXPECT_TRUE(near(out.pixelColor(40 + 185, 30 + 139), QColor(140, 140, 140)));
+    // Rounder corners reach further into the picture.
+    video->setBorderRound({ 60, 60 });
+    QApplication::processEvents();
+    EXPECT_EQ(backdrop.grab().toImage().pixelColor(video->mapTo(&backdrop, QPoint(8, 8))), QColor(250, 200, 0));
 }
