@@ -69,11 +69,13 @@ QImage MainWindow::captureWindowArea() const
     QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return QImage();
-    // The widget grab only tells the size in device pixels; the picture comes from the screen, browser included.
-    const QPixmap content = const_cast<MainWindow*>(this)->grab();
+    // The picture comes from the screen, browser included; of the window only its size in device pixels counts,
+    // which a grab of a shown window measures without drawing it (a hidden one is laid out by the grab first).
+    const QSize content
+        = isVisible() ? (QSizeF(size()) * devicePixelRatioF()).toSize() : const_cast<MainWindow*>(this)->grab().size();
     const QPixmap whole = screen->grabWindow(0, 0, 0, -1, -1);
     const QPoint pos = geometry().topLeft() - screen->geometry().topLeft();
-    return whole.copy(captureRect(pos, screen->devicePixelRatio(), content.size())).toImage();
+    return whole.copy(captureRect(pos, screen->devicePixelRatio(), content)).toImage();
 }
 
 void MainWindow::slot_SnapShot()

@@ -6,7 +6,8 @@
 //
 // Every program runs once to warm the caches, then LUMO_BENCH_ROUNDS rounds (5) run each once, their order turned
 // by one place each round; each benchmark reports the median of its runs (and the client on WebKit its median
-// against the bare page's).
+// against the bare page's). LUMO_BENCH_BUILD_DIR: further builds separated by ':' whose clients on WebKit run in the
+// same rounds (the first one replaces this build's client), each reported as its own benchmark.
 #include "../BenchHome.h"
 
 #include <QCoreApplication>
@@ -23,7 +24,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdlib>
 #include <vector>
 
@@ -66,8 +66,16 @@ enum Program {
     WebKit,
     BareQtWindow,
     BareWebKitPage,
-    ProgramCount,
+    // The clients on WebKit of the further builds follow.
+    FirstOtherBuild,
 };
+
+// The builds whose clients run: LUMO_BENCH_BUILD_DIR's, else this one.
+QStringList clientBuilds()
+{
+    const QStringList chosen = qEnvironmentVariable("LUMO_BENCH_BUILD_DIR").split(':', Qt::SkipEmptyParts);
+    return chosen.isEmpty() ? QStringList { QStringLiteral(LUMO_BUILD_DIR) } : chosen;
+}
 
 struct Run
 {
@@ -93,7 +101,7 @@ public:
         return rounds;
     }
 
-    const std::vector<Run>& runs(Program kind) const { return m_runs[kind]; }
+    const std::vector<Run>& runs(int kind) const { return m_runs[size_t(kind)]; }
     const QString& error() const { return m_error; }
     bool software() const { return m_software; }
 
@@ -121,15 +129,19 @@ private:
         // The warm-up: the client on WebKit first, so that the bare page gets its drawing choice.
         const QString warmHome = runOnce(WebKit).second;
         m_software = logsSay(warmHome, "web rendering: software");
-        for (int kind : { ScriptHost, BareQtWindow, BareWebKitPage })
-            runOnce(static_cast<Program>(kind));
+        const int programs = FirstOtherBuild + int(m_clients.size()) - 1;
+        m_runs.resize(size_t(programs));
+        for (int kind = ScriptHost; kind < programs; ++kind) {
+            if (kind != WebKit)
+                runOnce(kind);
+        }
         const int count = qEnvironmentVariableIsSet("LUMO_BENCH_ROUNDS")
             ? std::max(1, qEnvironmentVariableIntValue("LUMO_BENCH_ROUNDS"))
             : 5;
         for (int round = 0; round < count; ++round) {
-            for (int place = 0; place < ProgramCount; ++place) {
-                const auto kind = static_cast<Program>((round + place) % ProgramCount);
-                m_runs[kind].push_back(runOnce(kind).first);
+            for (int place = 0; place < programs; ++place) {
+                const int kind = (round + place) % programs;
+                m_runs[size_t(kind)].push_back(runOnce(kind).first);
             }
         }
         m_school.terminate();
@@ -147,10 +159,11 @@ private:
     }
 
     // One start in a home of its own (returned with the run).
-    std::pair<Run, QString> runOnce(Program kind)
+    std::pair<Run, QString> runOnce(int kind)
     {
         const QString home = m_home.path() + QStringLiteral("/run%1").arg(m_started++);
-        QString program = m_build + "/LumoVenxo.app/Contents/MacOS/LumoVenxo";
+        const int build = kind >= FirstOtherBuild ? kind - FirstOtherBuild + 1 : 0;
+        QString program = m_clients.at(build) + "/LumoVenxo.app/Contents/MacOS/LumoVenxo";
         QStringList arguments;
         if (kind == BareQtWindow) {
             program = m_build + "/bench/bench_bare_qt_window";
@@ -192,13 +205,14 @@ private:
     }
 
     const QString m_build = QStringLiteral(LUMO_BUILD_DIR);
+    const QStringList m_clients = clientBuilds();
     QProcess m_school;
     QString m_url;
     QTemporaryDir m_home;
     int m_started = 0;
     bool m_software = false;
     QString m_error;
-    std::array<std::vector<Run>, ProgramCount> m_runs;
+    std::vector<std::vector<Run>> m_runs;
 };
 
 std::vector<double> field(const std::vector<Run>& runs, double Run::*member)
@@ -211,7 +225,7 @@ std::vector<double> field(const std::vector<Run>& runs, double Run::*member)
 
 void BM_StartToFirstDrawnPage(benchmark::State& state)
 {
-    const auto kind = static_cast<Program>(state.range(0));
+    const int kind = int(state.range(0));
     const Rounds& rounds = Rounds::shared();
     if (!rounds.error().isEmpty()) {
         state.SkipWithError(rounds.error().toUtf8().constData());
@@ -225,9 +239,10 @@ void BM_StartToFirstDrawnPage(benchmark::State& state)
     state.counters["max_ms"] = ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end());
     state.counters["memory_MiB"] = median(field(rounds.runs(kind), &Run::mib));
     state.counters["runs"] = static_cast<double>(ms.size());
-    if (kind == WebKit || kind == BareWebKitPage)
+    const bool client = kind == WebKit || kind >= FirstOtherBuild;
+    if (client || kind == BareWebKitPage)
         state.counters["software"] = rounds.software() ? 1 : 0;
-    if (kind == WebKit) {
+    if (client) {
         const double bare = median(field(rounds.runs(BareWebKitPage), &Run::ms));
         state.counters["vs_bare_webkit"] = bare > 0 ? median(ms) / bare : 0;
     }
@@ -236,7 +251,7 @@ void BM_StartToFirstDrawnPage(benchmark::State& state)
 } // namespace
 
 // Argument 0: the client on the script host, 1: the client on WebKit, 2: the bare Qt window, 3: the bare WebKitGTK
-// page.
+// page, 4 and on: the clients on WebKit of the further builds.
 BENCHMARK(BM_StartToFirstDrawnPage)
     ->Arg(ScriptHost)
     ->Arg(WebKit)
@@ -250,6 +265,15 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    const QStringList builds = clientBuilds();
+    for (int b = 1; b < builds.size(); ++b) {
+        benchmark::RegisterBenchmark(
+            ("BM_StartToFirstDrawnPage/" + builds.at(b).toStdString()).c_str(), BM_StartToFirstDrawnPage)
+            ->Arg(FirstOtherBuild + b - 1)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
     benchmark::RunSpecifiedBenchmarks();
     return 0;
 }
