@@ -65,14 +65,6 @@ QByteArray videoMessage(int coreId, const char* type)
     return QJsonDocument(msg).toJson();
 }
 
-// Ends the child at once, as the parent asked; the log is written out first.
-[[noreturn]] void endNow()
-{
-    CLocalLog::ShareInstance()->flush();
-    std::fflush(nullptr);
-    ::_exit(0);
-}
-
 } // namespace
 
 extern "C" {
@@ -397,6 +389,16 @@ void OrvaleClient::setVideoData(
     if (data)
         std::memcpy(rec->pixels, data, qMin<unsigned>(size, OrvaleFrameRecord::kPixelBytes));
     segment->unlock();
+}
+
+void OrvaleClient::endNow()
+{
+    // A frame write under way is finished first and no other begins: the segment's lock goes back to the parent
+    // when the process ends, and a record cut off halfway would be read as a whole frame.
+    m_segmentsLock.lock();
+    CLocalLog::ShareInstance()->flush();
+    std::fflush(nullptr);
+    ::_exit(0);
 }
 
 void OrvaleClient::parseJson(const QByteArray& text)

@@ -52,6 +52,8 @@ public slots:
 
 private:
     void watch();
+    // Ends the child at once, as the parent asked; the log is written out first.
+    [[noreturn]] void endNow();
     bool serverIsParent(unsigned long handle) const;
     // With m_outLock held: writes a framed message, or keeps it in the outbox; video is the frame type's index
     // for a notification.

@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 using namespace sdkproc_test;
@@ -80,6 +81,35 @@ protected:
     {
         socket->write(framing.frame(QJsonDocument(cmd).toJson()));
         socket->flush();
+    }
+    // Sets the core up and opens its preview camera; frames counts the frame notifications that come back.
+    void openPreview(QLocalSocket* socket, int* frames)
+    {
+        auto reader
+            = std::make_shared<SubProcessFraming>(SubProcessFraming::kOrvaleBegin, SubProcessFraming::kOrvaleEnd);
+        QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, reader, frames] {
+            reader->readFrom(socket, [frames](const QByteArray& text) {
+                *frames += QJsonDocument::fromJson(text).object().value("invoke") == "child_videoDataCB";
+            });
+        });
+        sendCommand(socket, { { "invoke", "initCore" }, { "coreid", 124 }, { "type", 0 }, { "opt", "{}" } });
+        sendCommand(socket,
+            { { "invoke", "setCameraCtrl" }, { "coreid", 124 },
+                { "opt", "{\"action\":\"devicectrl\",\"devicestatus\":true,\"preview\":true}" } });
+    }
+    // The preview record's frame number from its header and from the stamp over its first pixels, read under
+    // the segment's lock.
+    std::pair<int, int> previewFrame()
+    {
+        OrvaleFrameHeader header {};
+        double stamp[2] = {};
+        void* rec = segments[0]->lock(kOrvaleFrameRecordSize);
+        if (rec) {
+            std::memcpy(&header, rec, sizeof header);
+            std::memcpy(stamp, static_cast<const char*>(rec) + offsetof(OrvaleFrameRecord, pixels), sizeof stamp);
+            segments[0]->unlock();
+        }
+        return { header.last, static_cast<int>(stamp[1]) };
     }
     bool childEnds(int ms)
     {
@@ -210,16 +240,7 @@ TEST_F(OrvaleClientTest, RecordTextsAreCutAndPixelsCopiedUpToTheSize)
     QLocalSocket* socket = connectChild();
     ASSERT_NE(socket, nullptr);
     int notifications = 0;
-    SubProcessFraming reader(SubProcessFraming::kOrvaleBegin, SubProcessFraming::kOrvaleEnd);
-    QObject::connect(socket, &QLocalSocket::readyRead, [&] {
-        reader.readFrom(socket, [&](const QByteArray& text) {
-            notifications += QJsonDocument::fromJson(text).object().value("invoke") == "child_videoDataCB";
-        });
-    });
-    sendCommand(socket, { { "invoke", "initCore" }, { "coreid", 124 }, { "type", 0 }, { "opt", "{}" } });
-    sendCommand(socket,
-        { { "invoke", "setCameraCtrl" }, { "coreid", 124 },
-            { "opt", "{\"action\":\"devicectrl\",\"devicestatus\":true,\"preview\":true}" } });
+    openPreview(socket, &notifications);
     ASSERT_TRUE(waitFor([&] { return notifications >= 1; }));
     auto rec = std::make_unique<OrvaleFrameRecord>();
     segments[0]->read(rec.get(), kOrvaleFrameRecordSize);
@@ -233,6 +254,28 @@ TEST_F(OrvaleClientTest, RecordTextsAreCutAndPixelsCopiedUpToTheSize)
     EXPECT_TRUE(childEnds(3000));
 }
 
+// Frames come back to back and the SDK copies no picture, so the media thread spends most of its time writing the
+// record: ending the child then often meets a write under way.
+TEST_F(OrvaleClientTest, EndingTheChildNeverLeavesAHalfWrittenFrame)
+{
+    Scenario scenario(
+        R"({"frameIntervalMs": 0, "staticPicture": true, "stampFrames": true, "audioIntervalMs": 100000})");
+    for (int i = 0; i < 20; ++i) {
+        const char* end = i % 2 ? "stopRoom" : "destroyCore";
+        QLocalSocket* socket = connectChild();
+        ASSERT_NE(socket, nullptr);
+        int notifications = 0;
+        openPreview(socket, &notifications);
+        ASSERT_TRUE(waitFor([&] { return notifications >= 20; }));
+        sendCommand(socket, { { "invoke", end }, { "coreid", 124 } });
+        ASSERT_TRUE(childEnds(3000)) << end;
+        const std::pair<int, int> frame = previewFrame();
+        EXPECT_GT(frame.first, 0) << end;
+        EXPECT_EQ(frame.second, frame.first) << end;
+        delete socket;
+    }
+}
+
 // A parent that stops reading holds up neither the SDK's frames nor piles up their notifications: the child keeps at
 // most one per type beyond what the connection holds, and when the parent reads again, every record it reads is
 // no older than the one before and the last one is the SDK's last frame.
@@ -243,17 +286,9 @@ TEST_F(OrvaleClientTest, AParentThatStopsReadingGetsFewNotificationsAndTheNewest
     ASSERT_NE(socket, nullptr);
     SubProcessFraming reader(SubProcessFraming::kOrvaleBegin, SubProcessFraming::kOrvaleEnd);
     auto frameNumber = [&] {
-        OrvaleFrameHeader header {};
-        double stamp[2] = {};
-        void* rec = segments[0]->lock(kOrvaleFrameRecordSize);
-        if (rec) {
-            std::memcpy(&header, rec, sizeof header);
-            std::memcpy(stamp, static_cast<const char*>(rec) + offsetof(OrvaleFrameRecord, pixels), sizeof stamp);
-            segments[0]->unlock();
-        }
-        // The stamp and the callback's last argument both count the frames.
-        EXPECT_EQ(static_cast<int>(stamp[1]), header.last);
-        return header.last;
+        const std::pair<int, int> frame = previewFrame();
+        EXPECT_EQ(frame.second, frame.first);
+        return frame.first;
     };
     int notifications = 0;
     int lastSeen = 0;
