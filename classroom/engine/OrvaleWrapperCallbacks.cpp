@@ -163,7 +163,7 @@ void OrvaleWrapper::VideoDataCallbackFunc(
     event->type = type ? type : "";
     event->width = width;
     event->height = height;
-    NotifyCallback(event);
+    NotifyCallback(event, Delivery::NowWhenInOrder);
 }
 
 void OrvaleWrapper::AudioDataCallbackFunc(
@@ -182,7 +182,7 @@ void OrvaleWrapper::AudioDataCallbackFunc(
     event->type = type ? type : "";
     event->size = size;
     event->volume = volume;
-    NotifyCallback(event);
+    NotifyCallback(event, Delivery::NowWhenInOrder);
 }
 
 void OrvaleWrapper::onOrvaleSdkProcessCrash()
