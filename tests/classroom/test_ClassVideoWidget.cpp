@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -391,4 +392,62 @@ TEST_F(VideoWidgetOnABackdrop, TheCopyUnderTheCornersFollowsWhatChangesUnderThem
     video->setBorderRound({ 60, 60 });
     QApplication::processEvents();
     EXPECT_EQ(backdrop.grab().toImage().pixelColor(video->mapTo(&backdrop, QPoint(8, 8))), QColor(250, 200, 0));
+}
+
+TEST(VideoWidgetScale, FramesScaledUpAreTheSmoothDrawWithinOne)
+{
+    struct Case
+    {
+        QSize frame;
+        QSize widget;
+        int most; // the largest difference allowed in a channel
+    };
+    const Case cases[] = {
+        { { 240, 160 }, { 371, 279 }, 1 }, // the vendor line's frame in the classroom
+        { { 320, 240 }, { 371, 279 }, 1 }, { { 240, 160 }, { 641, 481 }, 1 },
+        { { 8, 6 }, { 371, 279 }, 1 }, // mostly edges
+        { { 240, 160 }, { 240, 161 }, 1 }, // one axis as it is
+        { { 320, 240 }, { 200, 150 }, 0 }, // scaled down: the smooth draw itself
+    };
+    std::srand(7);
+    for (const Case& c : cases) {
+        const int w = c.frame.width();
+        const int h = c.frame.height();
+        const size_t bytes = static_cast<size_t>(w * h * 3);
+        auto* frame = static_cast<char*>(std::malloc(bytes));
+        QImage picture(c.frame, QImage::Format_RGB32);
+        for (int row = 0; row < h; ++row) {
+            for (int col = 0; col < w; ++col) {
+                char* px = frame + (row * w + col) * 3;
+                for (int i = 0; i < 3; ++i)
+                    px[i] = static_cast<char>(std::rand() & 0xff);
+                picture.setPixel(col, row,
+                    qRgb(static_cast<unsigned char>(px[0]), static_cast<unsigned char>(px[1]),
+                        static_cast<unsigned char>(px[2])));
+            }
+        }
+        QImage want(c.widget, QImage::Format_RGB32);
+        {
+            QPainter painter(&want);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(want.rect(), picture);
+        }
+        ClassVideoWidget widget;
+        widget.resize(c.widget);
+        widget.setBorderRound(QSize(0, 0));
+        widget.DisplayVideoFrameRGB(frame, w, h, static_cast<unsigned>(bytes));
+        const QImage got = paintWidget(widget).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(got.size(), want.size());
+        int most = 0;
+        for (int row = 0; row < want.height(); ++row) {
+            const auto* g = reinterpret_cast<const QRgb*>(got.constScanLine(row));
+            const auto* r = reinterpret_cast<const QRgb*>(want.constScanLine(row));
+            for (int col = 0; col < want.width(); ++col) {
+                most = std::max({ most, std::abs(qRed(g[col]) - qRed(r[col])),
+                    std::abs(qGreen(g[col]) - qGreen(r[col])), std::abs(qBlue(g[col]) - qBlue(r[col])) });
+            }
+        }
+        EXPECT_LE(most, c.most) << w << "x" << h << " to " << c.widget.width() << "x" << c.widget.height();
+    }
 }
