@@ -49,6 +49,18 @@ inline int sourcePosition(int fixed, int sourceSize, int& weight)
     return first;
 }
 
+// x * a / 255 per channel, rounded as the raster engine rounds it.
+inline uint32_t byteMul(uint32_t x, uint32_t a)
+{
+    uint32_t t = (x & 0xff00ffu) * a;
+    t = (t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8;
+    t &= 0xff00ffu;
+    x = ((x >> 8) & 0xff00ffu) * a;
+    x = x + ((x >> 8) & 0xff00ffu) + 0x800080u;
+    x &= 0xff00ff00u;
+    return x | t;
+}
+
 } // namespace
 
 ClassVideoWidget::ClassVideoWidget(QWidget* parent)
@@ -523,6 +535,25 @@ void ClassVideoWidget::renderCorners()
         if (image.size() != square || image.devicePixelRatioF() != ratio) {
             image = QImage(square, QImage::Format_ARGB32_Premultiplied);
             image.setDevicePixelRatio(ratio);
+        }
+        if (ratio == 1 && m_scaled.format() == QImage::Format_RGB32) {
+            // The picture kept where the mask covers it, the backdrop under the rest, pixel by pixel.
+            const QRect& sq = squares[i];
+            for (int row = 0; row < sq.height(); ++row) {
+                const auto* picture = reinterpret_cast<const uint32_t*>(m_scaled.constScanLine(sq.y() + row)) + sq.x();
+                const auto* mask = reinterpret_cast<const uint32_t*>(m_mask.constScanLine(sq.y() + row)) + sq.x();
+                const auto* under = backdrop
+                    ? reinterpret_cast<const uint32_t*>(m_backdrop.constScanLine(sq.y() + row)) + sq.x()
+                    : nullptr;
+                auto* out = reinterpret_cast<uint32_t*>(image.scanLine(row));
+                for (int col = 0; col < sq.width(); ++col) {
+                    uint32_t pixel = byteMul(picture[col] | 0xff000000u, mask[col] >> 24);
+                    if (under)
+                        pixel += byteMul(under[col], (~pixel) >> 24);
+                    out[col] = pixel;
+                }
+            }
+            continue;
         }
         const QPoint origin = -squares[i].topLeft();
         QPainter painter(&image);

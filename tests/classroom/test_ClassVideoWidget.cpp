@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -340,6 +341,47 @@ TEST_F(VideoWidgetOnABackdrop, ANewFrameRepaintsNothingUnderTheWidget)
     EXPECT_TRUE(near(at(185, 2), QColor(140, 140, 140)));
     EXPECT_TRUE(near(at(2, 139), QColor(140, 140, 140)));
     EXPECT_TRUE(near(at(185, 139), QColor(140, 140, 140)));
+}
+
+TEST_F(VideoWidgetOnABackdrop, TheRoundedEdgeIsThePictureComposedOverWhatLiesUnder)
+{
+    // Large corners over both halves of the backdrop and the widget stacked under one of them: every pixel of the
+    // widget is the picture kept by the rounded coverage with what lies under it behind, as the raster engine
+    // composes them.
+    under->setGeometry(380, 290, 60, 40);
+    video->setBorderRound({ 60, 60 });
+    backdrop.show();
+    showFrame(140);
+    const QRect area = video->geometry();
+    const QImage shown = backdrop.grab().toImage().copy(area).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    video->hide();
+    const QImage behind = backdrop.grab().toImage().copy(area).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+
+    QImage mask(area.size(), QImage::Format_ARGB32_Premultiplied);
+    mask.fill(Qt::transparent);
+    {
+        QPainter painter(&mask);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRect(QPoint(), area.size()), 60, 60, Qt::RelativeSize);
+        painter.fillPath(path, Qt::white);
+    }
+    QImage want(area.size(), QImage::Format_ARGB32_Premultiplied);
+    want.fill(shown.pixelColor(area.width() / 2, area.height() / 2));
+    {
+        QPainter painter(&want);
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        painter.drawImage(0, 0, mask);
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+        painter.drawImage(0, 0, behind);
+    }
+    int differing = 0;
+    for (int row = 0; row < want.height(); ++row) {
+        for (int col = 0; col < want.width(); ++col)
+            differing += shown.pixel(col, row) != want.pixel(col, row);
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_NE(want.pixel(10, 10), want.pixel(area.width() / 2, area.height() / 2)); // the corners are rounded
 }
 
 TEST_F(VideoWidgetOnABackdrop, TheCopyUnderTheCornersFollowsWhatChangesUnderThem)
