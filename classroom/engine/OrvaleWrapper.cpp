@@ -11,30 +11,7 @@
 #include <QDebug>
 #include <QEvent>
 #include <QObject>
-#include <QThread>
 #include <QTimer>
-
-#include <unordered_set>
-
-// Watches the receiver's events: a posted one leaves the set when it is delivered.
-class OrvalePendingEvents : public QObject
-{
-public:
-    explicit OrvalePendingEvents(QObject* receiver)
-        : QObject(receiver)
-    {
-        receiver->installEventFilter(this);
-    }
-    std::unordered_set<const QEvent*> events;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (!events.empty())
-            events.erase(event);
-        return false;
-    }
-};
 
 std::map<std::string, std::string> OrvaleWrapper::g_orvaleConfig;
 
@@ -273,11 +250,6 @@ void OrvaleWrapper::setOrvaleConfig(const char* key, const char* value)
 void OrvaleWrapper::RegisteCallBack(QObject* receiver)
 {
     qos("app_RegisteCallBack");
-    if (!state().pending || state().pending->parent() != receiver) {
-        delete state().pending.data();
-        if (receiver)
-            state().pending = new OrvalePendingEvents(receiver);
-    }
     state().receiver = receiver;
     const int id = coreId();
     IOrvaleProxy* p = proxy();
@@ -304,11 +276,10 @@ void OrvaleWrapper::UnRegisteCallBack()
     p->registerVideoDataCallBack(id, nullptr);
     p->registerDeviceCommonCallBack(id, nullptr);
     p->registerCrashCallback(nullptr);
-    delete state().pending.data();
     state().receiver = nullptr;
 }
 
-bool OrvaleWrapper::NotifyCallback(QEvent* event, Delivery delivery)
+bool OrvaleWrapper::NotifyCallback(QEvent* event)
 {
     if (!event)
         return false;
@@ -317,18 +288,6 @@ bool OrvaleWrapper::NotifyCallback(QEvent* event, Delivery delivery)
         delete event;
         return false;
     }
-    OrvalePendingEvents* pending = state().pending.data();
-    if (!pending || QThread::currentThread() != target->thread()) {
-        QCoreApplication::postEvent(target, event, Qt::NormalEventPriority);
-        return true;
-    }
-    // Handled at once when nothing posted before it waits: the same order, one pass of the loop less.
-    if (delivery == Delivery::NowWhenInOrder && pending->events.empty()) {
-        QCoreApplication::sendEvent(target, event);
-        delete event;
-        return true;
-    }
-    pending->events.insert(event);
     QCoreApplication::postEvent(target, event, Qt::NormalEventPriority);
     return true;
 }

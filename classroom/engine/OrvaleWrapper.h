@@ -54,10 +54,8 @@ public:
     static void setOrvaleConfig(const char* key, const char* value);
     static void RegisteCallBack(QObject* receiver);
     static void UnRegisteCallBack();
-    enum class Delivery { Posted, NowWhenInOrder };
-    // Posts the event to the receiver (true), or with NowWhenInOrder on the receiver's thread hands it over at
-    // once when no event posted before it waits; without a receiver the event is freed (false).
-    static bool NotifyCallback(QEvent* event, Delivery delivery = Delivery::Posted);
+    // Posts the event to the receiver (true); without a receiver the event is freed (false).
+    static bool NotifyCallback(QEvent* event);
 
     // The SDK's callbacks, registered under the current core id.
     static void AppSignalCommonCallbackFunc(int coreId, int error, const char* json);

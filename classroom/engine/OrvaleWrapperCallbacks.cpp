@@ -163,7 +163,7 @@ void OrvaleWrapper::VideoDataCallbackFunc(
     event->type = type ? type : "";
     event->width = width;
     event->height = height;
-    NotifyCallback(event, Delivery::NowWhenInOrder);
+    NotifyCallback(event);
 }
 
 void OrvaleWrapper::AudioDataCallbackFunc(
@@ -182,7 +182,7 @@ void OrvaleWrapper::AudioDataCallbackFunc(
     event->type = type ? type : "";
     event->size = size;
     event->volume = volume;
-    NotifyCallback(event, Delivery::NowWhenInOrder);
+    NotifyCallback(event);
 }
 
 void OrvaleWrapper::onOrvaleSdkProcessCrash()

@@ -9,7 +9,6 @@
 #include <atomic>
 
 class IOrvaleProxy;
-class OrvalePendingEvents;
 class QObject;
 
 // The facade's process-wide state (GUI thread only, except the core id, which is atomic).
@@ -22,8 +21,6 @@ struct OrvaleWrapperState
     int roomType = 0;
     // Not owned; a receiver destroyed without UnRegisteCallBack reads as none.
     QPointer<QObject> receiver;
-    // The receiver's events posted and not yet delivered (a child of the receiver).
-    QPointer<OrvalePendingEvents> pending;
     bool localCameraOpen = false;
     bool settingCameraOpen = false;
     bool localMicOpen = false;

@@ -267,32 +267,6 @@ TEST_F(ClassRoomInClass, VendorLineShowsTheTeacherOnlyWhileTheCameraIsOpen)
     EXPECT_EQ(room->remoteVideoStatus(), 0);
 }
 
-TEST_F(ClassRoomInClass, SdkFramesAreShownAtOnceButNeverAheadOfAnEarlierMessage)
-{
-    room->setLineType(NA_CLASS_TYPE_DBY);
-    OrvaleWrapper::RegisteCallBack(room.get());
-    const int id = OrvaleWrapper::currentCoreId();
-    const std::vector<char> bytes(115200, 0x40);
-    const auto frame = [&] {
-        OrvaleWrapper::VideoDataCallbackFunc(id, "CAPTURE_VIDEO_REMOTE_DATA", "", const_cast<char*>(bytes.data()),
-            static_cast<unsigned>(bytes.size()), 240, 160, 0);
-    };
-    // The teacher's camera opens and clears the picture: the frame after it must not be shown before that.
-    OrvaleWrapper::DeviceCommonCallbackFunc(
-        id, 0, R"({"type":"CAPTURE_CAMERA_CHANGE","data":[{"state":"remoteOpen"}]})");
-    frame();
-    EXPECT_FALSE(form()->remoteOpengl->hasFrame());
-    deliverPosted();
-    EXPECT_EQ(form()->stackedWidgetRemoteVideo->currentWidget(), form()->remoteOpengl);
-    EXPECT_TRUE(form()->remoteOpengl->hasFrame());
-
-    // Nothing waiting: the next frame is the widget's when the callback returns.
-    form()->remoteOpengl->ClearVideoFrame();
-    frame();
-    EXPECT_TRUE(form()->remoteOpengl->hasFrame());
-    OrvaleWrapper::UnRegisteCallBack();
-}
-
 TEST_F(ClassRoomInClass, OwnCameraFramesShowOnlyWhileTheCameraIsOpen)
 {
     postFrame(room.get(), "CAPTURE_VIDEO_LOCAL_DATA", true);

@@ -165,39 +165,3 @@ TEST_F(FacadeDevices, MediaLogAndCrashCallbacks)
     EXPECT_LE(qosMessages("app_orvale_VideoDataCallbackFunc").size(), 1);
     EXPECT_LE(qosMessages("app_orvale_AudioDataCallbackFunc").size(), 1);
 }
-
-TEST_F(FacadeDevices, MediaIsHandledAtOnceUnlessAnEarlierEventWaits)
-{
-    const int id = startCore();
-    char frame[4] = { 'Y', 'U', 'V', '!' };
-    const auto video
-        = [&] { OrvaleWrapper::VideoDataCallbackFunc(id, "CAPTURE_VIDEO_REMOTE_DATA", "", frame, 4, 320, 240, 0); };
-    const auto audio = [&] { OrvaleWrapper::AudioDataCallbackFunc(id, "AUDIO", "h", nullptr, 960, 42); };
-    video();
-    audio();
-    EXPECT_EQ(receiver.types(), (std::vector<int> { 10003, 10004 })) << "handled in the callback";
-    receiver.events.clear();
-
-    // Behind a posted event media waits its turn, also behind media that waits.
-    OrvaleWrapper::DeviceCommonCallbackFunc(
-        id, 0, R"({"type":"CAPTURE_CAMERA_CHANGE","data":[{"state":"remoteOpen"}]})");
-    video();
-    audio();
-    EXPECT_TRUE(receiver.events.empty());
-    signallingtest::deliverPosted();
-    EXPECT_EQ(receiver.types(), (std::vector<int> { 10007, 10003, 10004 }));
-    receiver.events.clear();
-
-    // Once all was delivered, at once again; a new receiver starts with nothing waiting.
-    video();
-    EXPECT_EQ(receiver.count(10003), 1);
-    OrvaleWrapper::onOrvaleSdkProcessCrash();
-    signallingtest::EventRecorder other;
-    OrvaleWrapper::RegisteCallBack(&other);
-    video();
-    EXPECT_EQ(other.count(10003), 1);
-    OrvaleWrapper::RegisteCallBack(&receiver);
-    signallingtest::deliverPosted();
-    EXPECT_EQ(receiver.types(), (std::vector<int> { 10003, 9022 }));
-    OrvaleWrapper::UnRegisteCallBack();
-}
