@@ -36,6 +36,31 @@ inline int16_t clamp16(int16_t v)
     return std::min<int16_t>(std::max<int16_t>(v, 0), 255);
 }
 
+// A position across an axis of the up-scale: the source pixel on the left (or above) and the weight of the next,
+// in 1/256, with pixel centres mapped onto pixel centres and the edges held.
+inline int sourcePosition(int fixed, int sourceSize, int& weight)
+{
+    int first = fixed >> 16;
+    weight = (fixed & 0xffff) >> 8;
+    if (first < 0 || first >= sourceSize - 1) {
+        first = first < 0 ? 0 : sourceSize - 1;
+        weight = 0;
+    }
+    return first;
+}
+
+// x * a / 255 per channel, rounded as the raster engine rounds it.
+inline uint32_t byteMul(uint32_t x, uint32_t a)
+{
+    uint32_t t = (x & 0xff00ffu) * a;
+    t = (t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8;
+    t &= 0xff00ffu;
+    x = ((x >> 8) & 0xff00ffu) * a;
+    x = x + ((x >> 8) & 0xff00ffu) + 0x800080u;
+    x &= 0xff00ff00u;
+    return x | t;
+}
+
 } // namespace
 
 ClassVideoWidget::ClassVideoWidget(QWidget* parent)
@@ -341,6 +366,101 @@ void ClassVideoWidget::convertYuvToRgb32(const unsigned char* yuv, int width, in
     }
 }
 
+// Bilinear, as the raster engine's smooth draw of an RGB32 picture scaled up (within 1 a channel), in two steps:
+// each target line interpolates two source rows, then each pixel two neighbours of that line.
+void ClassVideoWidget::scaleUp(const QImage& source, QImage& target)
+{
+    const int sw = source.width();
+    const int sh = source.height();
+    const int tw = target.width();
+    const int th = target.height();
+    ScaleSteps& steps = m_steps;
+    if (steps.from != sw || steps.to != tw) {
+        steps.from = sw;
+        steps.to = tw;
+        steps.columns.resize(tw);
+        steps.weights.resize(size_t(tw) * 8);
+        steps.line.assign(size_t(sw) + 2, 0);
+        // Across a line the position steps by a fixed increment, as the raster engine steps it, from the inverse
+        // of the scale.
+        const double inverse = 1.0 / (double(tw) / sw);
+        const int step = int(inverse * 65536);
+        const int first = int(0.5 * inverse * 65536) - 32768;
+        for (int x = 0; x < tw; ++x) {
+            int weight = 0;
+            steps.columns[x] = sourcePosition(first + x * step, sw, weight);
+            std::fill_n(steps.weights.begin() + x * 8, 4, uint16_t(256 - weight));
+            std::fill_n(steps.weights.begin() + x * 8 + 4, 4, uint16_t(weight));
+        }
+    }
+    uint64_t* line = steps.line.data();
+    const int* columns = steps.columns.data();
+    const uint16_t* weights = steps.weights.data();
+    const double down = 1.0 / (double(th) / sh);
+    for (int y = 0; y < th; ++y) {
+        int below = 0;
+        const int row = sourcePosition(int((y + 0.5) * down * 65536) - 32768, sh, below);
+        const auto* top = reinterpret_cast<const uint32_t*>(source.constScanLine(row));
+        const auto* bottom = reinterpret_cast<const uint32_t*>(source.constScanLine(below ? row + 1 : row));
+        auto* out = reinterpret_cast<uint32_t*>(target.scanLine(y));
+        int col = 0;
+        int x = 0;
+#ifdef __SSE2__
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i upper = _mm_set1_epi16(static_cast<short>(256 - below));
+        const __m128i lower = _mm_set1_epi16(static_cast<short>(below));
+        const auto mix = [&](__m128i t, __m128i b) {
+            const __m128i sum = _mm_add_epi16(
+                _mm_mullo_epi16(_mm_unpacklo_epi8(t, zero), upper), _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), lower));
+            return _mm_srli_epi16(sum, 8);
+        };
+        for (; col + 2 <= sw; col += 2) {
+            const __m128i m = mix(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(top + col)),
+                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bottom + col)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(line + col), m);
+        }
+        for (; col < sw; ++col) {
+            const __m128i m
+                = mix(_mm_cvtsi32_si128(static_cast<int>(top[col])), _mm_cvtsi32_si128(static_cast<int>(bottom[col])));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(line + col), m);
+        }
+        line[sw] = line[sw - 1];
+        // One load holds a pixel's two neighbours; weighted, their halves add up.
+        const auto weigh = [&](int at) {
+            return _mm_mullo_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line + columns[at])),
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + at * 8)));
+        };
+        for (; x + 2 <= tw; x += 2) {
+            const __m128i a = weigh(x);
+            const __m128i b = weigh(x + 1);
+            const __m128i sum = _mm_add_epi16(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(_mm_srli_epi16(sum, 8), zero));
+        }
+#endif
+        const auto channel = [](uint64_t v, int c) { return uint32_t(v >> (16 * c)) & 0xffffu; };
+        for (; col < sw; ++col) {
+            uint64_t mixed = 0;
+            for (int c = 0; c < 4; ++c) {
+                const uint32_t t = (top[col] >> (8 * c)) & 0xffu;
+                const uint32_t b = (bottom[col] >> (8 * c)) & 0xffu;
+                mixed |= uint64_t((t * uint32_t(256 - below) + b * uint32_t(below)) >> 8) << (16 * c);
+            }
+            line[col] = mixed;
+        }
+        line[sw] = line[sw - 1];
+        for (; x < tw; ++x) {
+            const uint64_t left = line[columns[x]];
+            const uint64_t right = line[columns[x] + 1];
+            const uint32_t wl = weights[x * 8];
+            const uint32_t wr = weights[x * 8 + 4];
+            uint32_t pixel = 0;
+            for (int c = 0; c < 4; ++c)
+                pixel |= ((channel(left, c) * wl + channel(right, c) * wr) >> 8) << (8 * c);
+            out[x] = pixel;
+        }
+    }
+}
+
 void ClassVideoWidget::renderPicture()
 {
     ++m_renderCount;
@@ -372,6 +492,10 @@ void ClassVideoWidget::renderPicture()
             || m_scaled.constBits() == m_picture.constBits()) {
             m_scaled = QImage(pixels, QImage::Format_RGB32);
             m_scaled.setDevicePixelRatio(ratio);
+        }
+        if (hasFrame() && pixels.width() >= m_width && pixels.height() >= m_height) {
+            scaleUp(m_picture, m_scaled);
+            return;
         }
         QPainter painter(&m_scaled);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
@@ -411,6 +535,25 @@ void ClassVideoWidget::renderCorners()
         if (image.size() != square || image.devicePixelRatioF() != ratio) {
             image = QImage(square, QImage::Format_ARGB32_Premultiplied);
             image.setDevicePixelRatio(ratio);
+        }
+        if (ratio == 1 && m_scaled.format() == QImage::Format_RGB32) {
+            // The picture kept where the mask covers it, the backdrop under the rest, pixel by pixel.
+            const QRect& sq = squares[i];
+            for (int row = 0; row < sq.height(); ++row) {
+                const auto* picture = reinterpret_cast<const uint32_t*>(m_scaled.constScanLine(sq.y() + row)) + sq.x();
+                const auto* mask = reinterpret_cast<const uint32_t*>(m_mask.constScanLine(sq.y() + row)) + sq.x();
+                const auto* under = backdrop
+                    ? reinterpret_cast<const uint32_t*>(m_backdrop.constScanLine(sq.y() + row)) + sq.x()
+                    : nullptr;
+                auto* out = reinterpret_cast<uint32_t*>(image.scanLine(row));
+                for (int col = 0; col < sq.width(); ++col) {
+                    uint32_t pixel = byteMul(picture[col] | 0xff000000u, mask[col] >> 24);
+                    if (under)
+                        pixel += byteMul(under[col], (~pixel) >> 24);
+                    out[col] = pixel;
+                }
+            }
+            continue;
         }
         const QPoint origin = -squares[i].topLeft();
         QPainter painter(&image);

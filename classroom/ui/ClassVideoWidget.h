@@ -7,6 +7,8 @@
 #include <QWidget>
 
 #include <array>
+#include <cstdint>
+#include <vector>
 
 // Paints the newest video frame of one source (teacher, own preview, settings preview) inside a rounded
 // rectangle; black while it holds no frame. Frames change owner: the widget takes the producer's malloc'd buffer
@@ -60,6 +62,7 @@ private:
     // Brings m_scaled and the corners up to date with the frame, the size and the roundness.
     void ensureRendered();
     void renderPicture();
+    void scaleUp(const QImage& source, QImage& target);
     void renderCorners();
     std::array<QRect, 4> cornerSquares() const; // empty when the corners are square
     void watchAncestors();
@@ -78,6 +81,16 @@ private:
     QSize m_round { 10, 10 };
     QImage m_picture; // the held frame as RGB32, reused while the frame size stays
     QImage m_scaled; // the picture (or black) at the widget's size
+    // The up-scale's steps across a line, kept while the picture's and the widget's widths stay.
+    struct ScaleSteps
+    {
+        int from = 0;
+        int to = 0;
+        std::vector<int> columns; // the left source pixel of each target pixel
+        std::vector<uint16_t> weights; // per target pixel: 4 times the left weight, 4 times the right (of 256)
+        std::vector<uint64_t> line; // one source line, interpolated between two rows, 16 bits a channel
+    };
+    ScaleSteps m_steps;
     std::array<QImage, 4> m_corners; // the corner squares of m_scaled, rounded over the backdrop
     QImage m_mask; // the rounded rectangle's coverage at the widget's size
     QImage m_backdrop; // what lies under the widget, in the corner squares only

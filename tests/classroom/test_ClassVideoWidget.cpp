@@ -5,8 +5,10 @@
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -341,6 +343,47 @@ TEST_F(VideoWidgetOnABackdrop, ANewFrameRepaintsNothingUnderTheWidget)
     EXPECT_TRUE(near(at(185, 139), QColor(140, 140, 140)));
 }
 
+TEST_F(VideoWidgetOnABackdrop, TheRoundedEdgeIsThePictureComposedOverWhatLiesUnder)
+{
+    // Large corners over both halves of the backdrop and the widget stacked under one of them: every pixel of the
+    // widget is the picture kept by the rounded coverage with what lies under it behind, as the raster engine
+    // composes them.
+    under->setGeometry(380, 290, 60, 40);
+    video->setBorderRound({ 60, 60 });
+    backdrop.show();
+    showFrame(140);
+    const QRect area = video->geometry();
+    const QImage shown = backdrop.grab().toImage().copy(area).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    video->hide();
+    const QImage behind = backdrop.grab().toImage().copy(area).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+
+    QImage mask(area.size(), QImage::Format_ARGB32_Premultiplied);
+    mask.fill(Qt::transparent);
+    {
+        QPainter painter(&mask);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRect(QPoint(), area.size()), 60, 60, Qt::RelativeSize);
+        painter.fillPath(path, Qt::white);
+    }
+    QImage want(area.size(), QImage::Format_ARGB32_Premultiplied);
+    want.fill(shown.pixelColor(area.width() / 2, area.height() / 2));
+    {
+        QPainter painter(&want);
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        painter.drawImage(0, 0, mask);
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+        painter.drawImage(0, 0, behind);
+    }
+    int differing = 0;
+    for (int row = 0; row < want.height(); ++row) {
+        for (int col = 0; col < want.width(); ++col)
+            differing += shown.pixel(col, row) != want.pixel(col, row);
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_NE(want.pixel(10, 10), want.pixel(area.width() / 2, area.height() / 2)); // the corners are rounded
+}
+
 TEST_F(VideoWidgetOnABackdrop, TheCopyUnderTheCornersFollowsWhatChangesUnderThem)
 {
     backdrop.setObjectName("backdrop");
@@ -391,4 +434,62 @@ TEST_F(VideoWidgetOnABackdrop, TheCopyUnderTheCornersFollowsWhatChangesUnderThem
     video->setBorderRound({ 60, 60 });
     QApplication::processEvents();
     EXPECT_EQ(backdrop.grab().toImage().pixelColor(video->mapTo(&backdrop, QPoint(8, 8))), QColor(250, 200, 0));
+}
+
+TEST(VideoWidgetScale, FramesScaledUpAreTheSmoothDrawWithinOne)
+{
+    struct Case
+    {
+        QSize frame;
+        QSize widget;
+        int most; // the largest difference allowed in a channel
+    };
+    const Case cases[] = {
+        { { 240, 160 }, { 371, 279 }, 1 }, // the vendor line's frame in the classroom
+        { { 320, 240 }, { 371, 279 }, 1 }, { { 240, 160 }, { 641, 481 }, 1 },
+        { { 8, 6 }, { 371, 279 }, 1 }, // mostly edges
+        { { 240, 160 }, { 240, 161 }, 1 }, // one axis as it is
+        { { 320, 240 }, { 200, 150 }, 0 }, // scaled down: the smooth draw itself
+    };
+    std::srand(7);
+    for (const Case& c : cases) {
+        const int w = c.frame.width();
+        const int h = c.frame.height();
+        const size_t bytes = static_cast<size_t>(w * h * 3);
+        auto* frame = static_cast<char*>(std::malloc(bytes));
+        QImage picture(c.frame, QImage::Format_RGB32);
+        for (int row = 0; row < h; ++row) {
+            for (int col = 0; col < w; ++col) {
+                char* px = frame + (row * w + col) * 3;
+                for (int i = 0; i < 3; ++i)
+                    px[i] = static_cast<char>(std::rand() & 0xff);
+                picture.setPixel(col, row,
+                    qRgb(static_cast<unsigned char>(px[0]), static_cast<unsigned char>(px[1]),
+                        static_cast<unsigned char>(px[2])));
+            }
+        }
+        QImage want(c.widget, QImage::Format_RGB32);
+        {
+            QPainter painter(&want);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(want.rect(), picture);
+        }
+        ClassVideoWidget widget;
+        widget.resize(c.widget);
+        widget.setBorderRound(QSize(0, 0));
+        widget.DisplayVideoFrameRGB(frame, w, h, static_cast<unsigned>(bytes));
+        const QImage got = paintWidget(widget).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(got.size(), want.size());
+        int most = 0;
+        for (int row = 0; row < want.height(); ++row) {
+            const auto* g = reinterpret_cast<const QRgb*>(got.constScanLine(row));
+            const auto* r = reinterpret_cast<const QRgb*>(want.constScanLine(row));
+            for (int col = 0; col < want.width(); ++col) {
+                most = std::max({ most, std::abs(qRed(g[col]) - qRed(r[col])),
+                    std::abs(qGreen(g[col]) - qGreen(r[col])), std::abs(qBlue(g[col]) - qBlue(r[col])) });
+            }
+        }
+        EXPECT_LE(most, c.most) << w << "x" << h << " to " << c.widget.width() << "x" << c.widget.height();
+    }
 }
