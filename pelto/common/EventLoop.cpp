@@ -15,6 +15,7 @@ EventLoop::EventLoop(const std::string& name, const int& threads)
     : m_strand(m_ioService)
     , m_work(asio::make_work_guard(m_ioService))
     , m_name(name)
+    , m_oneThread(threads == 1)
 {
     try {
         for (int i = 0; i < threads; ++i)
@@ -59,6 +60,8 @@ void EventLoop::Post(std::function<void()> task, const int& mode)
     };
     if (mode == PARALLEL)
         asio::dispatch(m_ioService, run);
+    else if (mode == SEQUENTIAL && m_oneThread)
+        asio::post(m_ioService, run);
     else if (mode == SEQUENTIAL)
         asio::post(m_strand, run);
 }

@@ -43,6 +43,9 @@ private:
     asio::executor_work_guard<asio::io_context::executor_type> m_work;
     std::vector<std::thread> m_threads;
     std::string m_name;
+    // One thread runs the queue in order by itself: sequential tasks skip the strand, so they keep their place
+    // among the parallel ones (the strand would queue them behind tasks posted after them).
+    bool m_oneThread;
 };
 
 } // namespace pelto

@@ -45,6 +45,32 @@ TEST(EventLoop, ParallelPostFromOwnTaskRunsInlineSequentialRunsAfter)
     EXPECT_EQ(order, (std::vector<std::string> { "outer begin", "parallel", "outer end", "sequential" }));
 }
 
+TEST(EventLoop, OnOneThreadTasksPostedFromOutsideRunInPostingOrderWhateverTheirMode)
+{
+    // A sequential task posted while another one runs, then a parallel one: the sequential one comes first.
+    EventLoop loop("one", 1);
+    std::promise<void> running;
+    std::promise<void> release;
+    auto released = release.get_future().share();
+    loop.Post(
+        [&running, released] {
+            running.set_value();
+            released.wait();
+        },
+        pelto::SEQUENTIAL);
+    running.get_future().wait();
+    std::vector<std::string> order;
+    loop.Post([&] { order.push_back("sequential 1"); }, pelto::SEQUENTIAL);
+    loop.Post([&] { order.push_back("parallel 1"); }, pelto::PARALLEL);
+    loop.Post([&] { order.push_back("sequential 2"); }, pelto::SEQUENTIAL);
+    loop.PostDelay([&] { order.push_back("no delay"); }, 0);
+    loop.Post([&] { order.push_back("parallel 2"); }, pelto::PARALLEL);
+    release.set_value();
+    drain(loop);
+    EXPECT_EQ(order,
+        (std::vector<std::string> { "sequential 1", "parallel 1", "sequential 2", "no delay", "parallel 2" }));
+}
+
 TEST(EventLoop, UnknownModeNeverRunsAndZeroThreadsRunNothing)
 {
     EventLoop loop("one", 1);
