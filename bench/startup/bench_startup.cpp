@@ -20,7 +20,6 @@
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
-#include <QThread>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -35,22 +34,38 @@ QByteArray readFile(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// Resident memory of pid and every process below it, in KiB.
+// Resident memory of pid and every process below it, in KiB (0 for no process): /proc is read once.
 long long treeRssKiB(qint64 pid)
 {
-    long long total = 0;
-    const QByteArray status = readFile(QString("/proc/%1/status").arg(pid));
-    const int at = status.indexOf("VmRSS:");
-    if (at >= 0)
-        total += status.mid(at + 6, status.indexOf('\n', at) - at - 6).trimmed().split(' ').first().toLongLong();
-    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+    if (pid <= 0)
+        return 0;
+    std::vector<std::pair<qint64, qint64>> parents; // (process, its parent)
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const qint64 id = entry.toLongLong(&number);
+        if (!number)
+            continue;
         const QByteArray stat = readFile("/proc/" + entry + "/stat");
         const int close = stat.lastIndexOf(')');
         if (close < 0)
             continue;
         const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
-        if (fields.size() > 1 && fields.at(1).toLongLong() == pid)
-            total += treeRssKiB(entry.toLongLong());
+        if (fields.size() > 1)
+            parents.emplace_back(id, fields.at(1).toLongLong());
+    }
+    long long total = 0;
+    std::vector<qint64> pending { pid };
+    while (!pending.empty()) {
+        const qint64 id = pending.back();
+        pending.pop_back();
+        const QByteArray status = readFile(QString("/proc/%1/status").arg(id));
+        const int at = status.indexOf("VmRSS:");
+        if (at >= 0)
+            total += status.mid(at + 6, status.indexOf('\n', at) - at - 6).trimmed().split(' ').first().toLongLong();
+        for (const auto& [child, parent] : parents) {
+            if (parent == id)
+                pending.push_back(child);
+        }
     }
     return total;
 }
@@ -131,14 +146,14 @@ private:
         m_software = logsSay(warmHome, "web rendering: software");
         const int programs = FirstOtherBuild + int(m_clients.size()) - 1;
         m_runs.resize(size_t(programs));
-        for (int kind = ScriptHost; kind < programs; ++kind) {
+        for (int kind = ScriptHost; kind < programs && m_error.isEmpty(); ++kind) {
             if (kind != WebKit)
                 runOnce(kind);
         }
         const int count = qEnvironmentVariableIsSet("LUMO_BENCH_ROUNDS")
             ? std::max(1, qEnvironmentVariableIntValue("LUMO_BENCH_ROUNDS"))
             : 5;
-        for (int round = 0; round < count; ++round) {
+        for (int round = 0; round < count && m_error.isEmpty(); ++round) {
             for (int place = 0; place < programs; ++place) {
                 const int kind = (round + place) % programs;
                 m_runs[size_t(kind)].push_back(runOnce(kind).first);
@@ -190,15 +205,18 @@ private:
         QElapsedTimer timer;
         timer.start();
         process.start(program, arguments);
-        while (!output.contains(drawn) && timer.elapsed() < 60000) {
-            process.waitForReadyRead(20);
+        bool ended = false;
+        while (!output.contains(drawn) && !ended && timer.elapsed() < 60000) {
+            ended = !process.waitForReadyRead(20) && process.state() == QProcess::NotRunning;
             output += process.readAll();
         }
         Run run;
         run.ms = timer.nsecsElapsed() / 1e6;
-        // Memory once the page settled.
-        QThread::msleep(1500);
-        run.mib = treeRssKiB(process.processId()) / 1024.0;
+        if (!output.contains(drawn) && m_error.isEmpty())
+            m_error = QStringLiteral("%1 %2 without its page").arg(program, ended ? "ended" : "ran 60 s");
+        // Memory once the page settled, while the program still runs (one that ended has none to measure).
+        if (!process.waitForFinished(1500))
+            run.mib = treeRssKiB(process.processId()) / 1024.0;
         process.terminate();
         process.waitForFinished(15000);
         return { run, home };
