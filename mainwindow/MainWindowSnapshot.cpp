@@ -75,7 +75,9 @@ QImage MainWindow::captureWindowArea() const
         = isVisible() ? (QSizeF(size()) * devicePixelRatioF()).toSize() : const_cast<MainWindow*>(this)->grab().size();
     const QPixmap whole = screen->grabWindow(0, 0, 0, -1, -1);
     const QPoint pos = geometry().topLeft() - screen->geometry().topLeft();
-    return whole.copy(captureRect(pos, screen->devicePixelRatio(), content)).toImage();
+    const QRect cut = captureRect(pos, screen->devicePixelRatio(), content);
+    // A window over the whole screen takes the grab as it is, without a copy of it.
+    return (cut == whole.rect() ? whole : whole.copy(cut)).toImage();
 }
 
 void MainWindow::slot_SnapShot()
@@ -96,7 +98,14 @@ void MainWindow::slot_MakeMarker()
     if (image.isNull() || !mCefView)
         return;
     const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-    const QByteArray bytes = markerBytes(rgb);
+    const qint64 size = qint64(rgb.width()) * 3 * rgb.height();
+    // Rows without padding are written as the picture holds them; padded rows are packed first.
+    QByteArray packed;
+    const char* bytes = reinterpret_cast<const char*>(rgb.constBits());
+    if (rgb.bytesPerLine() != rgb.width() * 3) {
+        packed = markerBytes(rgb);
+        bytes = packed.constData();
+    }
     const QString path = markerFilePath();
     if (!path.isEmpty()) {
         // Never through a link someone else planted; the file is ours alone.
@@ -104,8 +113,8 @@ void MainWindow::slot_MakeMarker()
             = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
             qint64 done = 0;
-            while (done < bytes.size()) {
-                const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+            while (done < size) {
+                const ssize_t n = ::write(fd, bytes + done, size_t(size - done));
                 if (n <= 0)
                     break;
                 done += n;
@@ -113,8 +122,8 @@ void MainWindow::slot_MakeMarker()
             ::close(fd);
         }
     }
-    mCefView->V8HandlerExecute(QStringLiteral("imageDataCallBack"), path.toUtf8().constData(), int(bytes.size()),
-        rgb.width(), rgb.height(), 1, 0);
+    mCefView->V8HandlerExecute(
+        QStringLiteral("imageDataCallBack"), path.toUtf8().constData(), int(size), rgb.width(), rgb.height(), 1, 0);
 }
 
 void MainWindow::slot_OpenUrl(QString strUrl)

@@ -123,6 +123,14 @@ TEST_F(SnapshotMarkerTest, MarkerIsRawRgbRowsInAPrivateFolderAndThePageGetsItsPa
         },
         5000))
         << lastTitle().toStdString();
+
+    // Rows of 4 pixels need no padding: they go out as the picture holds them, no more and no less.
+    window->setCaptureSource([] { return tinyPicture().scaled(4, 2); });
+    window->slot_MakeMarker();
+    QFile wide(path);
+    ASSERT_TRUE(wide.open(QIODevice::ReadOnly));
+    const QImage rgb = tinyPicture().scaled(4, 2).convertToFormat(QImage::Format_RGB888);
+    EXPECT_EQ(wide.readAll(), QByteArray(reinterpret_cast<const char*>(rgb.constBits()), 24));
 }
 
 TEST(SnapshotMarkerBytes, RowsOfEveryWidthComeWithoutTheirPadding)
