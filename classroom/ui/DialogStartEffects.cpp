@@ -3,12 +3,12 @@
 #include "ClassroomUiResources.h"
 #include "ResourceNames.h"
 #include "RotateWidget.h"
+#include "SoundPlayer.h"
 #include "Util.h"
 
 #include <QBoxLayout>
 #include <QCoreApplication>
 #include <QEasingCurve>
-#include <QMediaPlayer>
 #include <QPainterPath>
 #include <QPropertyAnimation>
 #include <QShowEvent>
@@ -146,8 +146,8 @@ void DialogStartEffects::startEffect()
     m_bigStar->setStyleSheet(QStringLiteral("border-image:url(%1);").arg(ResourceNames::StarBig));
     stopSound();
     m_soundFile = folder + QStringLiteral("/sound.mp3");
-    m_player = new QMediaPlayer;
-    m_player->setMedia(QUrl::fromLocalFile(m_soundFile));
+    m_player = new SoundPlayer;
+    m_player->setMedia(m_soundFile);
     m_player->setVolume(100);
     m_player->play();
     m_stage = StageGrowing;

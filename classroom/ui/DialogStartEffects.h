@@ -5,9 +5,9 @@
 #include <QPixmap>
 #include <QPointer>
 
-class QMediaPlayer;
 class QPropertyAnimation;
 class RotateWidget;
+class SoundPlayer;
 
 // The folder of the effects' sounds: the application folder + "/../Resources/web/effects".
 QString GetEffectFileDir();
@@ -54,6 +54,7 @@ public:
     const QPixmap& lightStar() const { return m_light; }
     const QPixmap& greyStar() const { return m_grey; }
     QString soundFile() const { return m_soundFile; }
+    const SoundPlayer* player() const { return m_player; }
 
 signals:
     void signal_startMoveAnimation();
@@ -88,6 +89,6 @@ private:
     QPropertyAnimation* m_move = nullptr;
     QPixmap m_light;
     QPixmap m_grey;
-    QMediaPlayer* m_player = nullptr;
+    SoundPlayer* m_player = nullptr;
     QString m_soundFile;
 };

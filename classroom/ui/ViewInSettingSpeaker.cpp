@@ -8,7 +8,6 @@
 #include <QPainter>
 #include <QTime>
 #include <QTimer>
-#include <QUrl>
 
 #include <algorithm>
 
@@ -35,14 +34,13 @@ void ViewInSettingSpeaker::start()
     if (m_timerId == 0)
         m_timerId = startTimer(kRepaintMs, Qt::CoarseTimer);
     if (!m_player) {
-        qRegisterMetaType<QMediaPlayer::State>("QMediaPlayer::State");
-        m_player = new QMediaPlayer;
+        qRegisterMetaType<SoundPlayer::State>("SoundPlayer::State");
+        m_player = new SoundPlayer;
         connect(
-            m_player, &QMediaPlayer::stateChanged, this, &ViewInSettingSpeaker::onStateChanged, Qt::QueuedConnection);
-        connect(m_player, &QMediaPlayer::mediaStatusChanged, this, &ViewInSettingSpeaker::onMediaStatusChanged);
-        connect(
-            m_player, QOverload<QMediaPlayer::Error>::of(&QMediaPlayer::error), this, &ViewInSettingSpeaker::onError);
-        m_player->setMedia(QUrl::fromLocalFile(GetTestMP3Path()));
+            m_player, &SoundPlayer::stateChanged, this, &ViewInSettingSpeaker::onStateChanged, Qt::QueuedConnection);
+        connect(m_player, &SoundPlayer::mediaStatusChanged, this, &ViewInSettingSpeaker::onMediaStatusChanged);
+        connect(m_player, &SoundPlayer::error, this, &ViewInSettingSpeaker::onError);
+        m_player->setMedia(GetTestMP3Path());
     }
     m_failed = false;
     m_ended = false;
@@ -59,7 +57,7 @@ void ViewInSettingSpeaker::stop()
         m_timerId = 0;
     }
     if (m_player) {
-        QMediaPlayer* player = m_player;
+        SoundPlayer* player = m_player;
         m_player = nullptr; // a replay still queued finds no player
         player->disconnect(this);
         player->stop();
@@ -69,13 +67,13 @@ void ViewInSettingSpeaker::stop()
     update();
 }
 
-void ViewInSettingSpeaker::onMediaStatusChanged(QMediaPlayer::MediaStatus status)
+void ViewInSettingSpeaker::onMediaStatusChanged(SoundPlayer::MediaStatus status)
 {
-    if (status == QMediaPlayer::EndOfMedia)
+    if (status == SoundPlayer::EndOfMedia)
         m_ended = true;
 }
 
-void ViewInSettingSpeaker::onError(QMediaPlayer::Error error)
+void ViewInSettingSpeaker::onError(SoundPlayer::Error error)
 {
     if (m_failed)
         return;
@@ -85,11 +83,11 @@ void ViewInSettingSpeaker::onError(QMediaPlayer::Error error)
                                         .arg(m_player ? m_player->errorString() : QString()));
 }
 
-void ViewInSettingSpeaker::onStateChanged(QMediaPlayer::State state)
+void ViewInSettingSpeaker::onStateChanged(SoundPlayer::State state)
 {
     CLocalLog::ShareInstance()->log(QStringLiteral("try_speaker:stateChanged = %1").arg(static_cast<int>(state)));
     // Only a sound that played to its end starts again; one that cannot play stays stopped.
-    if (state == QMediaPlayer::StoppedState && m_ended && !m_failed) {
+    if (state == SoundPlayer::StoppedState && m_ended && !m_failed) {
         m_ended = false;
         QTimer::singleShot(0, this, &ViewInSettingSpeaker::replay);
     }

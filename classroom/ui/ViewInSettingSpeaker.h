@@ -1,7 +1,8 @@
 #pragma once
 #include <QLabel>
-#include <QMediaPlayer>
 #include <QRandomGenerator>
+
+#include "SoundPlayer.h"
 
 // The speaker test's strip: plays the test sound in a loop and, while it plays, animates random level bars over
 // a row of dots.
@@ -17,7 +18,7 @@ public:
 
     bool isPlaying() const { return m_playing; }
     bool isTimerRunning() const { return m_timerId != 0; }
-    QMediaPlayer* player() const { return m_player; }
+    SoundPlayer* player() const { return m_player; }
     int replayCount() const { return m_replays; }
 
     // The dots' and bars' x positions for a view of this width.
@@ -28,14 +29,14 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
-    void onStateChanged(QMediaPlayer::State state);
-    void onMediaStatusChanged(QMediaPlayer::MediaStatus status);
-    void onError(QMediaPlayer::Error error);
+    void onStateChanged(SoundPlayer::State state);
+    void onMediaStatusChanged(SoundPlayer::MediaStatus status);
+    void onError(SoundPlayer::Error error);
     void replay();
 
     bool m_playing = false;
     int m_timerId = 0;
-    QMediaPlayer* m_player = nullptr;
+    SoundPlayer* m_player = nullptr;
     bool m_ended = false; // the sound reached its end: the next stop replays it
     bool m_failed = false; // the sound cannot play: no replays until the next start
     int m_replays = 0;

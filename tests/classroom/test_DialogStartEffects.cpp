@@ -1,8 +1,10 @@
 #include "DialogStartEffects.h"
 #include "RotateWidget.h"
 #include "SignalCount.h"
+#include "SoundPlayer.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QPropertyAnimation>
@@ -41,6 +43,7 @@ protected:
     void TearDown() override
     {
         DialogStartEffects::setDurationScale(1);
+        SoundPlayer::setModulePath(QString());
         delete running; // left open by a failed check
     }
 
@@ -127,6 +130,23 @@ TEST_F(StarEffect, FirstStarFliesIntoTheFirstSlotAndClosesOnLanding)
     EXPECT_EQ(closed.count(), 1);
     EXPECT_EQ(flights.count(), 1);
     EXPECT_EQ(visibleStars(), 5);
+}
+
+TEST_F(StarEffect, TheSoundPlaysThroughTheModuleAndAMissingModuleStopsNothing)
+{
+    for (const bool withModule : { true, false }) {
+        if (!withModule)
+            SoundPlayer::setModulePath(QDir::tempPath() + "/no-such-sound-module.so");
+        auto* dialog = new DialogStartEffects(nullptr, row, 1);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        running = dialog;
+        ASSERT_NE(dialog->player(), nullptr);
+        EXPECT_EQ(dialog->player()->hasModule(), withModule);
+        dialog->resize(1024, 768);
+        dialog->show();
+        ASSERT_TRUE(waitFor([&] { return !running; })) << withModule;
+        EXPECT_EQ(visibleStars(), 5);
+    }
 }
 
 TEST_F(StarEffect, FlightPathAndBrightening)

@@ -16,12 +16,18 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 class SpeakerTest : public ::testing::Test
 {
 protected:
-    void TearDown() override { CLocalLog::PureInstance(); }
+    void TearDown() override
+    {
+        SoundPlayer::setModulePath(QString());
+        CLocalLog::PureInstance();
+    }
 
     // The log's lines containing text, in order.
     QStringList logLines(const QString& text)
@@ -42,6 +48,15 @@ protected:
         clock.start();
         while (clock.elapsed() < ms)
             QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+
+    static bool waitFor(const std::function<bool()>& done, int ms = 10000)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < ms)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        return done();
     }
 
     TempHome home;
@@ -156,7 +171,10 @@ TEST_F(SpeakerTest, ASoundThatCannotPlayIsNotReplayed)
     ASSERT_FALSE(QFile::exists(GetTestMP3Path())); // the test program has no bundle around it
     ViewInSettingSpeaker view;
     view.start();
-    runLoop(400);
+    ASSERT_TRUE(view.player()->hasModule());
+    // The missing file's error comes from the module's player.
+    EXPECT_TRUE(waitFor([&] { return logLines("try_speaker:error = 1").size() == 1; }));
+    runLoop(300);
     EXPECT_LE(logLines("try_speaker:stateChanged").size(), 2);
     EXPECT_TRUE(view.isPlaying()); // flag and animation follow start and stop only
     EXPECT_TRUE(view.isTimerRunning());
@@ -167,24 +185,24 @@ TEST_F(SpeakerTest, ReplaysOnlyAfterTheEnd)
 {
     ViewInSettingSpeaker view;
     view.start();
-    QMediaPlayer* player = view.player();
+    SoundPlayer* player = view.player();
     ASSERT_NE(player, nullptr);
     // A stop that is not the end of the sound does not replay.
-    emit player->stateChanged(QMediaPlayer::StoppedState);
+    emit player->stateChanged(SoundPlayer::StoppedState);
     QApplication::processEvents();
     QApplication::processEvents();
     EXPECT_EQ(view.replayCount(), 0);
     // The end of the sound replays it on a later turn of the loop.
-    emit player->mediaStatusChanged(QMediaPlayer::EndOfMedia);
-    emit player->stateChanged(QMediaPlayer::StoppedState);
+    emit player->mediaStatusChanged(SoundPlayer::EndOfMedia);
+    emit player->stateChanged(SoundPlayer::StoppedState);
     QApplication::processEvents();
     QApplication::processEvents();
     EXPECT_EQ(view.replayCount(), 1);
     // After a media error it stays stopped, even at an end.
-    emit player->error(QMediaPlayer::ResourceError);
-    emit player->error(QMediaPlayer::ResourceError);
-    emit player->mediaStatusChanged(QMediaPlayer::EndOfMedia);
-    emit player->stateChanged(QMediaPlayer::StoppedState);
+    emit player->error(SoundPlayer::ResourceError);
+    emit player->error(SoundPlayer::ResourceError);
+    emit player->mediaStatusChanged(SoundPlayer::EndOfMedia);
+    emit player->stateChanged(SoundPlayer::StoppedState);
     QApplication::processEvents();
     QApplication::processEvents();
     EXPECT_EQ(view.replayCount(), 1);
@@ -192,8 +210,8 @@ TEST_F(SpeakerTest, ReplaysOnlyAfterTheEnd)
     // A stop() between the end and the replay wins.
     view.start();
     player = view.player();
-    emit player->mediaStatusChanged(QMediaPlayer::EndOfMedia);
-    emit player->stateChanged(QMediaPlayer::StoppedState);
+    emit player->mediaStatusChanged(SoundPlayer::EndOfMedia);
+    emit player->stateChanged(SoundPlayer::StoppedState);
     view.stop();
     QApplication::processEvents();
     QApplication::processEvents();
@@ -226,5 +244,58 @@ TEST_F(SpeakerTest, CheckDialogPlaysAndAnswersOnce)
         EXPECT_EQ(ok, c.ok) << c.control;
         EXPECT_EQ(cancel, c.cancel) << c.control;
         EXPECT_FALSE(dialog.isVisible()) << c.control;
+    }
+}
+
+TEST_F(SpeakerTest, TheSoundModulePlaysTheBundlesSoundsToTheirEnd)
+{
+    for (const char* file : { "/web/media/audio_test.mp3", "/web/effects/star1/sound.mp3" }) {
+        SoundPlayer player;
+        ASSERT_TRUE(player.hasModule());
+        QStringList events;
+        QObject::connect(
+            &player, &SoundPlayer::stateChanged, [&](SoundPlayer::State s) { events << QString("state %1").arg(s); });
+        QObject::connect(&player, &SoundPlayer::mediaStatusChanged,
+            [&](SoundPlayer::MediaStatus s) { events << QString("status %1").arg(s); });
+        QObject::connect(
+            &player, &SoundPlayer::error, [&](SoundPlayer::Error e) { events << QString("error %1").arg(e); });
+        player.setMedia(QStringLiteral(LUMO_BUNDLE_DIR "/Resources") + file);
+        player.setVolume(100);
+        player.play();
+        EXPECT_TRUE(waitFor([&] { return events.contains("state 0") || events.join(' ').contains("error"); }))
+            << file << ": " << events.join(", ").toStdString();
+        // Playing first; the end of the media, then the stop; no error.
+        ASSERT_GE(events.size(), 3) << file;
+        EXPECT_EQ(events.filter("state").value(0), "state 1") << file;
+        EXPECT_EQ(events.mid(events.size() - 2), QStringList({ "status 7", "state 0" }))
+            << file << ": " << events.join(", ").toStdString();
+    }
+}
+
+TEST_F(SpeakerTest, AModuleThatCannotLoadFailsAsMediaWithoutService)
+{
+    const QString text = home.path() + "/not-a-library.so";
+    QFile file(text);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("text") == 4);
+    file.close();
+    const QString modules[] = { home.path() + "/missing.so", text, QStringLiteral(LUMO_LIBRARY_WITHOUT_FACTORY) };
+    int failures = 0;
+    int errors = 0;
+    for (const QString& path : modules) {
+        SoundPlayer::setModulePath(path);
+        ViewInSettingSpeaker view;
+        for (int round = 0; round < 2; ++round) {
+            view.start();
+            EXPECT_FALSE(view.player()->hasModule());
+            ++errors;
+            EXPECT_TRUE(waitFor([&] {
+                return logLines("try_speaker:error = 5 The sound module could not be loaded").size() == errors;
+            })) << path.toStdString();
+            view.stop();
+        }
+        const QStringList lines = logLines("sound module not loaded");
+        ASSERT_EQ(lines.size(), ++failures) << "one line per module, not per sound: " << path.toStdString();
+        EXPECT_TRUE(lines.last().contains(path)) << lines.last().toStdString();
+        EXPECT_EQ(view.replayCount(), 0);
     }
 }

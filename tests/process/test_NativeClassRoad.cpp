@@ -175,6 +175,13 @@ TEST_F(NativeClassRoad, TheLessonPlaysAndLeavingBringsTheTimetableBackForGood)
         },
         60000));
     EXPECT_TRUE(events("app_chat").contains("ChatMsgEvent"));
+    // The star's sound loads the sound module from the demo's own application folder.
+    EXPECT_TRUE(waitFor(
+        [&] {
+            return logText(log).contains(
+                "sound module loaded: " + demoDir + "/LumoVenxo.app/Contents/MacOS/LumoVenxo Sound.so");
+        },
+        20000));
 
     // On the screen: the slide with the teacher's red line, the chat line and the fourth star lit (three were lit
     // at entry); the star's flight dims the room for a moment, so the screen is looked at until all show.

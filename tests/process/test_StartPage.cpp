@@ -61,13 +61,8 @@ TEST(StartPage, IsFetchedOnceTalksToTheMainProgramAndReachesTheWindow)
     ASSERT_TRUE(writeFile(resources + "/config.json", QJsonDocument(config).toJson()));
 
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("DISPLAY", display);
-    env.insert("LUMO_BROWSER_ENGINE", "webkit");
-    env.insert("LUMO_KEYCHAIN", "memory");
+    QProcessEnvironment env = webKitClientEnvironment(display, QString::fromStdString(start));
     env.insert("LUMO_RESOURCES_DIR", resources);
-    env.insert("LUMO_START_URL", QString::fromStdString(start));
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::MergedChannels);
     QByteArray output;

@@ -118,6 +118,17 @@ QList<qint64> processesUnder(const QString& folder)
     return found;
 }
 
+QProcessEnvironment webKitClientEnvironment(const QString& display, const QString& startUrl)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("DISPLAY", display);
+    env.insert("LUMO_BROWSER_ENGINE", "webkit");
+    env.insert("LUMO_KEYCHAIN", "memory");
+    env.insert("LUMO_START_URL", startUrl);
+    return env;
+}
+
 QProcessEnvironment demoScriptEnvironment(const QString& demoDir, const QString& home, quint16 port)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

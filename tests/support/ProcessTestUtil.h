@@ -38,6 +38,10 @@ QList<qint64> processesUnder(const QString& folder);
 // application folder, home and school port given, and none of the demo's own settings.
 QProcessEnvironment demoScriptEnvironment(const QString& demoDir, const QString& home, quint16 port);
 
+// The environment of the main program on WebKit on the X display, in the current home, opening startUrl first,
+// its secrets kept in memory.
+QProcessEnvironment webKitClientEnvironment(const QString& display, const QString& startUrl);
+
 // Children of a process, as /proc names their parents.
 QList<qint64> childrenOf(qint64 parent);
 // Running and not a zombie.
