@@ -1,10 +1,13 @@
 // libcurl is loaded on its first use: neither the main program nor the web process has it mapped when the start
-// page is drawn; the page's first download then loads it into the web process and works.
+// page is drawn; the page's first download then loads it into the web process and works, and so does the main
+// program's first transfer.
 #include "LocalServer.h"
 #include "ProcessTestUtil.h"
 #include "TempHome.h"
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -105,4 +108,41 @@ TEST(CurlOnFirstUse, NotMappedAtTheFirstDrawnPageLoadedByTheFirstDownload)
     program.terminate();
     ASSERT_TRUE(program.waitForFinished(20000));
     EXPECT_EQ(requestsOf(server, "/file.bin"), 1);
+}
+
+TEST(CurlOnFirstUse, TheMainProgramsFirstTransferLoadsItAndReachesTheServer)
+{
+    const char* display = std::getenv("LUMO_TEST_DISPLAY");
+    if (!display || !*display)
+        GTEST_SKIP() << "no private X server (scripts/test starts one)";
+    LocalServer server;
+    server.setReply("GET", "/", { 200, "<title>start</title>start", { { "Content-Type", "text/html" } } });
+    ASSERT_TRUE(server.start());
+    const std::string start = server.baseUrl() + "/";
+
+    TempHome home;
+    QProcessEnvironment env = schoolStartEnvironment(home.path(), QString::fromStdString(start), display);
+    ASSERT_FALSE(env.isEmpty());
+    env.insert("LUMO_ENABLE_MVP", "0");
+    // The update check at the server: the main program's first transfer.
+    const QString configPath = env.value("LUMO_RESOURCES_DIR") + "/config.json";
+    QJsonObject config = QJsonDocument::fromJson(readFile(configPath)).object();
+    config["UpdateHost"] = QString::fromStdString(server.baseUrl());
+    ASSERT_TRUE(writeFile(configPath, QJsonDocument(config).toJson()));
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setStandardOutputFile(QProcess::nullDevice());
+    program.setStandardErrorFile(QProcess::nullDevice());
+    program.start(mainProgram(), QStringList());
+    ASSERT_TRUE(program.waitForStarted(10000));
+    const auto checked = [&] {
+        for (const LocalServer::Request& r : server.requests())
+            if (r.path == "/update/manifest")
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(waitFor(checked, 30000));
+    EXPECT_TRUE(mapsCurl(program.processId()));
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(20000));
 }
