@@ -36,8 +36,8 @@ std::size_t discard(char*, std::size_t size, std::size_t count, void*)
 HttpSender::HttpSender(std::string serverUrl)
     : m_serverUrl(std::move(serverUrl))
 {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    // No libcurl call here: the kit starts with the renderer, long before its first batch. The loader initialises
+    // libcurl on the first transfer.
 }
 
 void HttpSender::SetCaFile(const std::string& path)

@@ -5,8 +5,6 @@
 #include "TempHome.h"
 
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -31,14 +29,6 @@ std::string targets(const LocalServer& server)
     return all;
 }
 
-int requestsOf(const LocalServer& server, const std::string& target)
-{
-    int n = 0;
-    for (const LocalServer::Request& r : server.requests())
-        n += r.target == target;
-    return n;
-}
-
 } // namespace
 
 TEST(StartPage, IsFetchedOnceTalksToTheMainProgramAndReachesTheWindow)
@@ -53,16 +43,9 @@ TEST(StartPage, IsFetchedOnceTalksToTheMainProgramAndReachesTheWindow)
     const std::string start = server.baseUrl() + "/";
 
     TempHome home;
-    // The shipped configuration with the server as the school, so that its pages get the bridge.
-    QJsonObject config
-        = QJsonDocument::fromJson(readFile(QStringLiteral(LUMO_SOURCE_DIR) + "/resources/config.json")).object();
-    config["url"] = QString::fromStdString(start);
-    const QString resources = home.path() + "/Resources";
-    ASSERT_TRUE(writeFile(resources + "/config.json", QJsonDocument(config).toJson()));
-
+    QProcessEnvironment env = schoolStartEnvironment(home.path(), QString::fromStdString(start), display);
+    ASSERT_FALSE(env.isEmpty());
     QProcess program;
-    QProcessEnvironment env = webKitClientEnvironment(display, QString::fromStdString(start));
-    env.insert("LUMO_RESOURCES_DIR", resources);
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::MergedChannels);
     QByteArray output;

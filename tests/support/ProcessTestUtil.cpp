@@ -1,6 +1,7 @@
 #include "ProcessTestUtil.h"
 
 #include "AnalyticsOutbox.h"
+#include "LocalServer.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -8,6 +9,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -18,6 +21,27 @@ namespace processtest {
 QString mainProgram()
 {
     return QStringLiteral(LUMO_BUNDLE_DIR "/MacOS/LumoVenxo");
+}
+
+QProcessEnvironment schoolStartEnvironment(const QString& homePath, const QString& start, const QString& display)
+{
+    QJsonObject config
+        = QJsonDocument::fromJson(readFile(QStringLiteral(LUMO_SOURCE_DIR) + "/resources/config.json")).object();
+    config["url"] = start;
+    const QString resources = homePath + "/Resources";
+    if (!writeFile(resources + "/config.json", QJsonDocument(config).toJson()))
+        return {};
+    QProcessEnvironment env = webKitClientEnvironment(display, start);
+    env.insert("LUMO_RESOURCES_DIR", resources);
+    return env;
+}
+
+int requestsOf(const LocalServer& server, const std::string& target)
+{
+    int n = 0;
+    for (const LocalServer::Request& r : server.requests())
+        n += r.target == target;
+    return n;
 }
 
 bool waitFor(const std::function<bool()>& done, int ms)

@@ -6,14 +6,23 @@
 #include <QStringList>
 
 #include <functional>
+#include <string>
+
+class LocalServer;
 
 // Helpers for tests that run the real programs from the application folder.
 namespace processtest {
 
 // The main program in the application folder of the build tree.
 QString mainProgram();
+// The environment of the main program on WebKit on the X display, starting at start, with the shipped
+// configuration's school moved to start (so that its pages get the bridge) in homePath's Resources; empty when
+// the configuration cannot be written.
+QProcessEnvironment schoolStartEnvironment(const QString& homePath, const QString& start, const QString& display);
 // Polls until done() answers true or ms have passed; answers the last result.
 bool waitFor(const std::function<bool()>& done, int ms);
+// How many requests for target (path and query as sent) the server has seen.
+int requestsOf(const LocalServer& server, const std::string& target);
 // The messages of one qos event id in the analytics outbox, in file order.
 QStringList outboxMessages(const QString& eventId);
 QByteArray readFile(const QString& path);
