@@ -57,7 +57,7 @@ endfunction()
 
 # GoogleTest executable from every test_*.cpp in a folder; each test case becomes a CTest test.
 function(lumo_gtest name dir)
-    cmake_parse_arguments(T "OFFSCREEN" "TIMEOUT" "LIBS;EXTRA" ${ARGN})
+    cmake_parse_arguments(T "OFFSCREEN" "TIMEOUT;PROCESSORS" "LIBS;EXTRA" ${ARGN})
     file(GLOB srcs CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h")
     add_executable(${name} ${srcs} ${T_EXTRA})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${LUMO_TEST_BIN_DIR}" AUTOMOC ON AUTORCC ON)
@@ -66,10 +66,15 @@ function(lumo_gtest name dir)
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 120)
     endif()
+    # PROCESSORS: the share of a parallel run one test takes (a test that runs a whole client with its
+    # processes on the shared X server counts for more than one).
+    if(NOT T_PROCESSORS)
+        set(T_PROCESSORS 1)
+    endif()
     if(T_OFFSCREEN)
         gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-            PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+            PROPERTIES TIMEOUT ${T_TIMEOUT} PROCESSORS ${T_PROCESSORS} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
     else()
-        gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${T_TIMEOUT})
+        gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${T_TIMEOUT} PROCESSORS ${T_PROCESSORS})
     endif()
 endfunction()

@@ -334,7 +334,12 @@ TEST_F(ThemeWidgetTest, AnswersOfTwoQuickTabClicksThatComeBackOutOfOrderFillBoth
     picker->categoryTabs().at(0)->iconButton()->click();
     EXPECT_TRUE(waitUntil([&] { return shows(7, 2); }));
     EXPECT_EQ(picker->currentCategoryId(), 7);
-    EXPECT_EQ(pageRequests(3), (QStringList { "7:1", "8:1", "7:1" }));
+    // The first two were asked for at once, each on its own thread: they may reach the server in either order.
+    QStringList asked = pageRequests(3);
+    ASSERT_EQ(asked.size(), 3);
+    EXPECT_EQ(asked.takeLast(), "7:1");
+    asked.sort();
+    EXPECT_EQ(asked, (QStringList { "7:1", "8:1" }));
 }
 
 TEST_F(ThemeWidgetTest, ChoosingASkinMarksItAndAsksTheServiceEachTime)
