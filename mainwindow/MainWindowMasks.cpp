@@ -162,6 +162,7 @@ void MainWindow::slot_showFadeOutAlphaLayoutMask(bool bShow, QColor colorMask)
         mFadeAnimation.setStartValue(1.0);
         mFadeAnimation.setEndValue(0.0);
         mFadeAnimation.setDuration(400);
+        mFadeAlphaLayoutMask->setStillBackground(false);
         mFadeAlphaLayoutMask->setOpacity(1.0);
         mFadeAlphaLayoutMask->setBackgroundColor(colorMask);
         mFadeAlphaLayoutMask->show();
@@ -179,8 +180,12 @@ void MainWindow::slot_showFadeOutAlphaLayoutMask(bool bShow, QColor colorMask)
         connect(&mFadeAnimation, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { showBrowserOpacityAlphaLayoutMask(value.toDouble()); });
     }
-    if (mFadeAnimation.state() != QAbstractAnimation::Running)
+    if (mFadeAnimation.state() != QAbstractAnimation::Running) {
+        // The fade's steps repaint the mask alone over a picture of what lies under it.
+        if (mFadeAlphaLayoutMask->isVisible())
+            mFadeAlphaLayoutMask->setStillBackground(true);
         mFadeAnimation.start(QAbstractAnimation::KeepWhenStopped);
+    }
 }
 
 QRect MainWindow::subViewArea() const
