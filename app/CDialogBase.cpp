@@ -5,6 +5,7 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QHideEvent>
 #include <QScreen>
 #include <QWidget>
 
@@ -95,7 +96,9 @@ bool CDialogBase::eventFilter(QObject* watched, QEvent* event)
     } else if (type == QEvent::WindowStateChange) {
         if (isWindow() && isShowing()) {
             QWidget* main = m_filteredMainWindow;
+            m_hidingWithMainWindow = true;
             setVisible(main->isWindow() && main->isVisible() && !main->isMinimized());
+            m_hidingWithMainWindow = false;
             if (isWindow() && isVisible())
                 autoReposPosition();
         }
@@ -107,6 +110,17 @@ void CDialogBase::closeEvent(QCloseEvent* event)
 {
     m_showing = false;
     QDialog::closeEvent(event);
+}
+
+void CDialogBase::hideEvent(QHideEvent* event)
+{
+    // A hide the window system reports (not one of ours) changes nothing.
+    if (!event->spontaneous()) {
+        if (!m_hidingWithMainWindow)
+            m_showing = false;
+        hideMainWindowMask();
+    }
+    QDialog::hideEvent(event);
 }
 
 bool CDialogBase::nativeEvent(const QByteArray&, void*, long*)

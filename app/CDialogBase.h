@@ -6,7 +6,9 @@
 #include <QSize>
 
 // Base of the client's dialogs: a tool window that centres itself before a modal run, stays centred on the
-// main window while it moves, closes with it and, when shown modeless, hides and returns with its minimise.
+// main window while it moves, closes with it and, when shown modeless, hides and returns with its minimise. A
+// dialog hidden in any other way (closed, accepted, rejected, hidden) stays hidden, and a hidden dialog never
+// holds the main window's dark mask.
 class CDialogBase : public QDialog
 {
     Q_OBJECT
@@ -31,9 +33,11 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     bool nativeEvent(const QByteArray& eventType, void* message, long* result) override;
 
-    // Registers the dialog with the main window's dark mask; dialogs call it from their show event.
+    // Registers the dialog with the main window's dark mask; dialogs call it from their show event. The hide
+    // event ends the registration.
     void showMainWindowMask();
     // Lifts the main window's dark mask for this dialog.
     void hideMainWindowMask();
@@ -43,5 +47,6 @@ private:
 
     QWidget* m_parent = nullptr;
     bool m_showing = false;
+    bool m_hidingWithMainWindow = false; // hidden for the main window's minimise: it comes back
     QPointer<QWidget> m_filteredMainWindow;
 };

@@ -74,7 +74,11 @@ void MainWindow::showAlphaLayoutMask(QDialog* dialog, bool show)
         showAlphaLayoutMaskImpl(true);
         return;
     }
-    if (holders.remove(dialog) > 0 && holders.isEmpty())
+    if (holders.remove(dialog) == 0)
+        return;
+    // A released dialog is no holder any more: its end no longer concerns the window.
+    disconnect(dialog, &QObject::destroyed, window, &MainWindow::slot_showAlphaLayoutMaskClosed);
+    if (holders.isEmpty())
         showAlphaLayoutMaskImpl(false);
 }
 

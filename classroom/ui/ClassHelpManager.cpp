@@ -68,9 +68,9 @@ ClassHelpManager::ClassHelpManager(QWidget* parent, QPushButton* helpButton, Tob
         m_dialogSended, &DialogClassHelpSended::signal_cancelHelp, this, &ClassHelpManager::slot_cancelHelpToServer);
     connect(this, &ClassHelpManager::signal_sendCancelHelpResult, this, &ClassHelpManager::slot_sendCancelHelpResult);
     m_dialogResolved = new DialogClassHelpResolved(parent, helpButton, DialogClassHelpResolved::Resolved);
-    connect(m_dialogResolved, &QDialog::accepted, this, &ClassHelpManager::onCountDownEnd);
+    connect(m_dialogResolved, &QDialog::accepted, this, [this] { onCountDownEnd(m_dialogResolved); });
     m_dialogCancelled = new DialogClassHelpResolved(parent, helpButton, DialogClassHelpResolved::Cancelled);
-    connect(m_dialogCancelled, &QDialog::accepted, this, &ClassHelpManager::onCountDownEnd);
+    connect(m_dialogCancelled, &QDialog::accepted, this, [this] { onCountDownEnd(m_dialogCancelled); });
 }
 
 ClassHelpManager::~ClassHelpManager() = default;
@@ -139,8 +139,7 @@ void ClassHelpManager::refreshStudentHelpStatus()
     default:
         return;
     }
-    if (m_dialogClassHelp->isVisible() || m_dialogSended->isVisible() || m_dialogResolved->isVisible()
-        || m_dialogCancelled->isVisible())
+    if (anyPopupOpen())
         showUI();
 }
 
@@ -278,8 +277,17 @@ void ClassHelpManager::slot_sendCancelHelpResult(bool isSuccess)
     refreshStudentHelpStatus();
 }
 
-void ClassHelpManager::onCountDownEnd()
+void ClassHelpManager::onCountDownEnd(DialogClassHelpResolved* notice)
 {
     m_dialogClassHelp->setHelpStatus(0);
-    showUI();
+    // The notice open at the end turns into the issue list; with every help popup closed nothing opens (the next
+    // help click shows the issue list).
+    if (notice->openAtEnd() || anyPopupOpen())
+        showUI();
+}
+
+bool ClassHelpManager::anyPopupOpen() const
+{
+    return m_dialogClassHelp->isVisible() || m_dialogSended->isVisible() || m_dialogResolved->isVisible()
+        || m_dialogCancelled->isVisible();
 }

@@ -70,7 +70,8 @@ public slots:
     void slot_sendCancelHelpResult(bool isSuccess);
 
 private:
-    void onCountDownEnd();
+    void onCountDownEnd(DialogClassHelpResolved* notice);
+    bool anyPopupOpen() const;
     void onCancelConfirmed();
     // POSTs the status with the chosen issues; done gets whether the gateway answered 200.
     void postHelpStatus(const QString& status, const QMap<int, QString>& ids, bool cancel, const char* operation,

@@ -60,6 +60,7 @@ void DialogClassHelpResolved::countChanged()
         if (m_timerId)
             killTimer(m_timerId);
         m_timerId = 0;
+        m_openAtEnd = isVisible();
         accept();
     }
 }

@@ -4,7 +4,7 @@
 class Ui_DialogClassHelpResolved;
 
 // The notice that a help request was resolved (TYPE 0) or cancelled (TYPE 1); it counts five seconds down and
-// then accepts itself, whether it is open or not.
+// then accepts itself, whether it is open or not (openAtEnd tells which).
 class DialogClassHelpResolved : public DialogHelpBase
 {
     Q_OBJECT
@@ -25,6 +25,8 @@ public:
 
     int count() const { return m_count; }
     bool isCounting() const { return m_timerId != 0; }
+    // Whether the notice was open when its last count-down ended.
+    bool openAtEnd() const { return m_openAtEnd; }
     TYPE type() const { return m_type; }
     Ui_DialogClassHelpResolved* form() const { return ui; }
 
@@ -35,5 +37,6 @@ private:
     Ui_DialogClassHelpResolved* ui;
     int m_timerId = 0;
     int m_count = 0;
+    bool m_openAtEnd = false;
     TYPE m_type;
 };

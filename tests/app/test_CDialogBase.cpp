@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -19,12 +20,9 @@ class FakeMainWindow : public QWidget
 public:
     bool refuseClose = false;
     QList<QWidget*> masked;
+    QList<QWidget*> released;
 
-    Q_INVOKABLE void showAlphaLayoutMask(QWidget* dialog, bool show)
-    {
-        if (show)
-            masked << dialog;
-    }
+    Q_INVOKABLE void showAlphaLayoutMask(QWidget* dialog, bool show) { (show ? masked : released) << dialog; }
 
 protected:
     void closeEvent(QCloseEvent* event) override
@@ -117,6 +115,39 @@ TEST_F(DialogBaseTest, ShownDialogFollowsMinimiseAndRestore)
     QApplication::processEvents();
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->pos(), centredOnMain());
+    // The mask is given back while it is away and taken again when it returns.
+    EXPECT_EQ(main->released, QList<QWidget*> { dialog.get() });
+    EXPECT_EQ(main->masked, (QList<QWidget*> { dialog.get(), dialog.get() }));
+}
+
+TEST_F(DialogBaseTest, ADialogHiddenAnyOtherWayStaysHiddenAndGivesTheMaskBack)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(CDialogBase&)> hideIt;
+    } cases[] = {
+        { "accept", [](CDialogBase& d) { d.accept(); } },
+        { "reject", [](CDialogBase& d) { d.reject(); } },
+        { "done", [](CDialogBase& d) { d.done(7); } },
+        { "hide", [](CDialogBase& d) { d.hide(); } },
+        { "close", [](CDialogBase& d) { d.close(); } },
+    };
+    for (const auto& c : cases) {
+        main->masked.clear();
+        main->released.clear();
+        dialog->show();
+        EXPECT_EQ(main->masked, QList<QWidget*> { dialog.get() }) << c.name;
+        c.hideIt(*dialog);
+        EXPECT_FALSE(dialog->isShowing()) << c.name;
+        EXPECT_EQ(main->released, QList<QWidget*> { dialog.get() }) << c.name;
+        main->showMinimized();
+        QApplication::processEvents();
+        main->showNormal();
+        QApplication::processEvents();
+        EXPECT_FALSE(dialog->isVisible()) << c.name << ": brought back by the restore";
+        EXPECT_EQ(main->masked, QList<QWidget*> { dialog.get() }) << c.name;
+    }
 }
 
 TEST_F(DialogBaseTest, DialogMovesWithTheMainWindow)

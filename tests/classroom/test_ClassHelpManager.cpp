@@ -252,7 +252,7 @@ TEST_F(HelpManager, BodyIsUtf8AndTheClassIdStaysOnePathSegment)
     EXPECT_EQ(body.value("classId").toInt(), 0);
 }
 
-TEST_F(HelpManager, CancellingAsksFirstThenCountsDownToTheIssueList)
+TEST_F(HelpManager, CancellingAsksFirstAndCountsDownWithoutOpeningAPopup)
 {
     server.setReply("POST", kCancelPath, reply(200, 150));
     help.status = 1;
@@ -295,6 +295,9 @@ TEST_F(HelpManager, CancellingAsksFirstThenCountsDownToTheIssueList)
     EXPECT_EQ(manager->cancelledNotice()->count(), 5) << "no tick can have run since the reply";
     EXPECT_EQ(open(), "") << "a status change opens nothing while every bubble is closed";
     ASSERT_TRUE(waitUntil([&] { return !manager->cancelledNotice()->isCounting(); }));
+    signallingtest::deliverPosted();
+    EXPECT_EQ(open(), "") << "nor does the end of the count-down";
+    manager->showUI(); // the next help click
     EXPECT_EQ(open(), "issues");
     EXPECT_EQ(signallingtest::qosMessages("app_click"), (QStringList { "cancle_send_help", "cancle_send_help" }));
     EXPECT_TRUE(logText().contains("sendCancelHelp success!"));
@@ -349,7 +352,7 @@ TEST_F(HelpManager, ShowUIOpensThePopupOfTheStatus)
     }
 }
 
-TEST_F(HelpManager, AResolvedReportOpensNothingButTheCountDownEndsWithTheIssueList)
+TEST_F(HelpManager, AResolvedReportOpensNothingAndTheOpenNoticeEndsAsTheIssueList)
 {
     help.status = 1;
     help.issues = { { 3, "听不到老师" } };
