@@ -231,10 +231,7 @@ void ClassRoom::OnVideoDataCBEvent(QEvent* event)
     auto* frame = static_cast<VideoDataCBEvent*>(event);
     const bool ownLine = m_lineType == NA_CLASS_TYPE_OWN;
     const auto draw = [&](ClassVideoWidget* widget) {
-        if (ownLine)
-            widget->DisplayVideoFrameYUV(frame->data, frame->width, frame->height, frame->size);
-        else
-            widget->DisplayVideoFrameRGB(frame->data, frame->width, frame->height, frame->size);
+        widget->DisplayVideoFrame(m_lineType, frame->data, frame->width, frame->height, frame->size);
     };
     if (frame->type == "CAPTURE_VIDEO_REMOTE_DATA") {
         if (ownLine) {

@@ -124,6 +124,14 @@ void ClassVideoWidget::DisplayVideoFrameRGB(char*& data, int width, int height, 
     accept(data, width, height, size, 6);
 }
 
+void ClassVideoWidget::DisplayVideoFrame(NaClassType line, char*& data, int width, int height, unsigned size)
+{
+    if (line == NA_CLASS_TYPE_OWN)
+        DisplayVideoFrameYUV(data, width, height, size);
+    else
+        DisplayVideoFrameRGB(data, width, height, size);
+}
+
 void ClassVideoWidget::ClearVideoFrame()
 {
     releaseFrame();

@@ -1,4 +1,6 @@
 #pragma once
+#include "NaClassType.h"
+
 #include <QImage>
 #include <QList>
 #include <QPointer>
@@ -32,6 +34,9 @@ public:
     // unshown and the held picture stays.
     void DisplayVideoFrameYUV(char*& data, int width, int height, unsigned size);
     void DisplayVideoFrameRGB(char*& data, int width, int height, unsigned size);
+    // A camera frame as the line delivers it: I420 on the maker's own line, RGB on the other line. The class's
+    // videos and the device settings' preview both take their frames here.
+    void DisplayVideoFrame(NaClassType line, char*& data, int width, int height, unsigned size);
     // Frees the frame without a repaint; the next paint is black.
     void ClearVideoFrame();
     void setBorderRound(QSize round);

@@ -224,8 +224,5 @@ void SettingVideo::swtichVideoView(bool hasVideo)
 void SettingVideo::CaptureVideoData(char*& data, int width, int height, unsigned size)
 {
     m_picture->hide();
-    if (m_lineType != NA_CLASS_TYPE_DBY)
-        m_preview->DisplayVideoFrameYUV(data, width, height, size);
-    else
-        m_preview->DisplayVideoFrameRGB(data, width, height, size);
+    m_preview->DisplayVideoFrame(m_lineType, data, width, height, size);
 }

@@ -113,7 +113,8 @@ TEST_F(DeviceScreenshots, DialogTabsAndNotice)
         dialog.videoTab()->click();
         dialog.slot_openVideoResultForSetting("CAPTURE_CAMEAR_OPEN");
         char* frame = static_cast<char*>(std::malloc(320 * 240 * 3 / 2));
-        orvale::fillTestPicture(reinterpret_cast<unsigned char*>(frame), 320, 240, 12, orvale::PictureKind::Setting);
+        orvale::fillTestPicture(
+            reinterpret_cast<unsigned char*>(frame), 320, 240, 12, orvale::PictureKind::SecondCamera);
         dialog.captureVideoDataSetting(frame, 320, 240, 320 * 240 * 3 / 2);
         shootScreen(dialog, "DialogDeviceSetting-video-preview");
 

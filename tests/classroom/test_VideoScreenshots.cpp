@@ -115,7 +115,7 @@ TEST_F(VideoScreenshots, AreasWithPicturesAndPlaceholders)
         areas.remote.addWidget(teacher);
         areas.local.addWidget(student);
         char* a = testFrame(orvale::PictureKind::Remote, 1234);
-        char* b = testFrame(orvale::PictureKind::Preview, 56);
+        char* b = testFrame(orvale::PictureKind::Camera, 56);
         teacher->DisplayVideoFrameYUV(a, 320, 240, 115200);
         student->DisplayVideoFrameYUV(b, 320, 240, 115200);
         auto* tag = new RemoteCameraMaskWidget(&areas.backdrop);

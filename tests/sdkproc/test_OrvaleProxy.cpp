@@ -261,8 +261,8 @@ TEST_F(OrvaleProxyTest, FramesArriveByteForByteForEachStream)
         ASSERT_EQ(f.height, 240);
         ASSERT_EQ(f.size, 115200u);
         const orvale::PictureKind kind = f.type == "CAPTURE_VIDEO_REMOTE_DATA" ? orvale::PictureKind::Remote
-            : f.type == "CAPTURE_VIDEO_PREVIEW_DATA"                           ? orvale::PictureKind::Preview
-                                                                               : orvale::PictureKind::Setting;
+            : f.type == "CAPTURE_VIDEO_PREVIEW_DATA"                           ? orvale::PictureKind::Camera
+                                                                               : orvale::PictureKind::SecondCamera;
         orvale::fillTestPicture(expected.data(), 320, 240, static_cast<unsigned>(f.last), kind);
         // A frame overwritten before it was read shows a newer picture than announced; it is never torn.
         EXPECT_EQ(f.pixels, expected) << f.type.toStdString() << " frame " << f.last;
@@ -274,6 +274,29 @@ TEST_F(OrvaleProxyTest, FramesArriveByteForByteForEachStream)
     }
     EXPECT_GE(lastRemote, 3);
     proxy->destroyCore(125);
+}
+
+TEST_F(OrvaleProxyTest, ACameraGivesItsOwnPictureInTheClassAndInTheSettings)
+{
+    Scenario scenario(R"({"teacherJoinMs": 10, "frameIntervalMs": 15})");
+    enterRoom(126);
+    for (const char* role : { "preview", "setting" }) {
+        const std::string open
+            = std::string(R"({"action":"devicectrl","devicename":"Sim Camera HD","devicestatus":true,")") + role
+            + R"(":true})";
+        proxy->setCameraCtrl(126, open.c_str());
+    }
+    ASSERT_TRUE(waitFor([&] {
+        return rec.framesOf("CAPTURE_VIDEO_PREVIEW_DATA") >= 3 && rec.framesOf("CAPTURE_VIDEO_SETTING_DATA") >= 3;
+    }));
+    std::vector<unsigned char> expected(OrvaleFrameRecord::kPixelBytes);
+    for (const Frame& f : rec.frames) {
+        if (f.type == "CAPTURE_VIDEO_REMOTE_DATA")
+            continue;
+        orvale::fillTestPicture(expected.data(), 320, 240, static_cast<unsigned>(f.last), orvale::PictureKind::Camera);
+        EXPECT_TRUE(f.pixels == expected) << f.type.toStdString() << " frame " << f.last;
+    }
+    proxy->destroyCore(126);
 }
 
 TEST_F(OrvaleProxyTest, UntrustedSizeAndGeometryOfRecords)

@@ -58,6 +58,13 @@ void SimMedia::setActive(Stream stream, bool on)
     m_wake.notify_all();
 }
 
+void SimMedia::setCamera(Stream stream, int camera)
+{
+    if (stream == Preview || stream == Setting)
+        m_picture[stream]
+            = camera == 1 ? static_cast<int>(PictureKind::SecondCamera) : static_cast<int>(PictureKind::Camera);
+}
+
 void SimMedia::stopAll()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -124,6 +131,7 @@ void SimMedia::sendFrame(Stream stream)
     if (!cb)
         return;
     const bool rgb = m_rgb;
+    const auto kind = static_cast<PictureKind>(m_picture[stream].load());
     const int w = rgb ? kRgbWidth : m_scenario.frameWidth;
     const int h = rgb ? kRgbHeight : m_scenario.frameHeight;
     unsigned char* pixels = m_pixels[stream].data();
@@ -131,10 +139,10 @@ void SimMedia::sendFrame(Stream stream)
         std::vector<unsigned char>& out = m_rgbPixels[stream];
         if (out.empty())
             out.assign(static_cast<size_t>(std::max<long>(kRgbWidth * kRgbHeight * 3, m_scenario.frameSize)), 0);
-        fillTestPictureRgb(out.data(), pixels, w, h, frame, static_cast<PictureKind>(stream));
+        fillTestPictureRgb(out.data(), pixels, w, h, frame, kind);
         pixels = out.data();
     } else if (!m_scenario.staticPicture || frame == 1) {
-        fillTestPicture(pixels, w, h, frame, static_cast<PictureKind>(stream));
+        fillTestPicture(pixels, w, h, frame, kind);
     }
     const unsigned size = m_scenario.frameSize >= 0 ? static_cast<unsigned>(m_scenario.frameSize)
                                                     : static_cast<unsigned>(rgb ? w * h * 3 : w * h * 3 / 2);

@@ -24,6 +24,8 @@ public:
     SimMedia& operator=(const SimMedia&) = delete;
 
     void setActive(Stream stream, bool on);
+    // The camera whose picture a local video stream (Preview, Setting) sends: 0 the first, 1 the second.
+    void setCamera(Stream stream, int camera);
     // The outside vendor's line sends 240 x 160 RGB frames in place of the scenario's I420 frames.
     void setRgbFrames(bool rgb) { m_rgb = rgb; }
     static constexpr int kRgbWidth = 240;
@@ -41,6 +43,7 @@ private:
     std::function<void()> m_firstFrame;
     std::atomic<bool> m_active[Count];
     unsigned m_frameNo[3] = { 0, 0, 0 };
+    std::atomic<int> m_picture[3] = { { 0 }, { 1 }, { 1 } }; // PictureKind of each video stream
     bool m_firstFrameSent = false;
     std::vector<unsigned char> m_pixels[3];
     std::vector<unsigned char> m_rgbPixels[3];

@@ -321,8 +321,13 @@ void SimRoom::deviceCtrl(bool camera, const std::string& opt)
         if (name.empty())
             name = text(cmd, "deviceName");
         bool known = name.empty();
-        for (const Device& d : camera ? kCameras : kMics)
-            known = known || name == d.name;
+        int index = 0; // an open without a name opens the first device
+        for (const Device& d : camera ? kCameras : kMics) {
+            if (name == d.name) {
+                known = true;
+                index = static_cast<int>(&d - (camera ? kCameras : kMics));
+            }
+        }
         const bool ok = !open || (known && !m_scenario.deviceOpenFail);
         const char* type = nullptr;
         if (!open)
@@ -333,6 +338,8 @@ void SimRoom::deviceCtrl(bool camera, const std::string& opt)
             type = camera ? "CAPTURE_CAMEAR_OPEN" : "CAPTURE_MICPHONE_OPEN";
         SimMedia::Stream stream = camera ? (setting ? SimMedia::Setting : SimMedia::Preview)
                                          : (setting ? SimMedia::MicSetting : SimMedia::MicPreview);
+        if (camera && open && ok)
+            m_media->setCamera(stream, index);
         m_media->setActive(stream, open && ok);
         cJSON* data = cJSON_CreateObject();
         cJSON_AddStringToObject(data, "state", open ? (ok ? "open" : "error") : "close");

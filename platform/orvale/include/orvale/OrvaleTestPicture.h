@@ -7,7 +7,9 @@
 
 namespace orvale {
 
-enum class PictureKind { Remote = 0, Preview = 1, Setting = 2 };
+// The picture's tint tells the sources apart: the teacher, the first camera and the second camera. A camera gives
+// its own picture whichever stream it is open on (the class's preview or the device settings').
+enum class PictureKind { Remote = 0, Camera = 1, SecondCamera = 2 };
 
 inline void fillTestPicture(unsigned char* buf, int width, int height, unsigned frame, PictureKind kind)
 {
