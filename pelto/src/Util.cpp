@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <mutex>
@@ -40,6 +42,22 @@ LocalTime localNow()
     return out;
 }
 
+// As the main program's log: lines echo on standard error when LUMO_LOG_ECHO is 1; unset, only in debug builds.
+bool echoWanted()
+{
+    static const bool echo = [] {
+        const char* setting = std::getenv("LUMO_LOG_ECHO");
+        if (setting && *setting)
+            return std::strcmp(setting, "1") == 0;
+#ifdef NDEBUG
+        return false;
+#else
+        return true;
+#endif
+    }();
+    return echo;
+}
+
 std::mutex& macMutex()
 {
     static std::mutex m;
@@ -60,7 +78,8 @@ void Util::log(const char* format, ...)
     va_start(args, format);
     const std::string text = TextFormat::format(format, args);
     va_end(args);
-    Console::print("log: %s", text.c_str());
+    if (echoWanted())
+        Console::print("log: %s", text.c_str());
     LocLog::Info(text + "\r");
 }
 
@@ -70,7 +89,8 @@ void Util::error(const char* format, ...)
     va_start(args, format);
     const std::string text = TextFormat::format(format, args);
     va_end(args);
-    Console::print("error: %s", text.c_str());
+    if (echoWanted())
+        Console::print("error: %s", text.c_str());
     LocLog::Error(text + "\r");
 }
 

@@ -9,7 +9,8 @@ namespace pelto {
 class Util
 {
 public:
-    // Console line "log: ..." / "error: ..." and an INFO / ERROR line in the process log.
+    // An INFO / ERROR line in the process log, and the console line "log: ..." / "error: ..." when LUMO_LOG_ECHO
+    // is 1 (unset: in debug builds only).
     static void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
     static void error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
