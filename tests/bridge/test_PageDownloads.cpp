@@ -593,3 +593,56 @@ TEST_F(Homework, TwoHundredAtOnceFromAStallingHostStayBoundedAndEndThenAGoodAddr
     EXPECT_EQ(json(done).toObject()["extract"].toString(), digest) << done.toStdString();
     EXPECT_EQ(readFile(homework() + "/" + digest + "/story.html"), "good");
 }
+
+// The later call of a URL is the one answered (the earlier one's entry is replaced); its answer must be true of
+// the file it names, whatever digest the earlier call asked for.
+TEST_F(PageDownloads, AJoinedCallIsToldOnlyWhatIsTrueOfTheFileItIsGiven)
+{
+    LocalServer::Reply slow { 200, "shared", {} };
+    slow.delayMs = 800; // both calls join the one transfer
+    files_.setReply("GET", "*", slow);
+    open();
+    const std::string right = md5Hex("shared").toStdString(), wrong = "0123456789abcdef0123456789abcdef";
+    const struct
+    {
+        const char* what;
+        std::string first, second; // md5 of each call ("" none)
+        std::string secondPath; // "" the same target as the first
+        bool firstKept, secondOk;
+    } cases[] = {
+        { "wrong digest, then none", wrong, "", "", true, true },
+        { "none, then a wrong digest", "", wrong, "", true, false },
+        { "wrong digest, then the right one elsewhere", wrong, right, "other/", false, true },
+        { "wrong digest, then none elsewhere", wrong, "", "other/", false, true },
+        { "the right digest, then a wrong one elsewhere", right, wrong, "other/", true, false },
+        { "two wrong digests", wrong, "fedcba9876543210fedcba9876543210", "", false, false },
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "/s/" + std::to_string(++n) + ".bin", address = url(name);
+        const auto options = [&](const std::string& md5, const std::string& path) {
+            return "{ url: '" + address + "'" + (md5.empty() ? "" : ", md5: '" + md5 + "'")
+                + (path.empty() ? "" : ", path: '" + path + "'") + " }";
+        };
+        const QJsonArray got = ask("NaBridge.downloadFile(" + options(c.first, "") + ", null, r);"
+            + "NaBridge.downloadFile(" + options(c.second, c.secondPath) + ", null, function (c, p) { r([c, p]); });")
+                                   .toArray();
+        ASSERT_EQ(got.size(), 2);
+        EXPECT_EQ(requestsFor(files_, name), 1);
+        const QString file = QString::fromStdString(name).mid(3);
+        const QString first = downloads() + "/" + file;
+        const QString second = downloads() + "/" + QString::fromStdString(c.secondPath) + file;
+        if (c.secondOk) {
+            EXPECT_EQ(got, (QJsonArray { 0, second }));
+            EXPECT_EQ(readFile(second), "shared") << "a success names a file that is there";
+            EXPECT_EQ(ask("r(NaBridge.checkFileStatus('" + address + "', '" + c.secondPath + "').status);"), 1);
+        } else {
+            EXPECT_EQ(got, (QJsonArray { 1, "-4" }));
+        }
+        EXPECT_EQ(QFileInfo::exists(first), c.firstKept) << "a file no call took is removed";
+        if (!c.secondPath.empty()) {
+            EXPECT_EQ(QFileInfo::exists(second), c.secondOk);
+        }
+    }
+}

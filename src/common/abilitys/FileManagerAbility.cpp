@@ -182,11 +182,7 @@ void FileManagerAbility::DownloadFile(const std::string& params)
         replyDownload(url, target, 0, kStarted, 0, "");
         pelto::DownloadManager::getInstance()->download(
             url, target,
-            [url, target, md5] {
-                if (!util::keepIfDigestMatches(target, md5)) {
-                    replyFailed(url, target, util::kDigestMismatch);
-                    return;
-                }
+            [url, target] {
                 util::sc("downlaodFile_success", "");
                 replyDownload(url, target, 100, kFinished, 0, "");
             },
@@ -195,7 +191,7 @@ void FileManagerAbility::DownloadFile(const std::string& params)
                 progress->OnProgress(total, received);
                 return true;
             },
-            timeout);
+            timeout, md5, util::getFileMD5);
     }
 }
 

@@ -139,15 +139,6 @@ std::string getFileMD5(const std::string& path)
     return md5.hexDigest();
 }
 
-bool keepIfDigestMatches(const std::string& path, const std::string& md5)
-{
-    if (md5.empty() || getFileMD5(path) == md5)
-        return true;
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
-    return false;
-}
-
 std::string GetBrowserUA()
 {
     return "Mozilla/5.0 (Macintosh; Intel Mac OS X " + getOsVersion()

@@ -243,3 +243,20 @@ TEST_F(FileAbility, LinksInTheFolderAreNeverFollowedAndAWrongDigestLeavesNoFile)
     EXPECT_EQ(readFile(victim), "secret");
     EXPECT_EQ(requestsFor("/f/n.bin"), 0);
 }
+
+TEST_F(FileAbility, TwoItemsOfOneAddressAreEachToldWhatIsTrueOfTheirFile)
+{
+    LocalServer::Reply slow { 200, "twice", {} };
+    slow.delayMs = 500;
+    files_.setReply("GET", "*", slow);
+    ASSERT_TRUE(QDir().mkpath(downloads()));
+    openRegistered();
+    const QString target = downloads() + "/t.bin";
+    downLoad(item("/t.bin", "", "0123456789abcdef0123456789abcdef") + ", " + item("/t.bin"));
+    EXPECT_EQ(next(), reply(0, 0, url("/t.bin"), target));
+    EXPECT_EQ(next(), reply(0, 0, url("/t.bin"), target));
+    EXPECT_EQ(end(), reply(3, 0, url("/t.bin"), target, -4));
+    EXPECT_EQ(end(), reply(2, 100, url("/t.bin"), target));
+    EXPECT_EQ(readFile(target), "twice") << "the item told it is finished finds its file";
+    EXPECT_EQ(requestsFor("/t.bin"), 1);
+}
