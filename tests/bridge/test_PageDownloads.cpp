@@ -418,6 +418,20 @@ int helperThreads()
     return -1;
 }
 
+// A page digest of 32 hex digits made from i.
+const char kDigestOfI[] = "('00000000000000000000000000000000' + i.toString(16)).slice(-32)";
+
+// Page code that asks for calls homework downloads, the digest of the i-th given by md5 (code of i), from
+// https://h/<folder>/<i>.zip, and reports "all ended" once each has ended either way.
+std::string homeworkBurst(int calls, const std::string& md5, const std::string& folder)
+{
+    return "var ended = 0; function end() { if (++ended === " + std::to_string(calls)
+        + ") r('all ended'); }"
+          "for (var i = 0; i < "
+        + std::to_string(calls) + "; i++) NaBridge.downloadHomework(" + md5 + ", 'https://h/" + folder
+        + "/' + i + '.zip', null, end, end);";
+}
+
 } // namespace
 
 TEST_F(PageDownloads, AFileWhoseDigestDiffersAfterTheTransferFailsAndIsRemoved)
@@ -566,16 +580,7 @@ TEST_F(Homework, TwoHundredAtOnceFromAStallingHostStayBoundedAndEndThenAGoodAddr
     const int before = helperThreads();
     ASSERT_GT(before, 0);
     const int calls = 200;
-    js("var ended = 0; function end() { if (++ended === " + std::to_string(calls)
-        + ") r('all ended'); }"
-          "for (var i = 0; i < "
-        + std::to_string(calls)
-        + "; i++) {"
-          "  var md5 = i === 0 ? '"
-        + digest.toStdString()
-        + "' : ('00000000000000000000000000000000' + i.toString(16)).slice(-32);"
-          "  NaBridge.downloadHomework(md5, 'https://h/slow/' + i + '.zip', null, end, end);"
-          "}");
+    js(homeworkBurst(calls, "i === 0 ? '" + digest.toStdString() + "' : " + kDigestOfI, "slow"));
     int most = before;
     QString answer;
     // Eight at a time, each ended by the low-speed limit (about a second) on the first host.
@@ -645,4 +650,36 @@ TEST_F(PageDownloads, AJoinedCallIsToldOnlyWhatIsTrueOfTheFileItIsGiven)
             EXPECT_EQ(QFileInfo::exists(second), c.secondOk);
         }
     }
+}
+
+TEST_F(Homework, ATricklingHostEndsAtTheTotalBoundAndFreesItsThread)
+{
+    // Faster than the low-speed rule, never done: only the bound for the whole transfer ends it.
+    qputenv("LUMO_TRANSFER_TOTAL_MS", "1500");
+    LocalServer::Reply trickle { 200, std::string(1 << 20, 't'), {} };
+    trickle.dripMs = 1;
+    first_.setReply("GET", "*", trickle);
+    files_.setReply("GET", "/m/t.bin", trickle);
+    files_.setReply("GET", "/d/t.bin", trickle);
+    open();
+    qunsetenv("LUMO_TRANSFER_TOTAL_MS");
+    QElapsedTimer timer;
+    timer.start();
+    const int calls = 9; // one more than the transfer pool's threads
+    js(homeworkBurst(calls, "i === 0 ? '" + std::string(32, 'f') + "' : " + kDigestOfI, "t")
+        + "NaBridge.Marnix.callAppNative('downloadFile', JSON.stringify({ filePath: '" + url("/m/t.bin")
+        + "' }));"
+          "NaBridge.downloadFile({ url: '"
+        + url("/d/t.bin") + "' }, null, function (c, p) { r(['file', c]); });");
+    QStringList answers;
+    while (answers.size() < 2 && timer.elapsed() < 60000) {
+        const QString answer = report(1000);
+        if (!answer.isEmpty())
+            answers << answer;
+    }
+    EXPECT_TRUE(answers.contains("\"all ended\"")) << answers.join(' ').toStdString();
+    EXPECT_TRUE(answers.contains("[\"file\",1]")) << answers.join(' ').toStdString();
+    EXPECT_TRUE(waitFor([&] { return events("Marnix_downloadFile_fail") == 1; }));
+    EXPECT_LT(timer.elapsed(), 40000) << "each transfer ends at its bound, not when the host is done";
+    EXPECT_FALSE(QFileInfo::exists(downloads() + "/Marnix/t.bin"));
 }
