@@ -129,14 +129,21 @@ void post(std::shared_ptr<HomeworkTask>& task, void (*last)(CefRefPtr<CefV8Conte
     runOnUI([own, last, error] { last(own->context, error ? own->error : own->extract); });
 }
 
-// Unpacks into a fresh sibling folder and moves it onto the homework folder when complete; a failed unpack
-// leaves neither.
+// A homework folder holds its story as a plain file.
+bool hasStory(const std::string& folder)
+{
+    std::error_code ec;
+    return std::filesystem::is_regular_file(std::filesystem::symlink_status(folder + "/story.html", ec));
+}
+
+// Unpacks into a fresh sibling folder and moves it onto the homework folder when complete and holding its story;
+// a failed unpack leaves neither.
 bool unpackHomework(const std::string& archive, const std::string& folder)
 {
     const std::string staging = folder + kUnpacking;
     std::error_code ec;
     std::filesystem::remove_all(staging, ec); // never follows a link
-    if (UnZipFile(archive, staging) != 0) {
+    if (UnZipFile(archive, staging) != 0 || !hasStory(staging)) {
         std::filesystem::remove_all(staging, ec);
         return false;
     }
@@ -221,7 +228,7 @@ std::string MyV8Handler::JsGetHomeworkState(const std::string& md5)
     std::error_code ec;
     if (!std::filesystem::is_directory(std::filesystem::symlink_status(folder, ec)))
         return std::string();
-    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(folder + "//story.html", ec)))
+    if (hasStory(folder))
         return folder;
     std::filesystem::remove_all(folder, ec);
     return std::string();

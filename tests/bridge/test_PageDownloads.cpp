@@ -535,7 +535,7 @@ TEST_F(Homework, LinksPlantedInTheDownloadAndHomeworkFoldersAreNeverFollowed)
     EXPECT_EQ(requestsFor(files_, "/x/h.zip"), 0);
 }
 
-TEST_F(Homework, BombsHugeAndBrokenArchivesAreRefusedAndLeaveNothing)
+TEST_F(Homework, BombsHugeBrokenAndStorylessArchivesAreRefusedAndLeaveNothing)
 {
     open();
     std::vector<HomeworkArchive::Entry> many;
@@ -550,6 +550,8 @@ TEST_F(Homework, BombsHugeAndBrokenArchivesAreRefusedAndLeaveNothing)
         { "one entry of 1 GiB", { { "story.html", "s" }, { "zeros.bin", "", 0100644, 1ULL << 30 } } },
         { "60,000 entries", many },
         { "second entry fails its checksum", { { "story.html", "s" }, { "b.txt", "bytes", 0100644, 0, true } } },
+        { "story.html a folder", { { "story.html/", "", 040755 }, { "story.html/a.txt", "a" } } },
+        { "no story.html", { { "index.html", "i" } } },
     };
     int n = 0;
     for (const auto& c : cases) {
