@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <mutex>
 #include <random>
+#include <set>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -223,6 +225,34 @@ bool Util::isFileExist(const std::string& path)
 {
     std::error_code ec;
     return !path.empty() && fs::exists(path, ec);
+}
+
+bool Util::cacheFolder(const std::string& path)
+{
+    struct stat st
+    {
+    };
+    if (path.empty() || !statOrMakeFolder(path, st))
+        return false;
+    if (!S_ISLNK(st.st_mode))
+        return S_ISDIR(st.st_mode);
+    struct stat target
+    {
+    };
+    const bool followed = ::stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode);
+    static std::mutex toldMutex;
+    static std::set<std::string> told;
+    bool first = false;
+    {
+        std::lock_guard<std::mutex> lock(toldMutex);
+        first = told.insert(path).second;
+    }
+    if (first) {
+        std::error_code ec;
+        const std::string to = fs::read_symlink(path, ec).string();
+        log("cache folder %s is a link to %s: %s", path.c_str(), to.c_str(), followed ? "followed" : "no folder");
+    }
+    return followed;
 }
 
 bool Util::createMultiDir(const std::string& path)

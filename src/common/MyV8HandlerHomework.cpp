@@ -32,24 +32,31 @@ bool isDigest(const std::string& md5)
     return true;
 }
 
-// Cache + "/homework/" + md5 (that parent folder created), or "" for a text that is no digest or when the way
-// there passes a link.
+// The homework cache folder: cache + "/homework", made when missing (a link the user put there is followed as
+// every cache folder's is).
+std::string homeworkRoot()
+{
+    const std::string root = util::GetCachePath() + "/homework";
+    return pelto::Util::cacheFolder(root) ? root : std::string();
+}
+
+// homeworkRoot() + "/" + md5, or "" for a text that is no digest or without a homework folder.
 std::string genHomeWorkPath(const std::string& md5)
 {
     if (!isDigest(md5))
         return std::string();
-    const std::string cache = util::GetCachePath();
-    if (!pelto::BeneathPath::makeFolders(cache, "homework"))
-        return std::string();
-    return cache + "/homework/" + md5;
+    const std::string root = homeworkRoot();
+    return root.empty() ? std::string() : root + "/" + md5;
 }
 
-// The folder and what download and unpack write beside it: none of them may be a link.
+// The folder and what download and unpack write beside it in the homework folder: none of them may be a link.
 bool noPlantedLinks(const std::string& md5)
 {
-    const std::string cache = util::GetCachePath();
+    const std::string root = homeworkRoot();
+    if (root.empty())
+        return false;
     for (const char* suffix : { "", ".zip", kUnpacking })
-        if (!pelto::BeneathPath::noLinks(cache, "homework/" + md5 + suffix))
+        if (!pelto::BeneathPath::noLinks(root, md5 + suffix))
             return false;
     return true;
 }

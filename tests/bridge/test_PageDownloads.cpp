@@ -654,6 +654,33 @@ TEST_F(PageDownloads, AJoinedCallIsToldOnlyWhatIsTrueOfTheFileItIsGiven)
     }
 }
 
+TEST_F(Homework, CacheFoldersTheUserMovedByALinkAreFollowedAlikeAndSaidOnce)
+{
+    files_.setReply("GET", "/x/a.bin", { 200, "moved", {} });
+    const QByteArray bytes = archive({ { "story.html", "moved story" } });
+    const QString digest = serve("/m/c.zip", bytes);
+    QTemporaryDir disk;
+    ASSERT_TRUE(QDir().mkpath(disk.filePath("homework")));
+    ASSERT_TRUE(QDir().mkpath(disk.filePath("download")));
+    ASSERT_TRUE(QDir().mkpath(cache()));
+    ASSERT_TRUE(QFile::link(disk.filePath("homework"), homework()));
+    ASSERT_TRUE(QFile::link(disk.filePath("download"), downloads()));
+    open();
+    for (int i = 0; i < 2; ++i) {
+        js("fetchHomework('" + digest.toStdString() + "', 'https://h/m/c.zip');");
+        EXPECT_EQ(json(report(20000)).toObject()["extract"].toString(), digest);
+        EXPECT_EQ(ask("r(NaBridge.getHomeworkState('" + digest.toStdString() + "'));"), homework() + "/" + digest);
+    }
+    EXPECT_EQ(readFile(disk.filePath("homework/" + digest + "/story.html")), "moved story");
+    EXPECT_EQ(ask("NaBridge.downloadFile({ url: '" + url("/x/a.bin") + "' }, null, function (c, p) { r([c, p]); });"),
+        (QJsonArray { 0, downloads() + "/a.bin" }));
+    EXPECT_EQ(readFile(disk.filePath("download/a.bin")), "moved");
+    for (const QString& folder : { homework(), downloads() }) {
+        EXPECT_TRUE(waitFor([&] { return logCount("cache folder " + folder + " is a link to ") == 1; }))
+            << processLog().toStdString();
+    }
+}
+
 TEST_F(Homework, ATricklingHostEndsAtTheTotalBoundAndFreesItsThread)
 {
     // Faster than the low-speed rule, never done: only the bound for the whole transfer ends it.

@@ -29,10 +29,10 @@ std::string folderOf(const std::string& path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
+// A cache folder, made when missing; one the user replaced by a link is followed as every cache folder's is.
 std::string ensured(const std::string& path)
 {
-    if (!fileExist(path))
-        CreateMultiDirectory(path);
+    pelto::Util::cacheFolder(path);
     return path;
 }
 
