@@ -6,6 +6,7 @@
 #include "FileOps.h"
 #include "Util.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <future>
