@@ -89,20 +89,23 @@ bool isPlainFile(const std::string& path)
     return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool statOrMakeFolder(const std::string& path, struct stat& st)
+{
+    if (::lstat(path.c_str(), &st) == 0)
+        return true;
+    std::error_code ec;
+    const fs::path parent = fs::path(path).parent_path();
+    if (!parent.empty())
+        fs::create_directories(parent, ec);
+    return (::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) && ::lstat(path.c_str(), &st) == 0;
+}
+
 bool ensurePrivateFolder(const std::string& path)
 {
     struct stat st
     {
     };
-    if (::lstat(path.c_str(), &st) != 0) {
-        std::error_code ec;
-        const fs::path parent = fs::path(path).parent_path();
-        if (!parent.empty())
-            fs::create_directories(parent, ec);
-        if ((::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) || ::lstat(path.c_str(), &st) != 0)
-            return false;
-    }
-    if (!S_ISDIR(st.st_mode))
+    if (!statOrMakeFolder(path, st) || !S_ISDIR(st.st_mode))
         return false;
     if ((st.st_mode & 07777) != 0700)
         ::chmod(path.c_str(), 0700);

@@ -25,9 +25,26 @@ std::string TextFormat::format(const char* format, va_list args)
 {
     char buffer[1024] = {};
     const int wanted = std::vsnprintf(buffer, 1023, format, args);
-    std::string text(buffer);
-    if (wanted > static_cast<int>(MaxBytes))
-        return cutAtCharBoundary(text, MaxBytes);
+    if (wanted <= 0)
+        return std::string();
+    std::string text;
+    text.reserve(MaxBytes);
+    std::size_t used = 0; // bytes of the formatted text in text
+    for (const char* p = buffer; *p; ++p, ++used) {
+        const char* escaped = *p == '\r' ? "\\r" : *p == '\n' ? "\\n" : nullptr;
+        if (text.size() + (escaped ? 2 : 1) > MaxBytes)
+            break;
+        if (escaped)
+            text.append(escaped, 2);
+        else
+            text.push_back(*p);
+    }
+    if (used == static_cast<std::size_t>(wanted))
+        return text;
+    const std::size_t whole = cutAtCharBoundary(text, text.size()).size();
+    used -= text.size() - whole; // escapes are whole: only a character's own bytes go
+    text.resize(whole);
+    text += " ...(" + std::to_string(static_cast<std::size_t>(wanted) - used) + " more bytes)";
     return text;
 }
 

@@ -5,8 +5,9 @@
 
 namespace pelto {
 
-// printf-style formatting into the log's fixed buffer: at most 1022 bytes of text. A message cut at that limit
-// never ends inside a UTF-8 sequence: the incomplete character is left out.
+// printf-style formatting of one log message: CR and LF written as a backslash and "r" or "n" (one line), at
+// most 1022 bytes of it kept, and a message cut there ends with " ...(N more bytes)" (N of the formatted text).
+// A cut never ends inside a UTF-8 sequence or an escape: the incomplete character is left out.
 class TextFormat
 {
 public:

@@ -14,6 +14,7 @@ namespace {
 constexpr long kConnectMs = 15000;
 constexpr long kLowSpeedSeconds = 30;
 constexpr long kLowSpeedBytes = 512;
+constexpr long kTotalMs = 10 * 60 * 1000; // a host that trickles just above the low-speed rule ends too
 
 long settingOr(const char* name, long fallback)
 {
@@ -116,6 +117,13 @@ void CurlFileTransfer::setTimeLimits(CURL* curl)
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, connectMs);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedBytes);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, lowSpeedSeconds);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, totalLimitMs());
+}
+
+long CurlFileTransfer::totalLimitMs()
+{
+    static const long totalMs = settingOr("LUMO_TRANSFER_TOTAL_MS", kTotalMs);
+    return totalMs;
 }
 
 long CurlFileTransfer::responseStatus(CURL* curl)

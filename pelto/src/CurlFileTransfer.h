@@ -23,9 +23,12 @@ public:
     // file; progress reported to progress with progressData.
     static bool setUp(CURL* curl, const std::string& url, const std::string& caFile, bool verbose, std::FILE* file,
         ProgressCallback progress, void* progressData);
-    // A connect limit and a low-speed limit (less than 512 bytes a second for that long ends the transfer):
-    // 15 and 30 seconds, or LUMO_TRANSFER_CONNECT_MS and LUMO_TRANSFER_LOW_SPEED_SECONDS.
+    // A connect limit, a low-speed limit (less than 512 bytes a second for that long ends the transfer) and a
+    // limit for the whole transfer: 15 s, 30 s and 10 minutes, or LUMO_TRANSFER_CONNECT_MS,
+    // LUMO_TRANSFER_LOW_SPEED_SECONDS and LUMO_TRANSFER_TOTAL_MS.
     static void setTimeLimits(CURL* curl);
+    // The limit for the whole transfer, in milliseconds.
+    static long totalLimitMs();
     // The final response's status; -1 when there was none.
     static long responseStatus(CURL* curl);
 

@@ -6,6 +6,7 @@
 #include <curl/curl.h>
 
 #include <filesystem>
+#include <set>
 
 namespace fs = std::filesystem;
 
@@ -40,9 +41,10 @@ DownloadManager::DownloadManager()
 { }
 
 int DownloadManager::download(const std::string& url, const std::string& path, SuccessFunc onSuccess, ErrorFunc onError,
-    ProgressFunc onProgress, int timeout)
+    ProgressFunc onProgress, int timeout, std::string digest, DigestFunc digestOf)
 {
-    Waiter waiter { path, std::move(onSuccess), std::move(onError), std::move(onProgress) };
+    Waiter waiter { path, std::move(onSuccess), std::move(onError), std::move(onProgress), std::move(digest),
+        std::move(digestOf) };
     std::shared_ptr<Transfer> transfer;
     {
         // The in-flight check and the registration form one step, so two calls never start two transfers.
@@ -152,13 +154,44 @@ void DownloadManager::answer(const std::shared_ptr<Transfer>& transfer, int resu
     const std::vector<Waiter> waiters = transfer->waiters;
     const std::string& source = waiters.front().path;
     std::vector<int> results(waiters.size(), result);
-    for (std::size_t i = 0; i < waiters.size(); ++i) {
-        if (result != 0)
-            continue;
-        if (waiters[i].cancelled)
-            results[i] = CURLE_ABORTED_BY_CALLBACK;
-        else if (i > 0 && waiters[i].path != source)
-            results[i] = copyOnto(source, waiters[i].path);
+    if (result == 0) {
+        // Every answer is true of the file it names: the file is digested once, copied only for waiters it
+        // satisfies, and a target that only waiters of another digest named is removed once all copies are made.
+        std::string actual;
+        bool digested = false;
+        std::set<std::string> taken;
+        std::set<std::string> refused;
+        for (std::size_t i = 0; i < waiters.size(); ++i) {
+            const Waiter& w = waiters[i];
+            if (w.cancelled) {
+                results[i] = CURLE_ABORTED_BY_CALLBACK;
+                continue;
+            }
+            if (!w.digest.empty()) {
+                if (!digested) {
+                    for (const Waiter& d : waiters) {
+                        if (d.digestOf) {
+                            actual = d.digestOf(source);
+                            break;
+                        }
+                    }
+                    digested = true;
+                }
+                if (actual != w.digest) {
+                    results[i] = kDigestMismatch;
+                    refused.insert(w.path);
+                    continue;
+                }
+            }
+            if (w.path != source)
+                results[i] = copyOnto(source, w.path);
+            taken.insert(w.path);
+        }
+        for (const std::string& path : refused) {
+            std::error_code ec;
+            if (!taken.count(path))
+                fs::remove(path, ec);
+        }
     }
     for (std::size_t i = 0; i < waiters.size(); ++i) {
         if (results[i] == 0) {

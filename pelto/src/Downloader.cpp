@@ -138,7 +138,8 @@ int Downloader::run(const std::string& url, const std::string& path, ProgressFun
         removeTemporary();
         return CURLE_UNSUPPORTED_PROTOCOL;
     }
-    if (timeout > 0)
+    // The caller's limit when it is the shorter one.
+    if (timeout > 0 && timeout < CurlFileTransfer::totalLimitMs() / 1000)
         curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(timeout));
 
     const CURLcode result = curl_easy_perform(curl);

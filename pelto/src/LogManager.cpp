@@ -6,11 +6,43 @@
 #include "FileOps.h"
 #include "Util.h"
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <future>
+#include <sys/stat.h>
 
 namespace {
 
-constexpr int kMaxAgeDays = 7; // as the main program keeps its own
+// As the main program keeps and bounds its own.
+constexpr int kMaxAgeDays = 7;
+constexpr std::size_t kDefaultMaxFileBytes = 64u * 1024 * 1024;
+constexpr std::size_t kMaxQueuedBytes = 4u * 1024 * 1024;
+
+// The size a log file may reach before it moves aside; LUMO_LOG_MAX_BYTES (> 0) replaces it, read at each batch.
+std::size_t maxFileBytes()
+{
+    const char* text = std::getenv("LUMO_LOG_MAX_BYTES");
+    char* end = nullptr;
+    const long long bytes = text ? std::strtoll(text, &end, 10) : 0;
+    return bytes > 0 && *end == '\0' ? static_cast<std::size_t>(bytes) : kDefaultMaxFileBytes;
+}
+
+// Where a full log file goes: ".1" before ".log" (one earlier part is kept, it replaces the last).
+std::string rotatedPath(const std::string& path)
+{
+    const std::size_t dot
+        = path.size() >= 4 && path.compare(path.size() - 4, 4, ".log") == 0 ? path.size() - 4 : path.size();
+    return path.substr(0, dot) + ".1" + path.substr(dot);
+}
+
+std::size_t fileSize(const std::string& path)
+{
+    struct stat st
+    {
+    };
+    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) : 0;
+}
 
 } // namespace
 
@@ -46,8 +78,27 @@ bool LogManager::writeLogToFile(const std::string& line)
 {
     if (!m_loop)
         return false;
-    m_loop->Post([this, line] { writeLine(line); }, PARALLEL);
+    enqueue(line);
     return true;
+}
+
+void LogManager::enqueue(const std::string& line)
+{
+    bool post = false;
+    {
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        // A flood faster than the disk loses its newest lines, never the process's memory.
+        if (!line.empty() && m_queuedBytes + line.size() > kMaxQueuedBytes) {
+            ++m_dropped;
+            return;
+        }
+        m_queue.push_back(line);
+        m_queuedBytes += line.size();
+        post = !m_drainPosted;
+        m_drainPosted = true;
+    }
+    if (post)
+        m_loop->Post([this] { drain(); }, PARALLEL);
 }
 
 void LogManager::initTimeAndFilePath()
@@ -70,7 +121,36 @@ void LogManager::initTimeAndFilePath()
     m_initialized = true;
 }
 
-void LogManager::writeLine(const std::string& line)
+void LogManager::drain()
+{
+    std::vector<std::string> lines;
+    unsigned long long dropped = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        lines.swap(m_queue);
+        m_queuedBytes = 0;
+        m_drainPosted = false;
+        dropped = m_dropped;
+        m_dropped = 0;
+    }
+    if (dropped > 0)
+        lines.push_back(
+            "ERROR " + Util::getCurSysHourTime() + " ; log: " + std::to_string(dropped) + " lines dropped\r");
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= lines.size(); ++i) {
+        if (i < lines.size() && !lines[i].empty())
+            continue;
+        if (i > start)
+            writeBatch(lines.data() + start, i - start);
+        start = i + 1;
+        if (i < lines.size()) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_initialized = false; // a restart: the next line starts a new file
+        }
+    }
+}
+
+void LogManager::writeBatch(const std::string* lines, std::size_t count)
 {
     initTimeAndFilePath();
     std::string folder;
@@ -83,8 +163,28 @@ void LogManager::writeLine(const std::string& line)
     // A folder removed while the process runs comes back; a link put in its place is refused.
     if (!ensurePrivateFolder(folder))
         return;
-    if (!WriteLog(path, line))
-        Console::print("%s Failed", "WriteLog");
+    // One write and one sync a batch; a full file moves aside first, so the log never takes more than twice the cap.
+    const std::size_t cap = maxFileBytes();
+    std::size_t size = fileSize(path);
+    std::string data;
+    auto flush = [&] {
+        if (data.empty())
+            return;
+        if (!WriteLog(path, data))
+            Console::print("%s Failed", "WriteLog");
+        size += data.size();
+        data.clear();
+    };
+    for (std::size_t i = 0; i < count; ++i) {
+        if (size + data.size() > 0 && size + data.size() + lines[i].size() > cap) {
+            flush();
+            if (::rename(path.c_str(), rotatedPath(path).c_str()) != 0)
+                Console::print("log: cannot move %s aside: %s", path.c_str(), std::strerror(errno));
+            size = 0;
+        }
+        data += lines[i];
+    }
+    flush();
 }
 
 std::string LogManager::logFilePath() const
@@ -103,12 +203,7 @@ void LogManager::waitIdle()
 
 void LogManager::restart()
 {
-    m_loop->Post(
-        [this] {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_initialized = false;
-        },
-        PARALLEL);
+    enqueue(std::string()); // in line order, never dropped
 }
 
 } // namespace pelto

@@ -10,10 +10,14 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <mutex>
 #include <random>
+#include <set>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -40,6 +44,22 @@ LocalTime localNow()
     return out;
 }
 
+// As the main program's log: lines echo on standard error when LUMO_LOG_ECHO is 1; unset, only in debug builds.
+bool echoWanted()
+{
+    static const bool echo = [] {
+        const char* setting = std::getenv("LUMO_LOG_ECHO");
+        if (setting && *setting)
+            return std::strcmp(setting, "1") == 0;
+#ifdef NDEBUG
+        return false;
+#else
+        return true;
+#endif
+    }();
+    return echo;
+}
+
 std::mutex& macMutex()
 {
     static std::mutex m;
@@ -60,7 +80,8 @@ void Util::log(const char* format, ...)
     va_start(args, format);
     const std::string text = TextFormat::format(format, args);
     va_end(args);
-    Console::print("log: %s", text.c_str());
+    if (echoWanted())
+        Console::print("log: %s", text.c_str());
     LocLog::Info(text + "\r");
 }
 
@@ -70,7 +91,8 @@ void Util::error(const char* format, ...)
     va_start(args, format);
     const std::string text = TextFormat::format(format, args);
     va_end(args);
-    Console::print("error: %s", text.c_str());
+    if (echoWanted())
+        Console::print("error: %s", text.c_str());
     LocLog::Error(text + "\r");
 }
 
@@ -203,6 +225,34 @@ bool Util::isFileExist(const std::string& path)
 {
     std::error_code ec;
     return !path.empty() && fs::exists(path, ec);
+}
+
+bool Util::cacheFolder(const std::string& path)
+{
+    struct stat st
+    {
+    };
+    if (path.empty() || !statOrMakeFolder(path, st))
+        return false;
+    if (!S_ISLNK(st.st_mode))
+        return S_ISDIR(st.st_mode);
+    struct stat target
+    {
+    };
+    const bool followed = ::stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode);
+    static std::mutex toldMutex;
+    static std::set<std::string> told;
+    bool first = false;
+    {
+        std::lock_guard<std::mutex> lock(toldMutex);
+        first = told.insert(path).second;
+    }
+    if (first) {
+        std::error_code ec;
+        const std::string to = fs::read_symlink(path, ec).string();
+        log("cache folder %s is a link to %s: %s", path.c_str(), to.c_str(), followed ? "followed" : "no folder");
+    }
+    return followed;
 }
 
 bool Util::createMultiDir(const std::string& path)

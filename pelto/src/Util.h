@@ -9,7 +9,8 @@ namespace pelto {
 class Util
 {
 public:
-    // Console line "log: ..." / "error: ..." and an INFO / ERROR line in the process log.
+    // An INFO / ERROR line in the process log, and the console line "log: ..." / "error: ..." when LUMO_LOG_ECHO
+    // is 1 (unset: in debug builds only).
     static void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
     static void error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
@@ -32,6 +33,11 @@ public:
 
     static bool isFileExist(const std::string& path);
     static bool createMultiDir(const std::string& path); // false when something exists at path
+    // One of the client's cache folders (downloads, homework, the abilities' files): made owner-only, with its
+    // parents, when missing. A link the user put in its place (the caches moved to another disk) is followed when
+    // it leads to a folder, and said once a run for each folder; what lies below is walked without links. False
+    // when no folder is there.
+    static bool cacheFolder(const std::string& path);
 };
 
 } // namespace pelto

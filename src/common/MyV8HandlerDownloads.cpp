@@ -224,17 +224,10 @@ bool MyV8Handler::onCallDownloadFile(
     const unsigned long call = param.call;
     _setDownloadParam(url, param);
     // A transfer of this URL in flight is joined (the manager starts no second one, and copies the file when this
-    // call names another target); each call hears of its own target.
+    // call names another target); each call hears of its own target and its own digest.
     pelto::DownloadManager::getInstance()->download(
         url, target,
-        [url, target, md5, call] {
-            if (!util::keepIfDigestMatches(target, md5)) {
-                runOnUI([url, call] {
-                    util::sc("render_download_fail", std::to_string(util::kDigestMismatch));
-                    finish(url, call, "render_download_fail", 1, std::to_string(util::kDigestMismatch));
-                });
-                return;
-            }
+        [url, target, call] {
             runOnUI([url, target, call] {
                 util::sc("render_download_success", "");
                 finish(url, call, "render_download_success", 0, target);
@@ -251,7 +244,7 @@ bool MyV8Handler::onCallDownloadFile(
             runOnUI([url, call, total, downloaded] { onProgress(url, call, total, downloaded); });
             return !_isDownloadStop(url);
         },
-        timeout);
+        timeout, md5, util::getFileMD5);
     return true;
 }
 

@@ -32,24 +32,31 @@ bool isDigest(const std::string& md5)
     return true;
 }
 
-// Cache + "/homework/" + md5 (that parent folder created), or "" for a text that is no digest or when the way
-// there passes a link.
+// The homework cache folder: cache + "/homework", made when missing (a link the user put there is followed as
+// every cache folder's is).
+std::string homeworkRoot()
+{
+    const std::string root = util::GetCachePath() + "/homework";
+    return pelto::Util::cacheFolder(root) ? root : std::string();
+}
+
+// homeworkRoot() + "/" + md5, or "" for a text that is no digest or without a homework folder.
 std::string genHomeWorkPath(const std::string& md5)
 {
     if (!isDigest(md5))
         return std::string();
-    const std::string cache = util::GetCachePath();
-    if (!pelto::BeneathPath::makeFolders(cache, "homework"))
-        return std::string();
-    return cache + "/homework/" + md5;
+    const std::string root = homeworkRoot();
+    return root.empty() ? std::string() : root + "/" + md5;
 }
 
-// The folder and what download and unpack write beside it: none of them may be a link.
+// The folder and what download and unpack write beside it in the homework folder: none of them may be a link.
 bool noPlantedLinks(const std::string& md5)
 {
-    const std::string cache = util::GetCachePath();
+    const std::string root = homeworkRoot();
+    if (root.empty())
+        return false;
     for (const char* suffix : { "", ".zip", kUnpacking })
-        if (!pelto::BeneathPath::noLinks(cache, "homework/" + md5 + suffix))
+        if (!pelto::BeneathPath::noLinks(root, md5 + suffix))
             return false;
     return true;
 }
@@ -129,14 +136,21 @@ void post(std::shared_ptr<HomeworkTask>& task, void (*last)(CefRefPtr<CefV8Conte
     runOnUI([own, last, error] { last(own->context, error ? own->error : own->extract); });
 }
 
-// Unpacks into a fresh sibling folder and moves it onto the homework folder when complete; a failed unpack
-// leaves neither.
+// A homework folder holds its story as a plain file.
+bool hasStory(const std::string& folder)
+{
+    std::error_code ec;
+    return std::filesystem::is_regular_file(std::filesystem::symlink_status(folder + "/story.html", ec));
+}
+
+// Unpacks into a fresh sibling folder and moves it onto the homework folder when complete and holding its story;
+// a failed unpack leaves neither.
 bool unpackHomework(const std::string& archive, const std::string& folder)
 {
     const std::string staging = folder + kUnpacking;
     std::error_code ec;
     std::filesystem::remove_all(staging, ec); // never follows a link
-    if (UnZipFile(archive, staging) != 0) {
+    if (UnZipFile(archive, staging) != 0 || !hasStory(staging)) {
         std::filesystem::remove_all(staging, ec);
         return false;
     }
@@ -221,7 +235,7 @@ std::string MyV8Handler::JsGetHomeworkState(const std::string& md5)
     std::error_code ec;
     if (!std::filesystem::is_directory(std::filesystem::symlink_status(folder, ec)))
         return std::string();
-    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(folder + "//story.html", ec)))
+    if (hasStory(folder))
         return folder;
     std::filesystem::remove_all(folder, ec);
     return std::string();

@@ -51,3 +51,44 @@ TEST_F(HelperProcess, OtherTypesRunWithoutBridgeAndTheBrowserStartEndsWithMinusO
     EXPECT_TRUE(logsNamed("RENDER_Log_*.log").isEmpty());
     EXPECT_EQ(events("cef_render_start"), 0) << "no renderer object outside renderers";
 }
+
+TEST_F(HelperProcess, APageFloodingTheLogWithLineBreaksForgesNoEntryAndStaysUnderTheCap)
+{
+    const qint64 cap = 400000;
+    qputenv("LUMO_LOG_MAX_BYTES", QByteArray::number(cap));
+    qputenv("LUMO_LOG_ECHO", "0");
+    ASSERT_TRUE(startHelper());
+    qputenv("LUMO_LOG_ECHO", "1");
+    qunsetenv("LUMO_LOG_MAX_BYTES");
+    const std::string page = "<script>"
+                             "var forged = '\\rERROR 00:00:00:000 ; forged\\n\\r\\nINFO 00:00:00:000 ; forged ';"
+                             "for (var i = 0; i < 60000; i++) {"
+                             "  NaBridge.cmd('bzdcStatus', 'status' + forged + i);"
+                             "  if (i % 100 === 0) NaBridge.cmd('statusSet', forged + new Array(3000).join('x'));"
+                             "}"
+                             "setInterval(function () { NaBridge.cmd('retrieveStatus', 'last'); }, 300);"
+                             "</script>";
+    channel_->createBrowser(1, trustedPage("/flood", page));
+    ASSERT_TRUE(waitFor([&] { return processLog().contains("cmd retrieveStatus last"); }, 120000));
+    const QStringList files = logsNamed("RENDER_Log_*.log");
+    EXPECT_GE(files.size(), 2) << "the full file moved aside";
+    qint64 total = 0;
+    for (const QString& name : files) {
+        const qint64 size = QFileInfo(QDir(home_.logFolder()).filePath(name)).size();
+        EXPECT_LE(size, cap) << name.toStdString();
+        total += size;
+    }
+    EXPECT_LE(total, 2 * cap);
+    const QStringList entries = processLog().split('\r', Qt::SkipEmptyParts);
+    int statusLines = 0;
+    for (const QString& entry : entries) {
+        EXPECT_FALSE(entry.contains("forged") && !entry.contains(" ; cmd ")) << entry.left(200).toStdString();
+        EXPECT_TRUE(entry.startsWith("INFO ") || entry.startsWith("ERROR ")) << entry.left(200).toStdString();
+        EXPECT_FALSE(entry.contains('\n'));
+        statusLines += entry.contains("cmd bzdcStatus status\\rERROR 00:00:00:000 ; forged\\n\\r\\nINFO");
+        if (entry.contains("cmd statusSet")) {
+            EXPECT_TRUE(entry.endsWith(" more bytes)")) << entry.right(100).toStdString();
+        }
+    }
+    EXPECT_GT(statusLines, 0);
+}

@@ -418,6 +418,20 @@ int helperThreads()
     return -1;
 }
 
+// A page digest of 32 hex digits made from i.
+const char kDigestOfI[] = "('00000000000000000000000000000000' + i.toString(16)).slice(-32)";
+
+// Page code that asks for calls homework downloads, the digest of the i-th given by md5 (code of i), from
+// https://h/<folder>/<i>.zip, and reports "all ended" once each has ended either way.
+std::string homeworkBurst(int calls, const std::string& md5, const std::string& folder)
+{
+    return "var ended = 0; function end() { if (++ended === " + std::to_string(calls)
+        + ") r('all ended'); }"
+          "for (var i = 0; i < "
+        + std::to_string(calls) + "; i++) NaBridge.downloadHomework(" + md5 + ", 'https://h/" + folder
+        + "/' + i + '.zip', null, end, end);";
+}
+
 } // namespace
 
 TEST_F(PageDownloads, AFileWhoseDigestDiffersAfterTheTransferFailsAndIsRemoved)
@@ -521,7 +535,7 @@ TEST_F(Homework, LinksPlantedInTheDownloadAndHomeworkFoldersAreNeverFollowed)
     EXPECT_EQ(requestsFor(files_, "/x/h.zip"), 0);
 }
 
-TEST_F(Homework, BombsHugeAndBrokenArchivesAreRefusedAndLeaveNothing)
+TEST_F(Homework, BombsHugeBrokenAndStorylessArchivesAreRefusedAndLeaveNothing)
 {
     open();
     std::vector<HomeworkArchive::Entry> many;
@@ -536,6 +550,8 @@ TEST_F(Homework, BombsHugeAndBrokenArchivesAreRefusedAndLeaveNothing)
         { "one entry of 1 GiB", { { "story.html", "s" }, { "zeros.bin", "", 0100644, 1ULL << 30 } } },
         { "60,000 entries", many },
         { "second entry fails its checksum", { { "story.html", "s" }, { "b.txt", "bytes", 0100644, 0, true } } },
+        { "story.html a folder", { { "story.html/", "", 040755 }, { "story.html/a.txt", "a" } } },
+        { "no story.html", { { "index.html", "i" } } },
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -566,16 +582,7 @@ TEST_F(Homework, TwoHundredAtOnceFromAStallingHostStayBoundedAndEndThenAGoodAddr
     const int before = helperThreads();
     ASSERT_GT(before, 0);
     const int calls = 200;
-    js("var ended = 0; function end() { if (++ended === " + std::to_string(calls)
-        + ") r('all ended'); }"
-          "for (var i = 0; i < "
-        + std::to_string(calls)
-        + "; i++) {"
-          "  var md5 = i === 0 ? '"
-        + digest.toStdString()
-        + "' : ('00000000000000000000000000000000' + i.toString(16)).slice(-32);"
-          "  NaBridge.downloadHomework(md5, 'https://h/slow/' + i + '.zip', null, end, end);"
-          "}");
+    js(homeworkBurst(calls, "i === 0 ? '" + digest.toStdString() + "' : " + kDigestOfI, "slow"));
     int most = before;
     QString answer;
     // Eight at a time, each ended by the low-speed limit (about a second) on the first host.
@@ -592,4 +599,116 @@ TEST_F(Homework, TwoHundredAtOnceFromAStallingHostStayBoundedAndEndThenAGoodAddr
     const QString done = report(20000);
     EXPECT_EQ(json(done).toObject()["extract"].toString(), digest) << done.toStdString();
     EXPECT_EQ(readFile(homework() + "/" + digest + "/story.html"), "good");
+}
+
+// The later call of a URL is the one answered (the earlier one's entry is replaced); its answer must be true of
+// the file it names, whatever digest the earlier call asked for.
+TEST_F(PageDownloads, AJoinedCallIsToldOnlyWhatIsTrueOfTheFileItIsGiven)
+{
+    LocalServer::Reply slow { 200, "shared", {} };
+    slow.delayMs = 800; // both calls join the one transfer
+    files_.setReply("GET", "*", slow);
+    open();
+    const std::string right = md5Hex("shared").toStdString(), wrong = "0123456789abcdef0123456789abcdef";
+    const struct
+    {
+        const char* what;
+        std::string first, second; // md5 of each call ("" none)
+        std::string secondPath; // "" the same target as the first
+        bool firstKept, secondOk;
+    } cases[] = {
+        { "wrong digest, then none", wrong, "", "", true, true },
+        { "none, then a wrong digest", "", wrong, "", true, false },
+        { "wrong digest, then the right one elsewhere", wrong, right, "other/", false, true },
+        { "wrong digest, then none elsewhere", wrong, "", "other/", false, true },
+        { "the right digest, then a wrong one elsewhere", right, wrong, "other/", true, false },
+        { "two wrong digests", wrong, "fedcba9876543210fedcba9876543210", "", false, false },
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "/s/" + std::to_string(++n) + ".bin", address = url(name);
+        const auto options = [&](const std::string& md5, const std::string& path) {
+            return "{ url: '" + address + "'" + (md5.empty() ? "" : ", md5: '" + md5 + "'")
+                + (path.empty() ? "" : ", path: '" + path + "'") + " }";
+        };
+        const QJsonArray got = ask("NaBridge.downloadFile(" + options(c.first, "") + ", null, r);"
+            + "NaBridge.downloadFile(" + options(c.second, c.secondPath) + ", null, function (c, p) { r([c, p]); });")
+                                   .toArray();
+        ASSERT_EQ(got.size(), 2);
+        EXPECT_EQ(requestsFor(files_, name), 1);
+        const QString file = QString::fromStdString(name).mid(3);
+        const QString first = downloads() + "/" + file;
+        const QString second = downloads() + "/" + QString::fromStdString(c.secondPath) + file;
+        if (c.secondOk) {
+            EXPECT_EQ(got, (QJsonArray { 0, second }));
+            EXPECT_EQ(readFile(second), "shared") << "a success names a file that is there";
+            EXPECT_EQ(ask("r(NaBridge.checkFileStatus('" + address + "', '" + c.secondPath + "').status);"), 1);
+        } else {
+            EXPECT_EQ(got, (QJsonArray { 1, "-4" }));
+        }
+        EXPECT_EQ(QFileInfo::exists(first), c.firstKept) << "a file no call took is removed";
+        if (!c.secondPath.empty()) {
+            EXPECT_EQ(QFileInfo::exists(second), c.secondOk);
+        }
+    }
+}
+
+TEST_F(Homework, CacheFoldersTheUserMovedByALinkAreFollowedAlikeAndSaidOnce)
+{
+    files_.setReply("GET", "/x/a.bin", { 200, "moved", {} });
+    const QByteArray bytes = archive({ { "story.html", "moved story" } });
+    const QString digest = serve("/m/c.zip", bytes);
+    QTemporaryDir disk;
+    ASSERT_TRUE(QDir().mkpath(disk.filePath("homework")));
+    ASSERT_TRUE(QDir().mkpath(disk.filePath("download")));
+    ASSERT_TRUE(QDir().mkpath(cache()));
+    ASSERT_TRUE(QFile::link(disk.filePath("homework"), homework()));
+    ASSERT_TRUE(QFile::link(disk.filePath("download"), downloads()));
+    open();
+    for (int i = 0; i < 2; ++i) {
+        js("fetchHomework('" + digest.toStdString() + "', 'https://h/m/c.zip');");
+        EXPECT_EQ(json(report(20000)).toObject()["extract"].toString(), digest);
+        EXPECT_EQ(ask("r(NaBridge.getHomeworkState('" + digest.toStdString() + "'));"), homework() + "/" + digest);
+    }
+    EXPECT_EQ(readFile(disk.filePath("homework/" + digest + "/story.html")), "moved story");
+    EXPECT_EQ(ask("NaBridge.downloadFile({ url: '" + url("/x/a.bin") + "' }, null, function (c, p) { r([c, p]); });"),
+        (QJsonArray { 0, downloads() + "/a.bin" }));
+    EXPECT_EQ(readFile(disk.filePath("download/a.bin")), "moved");
+    for (const QString& folder : { homework(), downloads() }) {
+        EXPECT_TRUE(waitFor([&] { return logCount("cache folder " + folder + " is a link to ") == 1; }))
+            << processLog().toStdString();
+    }
+}
+
+TEST_F(Homework, ATricklingHostEndsAtTheTotalBoundAndFreesItsThread)
+{
+    // Faster than the low-speed rule, never done: only the bound for the whole transfer ends it.
+    qputenv("LUMO_TRANSFER_TOTAL_MS", "1500");
+    LocalServer::Reply trickle { 200, std::string(1 << 20, 't'), {} };
+    trickle.dripMs = 1;
+    first_.setReply("GET", "*", trickle);
+    files_.setReply("GET", "/m/t.bin", trickle);
+    files_.setReply("GET", "/d/t.bin", trickle);
+    open();
+    qunsetenv("LUMO_TRANSFER_TOTAL_MS");
+    QElapsedTimer timer;
+    timer.start();
+    const int calls = 9; // one more than the transfer pool's threads
+    js(homeworkBurst(calls, "i === 0 ? '" + std::string(32, 'f') + "' : " + kDigestOfI, "t")
+        + "NaBridge.Marnix.callAppNative('downloadFile', JSON.stringify({ filePath: '" + url("/m/t.bin")
+        + "' }));"
+          "NaBridge.downloadFile({ url: '"
+        + url("/d/t.bin") + "' }, null, function (c, p) { r(['file', c]); });");
+    QStringList answers;
+    while (answers.size() < 2 && timer.elapsed() < 60000) {
+        const QString answer = report(1000);
+        if (!answer.isEmpty())
+            answers << answer;
+    }
+    EXPECT_TRUE(answers.contains("\"all ended\"")) << answers.join(' ').toStdString();
+    EXPECT_TRUE(answers.contains("[\"file\",1]")) << answers.join(' ').toStdString();
+    EXPECT_TRUE(waitFor([&] { return events("Marnix_downloadFile_fail") == 1; }));
+    EXPECT_LT(timer.elapsed(), 40000) << "each transfer ends at its bound, not when the host is done";
+    EXPECT_FALSE(QFileInfo::exists(downloads() + "/Marnix/t.bin"));
 }

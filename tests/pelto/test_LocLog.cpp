@@ -108,12 +108,12 @@ TEST_F(ProcessLog, FileNameFollowsTheProcessKind)
     }
 }
 
-TEST_F(ProcessLog, LongMessagesAreCutAt1022BytesOnACharacterBoundary)
+TEST_F(ProcessLog, MessagesAreOneLineAndLongOnesAreCutAt1022BytesWithAMark)
 {
     pelto::LocLog::Info("%s", std::string(1500, 'a').c_str());
     const std::string line = written();
     const auto text = line.substr(line.find(" ; ") + 3);
-    EXPECT_EQ(text, std::string(1022, 'a') + "\r");
+    EXPECT_EQ(text, std::string(1022, 'a') + " ...(478 more bytes)\r");
 
     // "é" (2 bytes) and "€" (3 bytes) straddling the limit are left out whole.
     struct
@@ -128,10 +128,69 @@ TEST_F(ProcessLog, LongMessagesAreCutAt1022BytesOnACharacterBoundary)
     };
     for (const auto& c : cases)
         EXPECT_EQ(pelto::TextFormat::cutAtCharBoundary(c.message, 1022), c.kept);
+
+    // Line breaks are written as text, so a message never starts an entry of its own; an escape is never split.
+    const struct
+    {
+        std::string message;
+        std::string written;
+    } lines[] = {
+        { cases[0].message, cases[0].kept + " ...(6 more bytes)" },
+        { "a\rERROR 00:00:00:000 ; forged\nb\r\n", "a\\rERROR 00:00:00:000 ; forged\\nb\\r\\n" },
+        { std::string(1021, 'a') + "\nb", std::string(1021, 'a') + " ...(2 more bytes)" },
+        { std::string(1020, 'a') + "\r", std::string(1020, 'a') + "\\r" },
+        { std::string(2000, '\n'),
+            [] {
+                std::string s;
+                for (int i = 0; i < 511; ++i)
+                    s += "\\n";
+                return s + " ...(1489 more bytes)";
+            }() },
+    };
+    std::size_t before = written().size();
+    for (const auto& l : lines) {
+        pelto::Util::log("%s", l.message.c_str());
+        const std::string got = written();
+        const std::string line = got.substr(before);
+        before = got.size();
+        EXPECT_EQ(std::count(line.begin(), line.end(), '\r'), 1);
+        EXPECT_EQ(line.substr(line.find(" ; ") + 3), l.written + "\r") << l.message.substr(0, 40);
+    }
+}
+
+TEST_F(ProcessLog, AFullFileMovesAsideAndAFloodIsDroppedAndCounted)
+{
+    setenv("LUMO_LOG_MAX_BYTES", "20000", 1);
+    const std::string message(200, 'x');
+    for (int i = 0; i < 300; ++i)
+        pelto::LocLog::Info("%s", message.c_str());
+    pelto::LogManager::getInstance()->waitIdle();
+    const std::string path = pelto::LogManager::getInstance()->logFilePath();
+    const std::string aside = path.substr(0, path.size() - 4) + ".1.log";
+    const std::string last = readAll(path), before = readAll(aside);
+    EXPECT_LE(last.size(), 20000u);
+    EXPECT_GT(before.size(), 19000u);
+    EXPECT_LE(before.size(), 20000u);
+    EXPECT_EQ(before.rfind("INFO ", 0), 0u) << "lines stay whole across the move";
+    EXPECT_EQ(last.rfind("INFO ", 0), 0u);
+    unsetenv("LUMO_LOG_MAX_BYTES");
+
+    // Posted far faster than the disk takes them: the queue keeps a bounded amount, the rest is counted.
     pelto::LogManager::getInstance()->restart();
-    pelto::Util::log("%s", cases[0].message.c_str());
-    const std::string second = written();
-    EXPECT_EQ(second.substr(second.find(" ; ") + 3), cases[0].kept + "\r");
+    const std::string big(1000, 'y');
+    const int posted = 20000;
+    for (int i = 0; i < posted; ++i)
+        pelto::LocLog::Info("%s", big.c_str());
+    const std::string all = written();
+    const std::regex dropped("ERROR [0-9:]+ ; log: ([0-9]+) lines dropped\r");
+    std::size_t countLines = 0;
+    unsigned long long lost = 0;
+    for (std::sregex_iterator it(all.begin(), all.end(), dropped), end; it != end; ++it) {
+        ++countLines;
+        lost += std::stoull((*it)[1]);
+    }
+    const auto lines = static_cast<std::size_t>(std::count(all.begin(), all.end(), '\r'));
+    EXPECT_EQ(lines - countLines + lost, static_cast<std::size_t>(posted)) << "every line written or counted";
 }
 
 TEST_F(ProcessLog, SweepRemovesOnlyThisKindsFilesOlderThanAWeek)

@@ -11,6 +11,7 @@
 #include "File.h"
 #include "FilePath.h"
 #include "LocLog.h"
+#include "Util.h"
 
 #include <filesystem>
 #include <memory>
@@ -28,7 +29,8 @@ const char FILE_METHOD_UPLOADFILE[] = "uploadFile";
 
 enum DownloadStatus { kStarted = 0, kProgress = 1, kFinished = 2, kFailed = 3 };
 
-// What the downloader answers when its file cannot be moved onto the target.
+// What the downloader answers when its file cannot be made, or cannot be moved onto the target.
+const int kTargetRefused = -1;
 const int kTargetNotReplaceable = -3;
 
 void replyDownload(
@@ -124,14 +126,21 @@ bool FileManagerAbility::ResolveBelowRoot(const std::string& joined, bool allowR
         && pelto::BeneathPath::noLinks(root.string(), relative);
 }
 
+std::string FileManagerAbility::JoinedPath(const std::string& url, const std::string& localPath)
+{
+    const std::string joined = pelto::FilePath::AppendFilepath(Root(), localPath);
+    if (localPath.empty() || pelto::FilePath::IsEndWithSeperator(localPath))
+        return pelto::FilePath::AppendFilepath(joined, pelto::FilePath::GetFileNameFromUrl(url));
+    return joined;
+}
+
 std::string FileManagerAbility::GetFullPath(const std::string& url, const std::string& localPath)
 {
-    std::string joined = pelto::FilePath::AppendFilepath(Root(), localPath);
-    if (localPath.empty() || pelto::FilePath::IsEndWithSeperator(localPath))
-        joined = pelto::FilePath::AppendFilepath(joined, pelto::FilePath::GetFileNameFromUrl(url));
     std::string target;
     std::string relative;
-    if (!ResolveBelowRoot(joined, false, target) || !pelto::BeneathPath::relativeTo(Root(), target, relative))
+    // The folder itself comes back when missing (a fresh home, a cleared cache); below it no link is followed.
+    if (!pelto::Util::cacheFolder(Root()) || !ResolveBelowRoot(JoinedPath(url, localPath), false, target)
+        || !pelto::BeneathPath::relativeTo(Root(), target, relative))
         return {};
     const size_t last = relative.rfind('/');
     if (last != std::string::npos && !pelto::BeneathPath::makeFolders(Root(), relative.substr(0, last)))
@@ -159,7 +168,9 @@ void FileManagerAbility::DownloadFile(const std::string& params)
         const std::string md5 = util::json::GetDictValue<CefString>(item, "md5", "").ToString();
         const std::string target = GetFullPath(url, localPath);
         if (target.empty()) {
+            // Refused (outside the folder, through a link): answered as failed, so the page does not wait for it.
             pelto::LocLog::Error("%s : path outside the download folder. | %s", "DownloadFile", localPath.c_str());
+            replyFailed(url, JoinedPath(url, localPath), kTargetRefused);
             continue;
         }
         if (pelto::IsPathExist(target)) {
@@ -182,11 +193,7 @@ void FileManagerAbility::DownloadFile(const std::string& params)
         replyDownload(url, target, 0, kStarted, 0, "");
         pelto::DownloadManager::getInstance()->download(
             url, target,
-            [url, target, md5] {
-                if (!util::keepIfDigestMatches(target, md5)) {
-                    replyFailed(url, target, util::kDigestMismatch);
-                    return;
-                }
+            [url, target] {
                 util::sc("downlaodFile_success", "");
                 replyDownload(url, target, 100, kFinished, 0, "");
             },
@@ -195,7 +202,7 @@ void FileManagerAbility::DownloadFile(const std::string& params)
                 progress->OnProgress(total, received);
                 return true;
             },
-            timeout);
+            timeout, md5, util::getFileMD5);
     }
 }
 

@@ -13,9 +13,11 @@ public:
         CefRefPtr<CefV8Value>& retval) override;
     std::vector<std::string> Methods() override;
 
-    // The target of one download item, its folder created; empty when it would not lie strictly inside the
-    // download folder.
+    // The target of one download item, its folder (and the download folder) created; empty when it would not lie
+    // strictly inside the download folder or its way there passes a link.
     static std::string GetFullPath(const std::string& url, const std::string& localPath);
+    // The download folder joined with localPath, and with the URL's last part for a folder (not normalised).
+    static std::string JoinedPath(const std::string& url, const std::string& localPath);
     // The download folder joined with path, normalised, when that is the folder itself or below it.
     static bool ResolveBelowRoot(const std::string& joined, bool allowRoot, std::string& resolved);
     static std::string Root();

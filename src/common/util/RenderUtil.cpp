@@ -29,10 +29,10 @@ std::string folderOf(const std::string& path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
+// A cache folder, made when missing; one the user replaced by a link is followed as every cache folder's is.
 std::string ensured(const std::string& path)
 {
-    if (!fileExist(path))
-        CreateMultiDirectory(path);
+    pelto::Util::cacheFolder(path);
     return path;
 }
 
@@ -137,15 +137,6 @@ std::string getFileMD5(const std::string& path)
     if (total != size)
         return {};
     return md5.hexDigest();
-}
-
-bool keepIfDigestMatches(const std::string& path, const std::string& md5)
-{
-    if (md5.empty() || getFileMD5(path) == md5)
-        return true;
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
-    return false;
 }
 
 std::string GetBrowserUA()

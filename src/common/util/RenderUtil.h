@@ -16,10 +16,6 @@ bool CreateMultiDirectory(const std::string& path); // false when something exis
 bool fileExist(const std::string& path);
 std::string getOsVersion(); // the kernel release's numbers as "%ld.%ld.%ld"
 std::string getFileMD5(const std::string& path); // 32 lower-case hex digits, or empty
-// The failure code of a download whose file does not have the digest asked for.
-constexpr int kDigestMismatch = -4;
-// True for an empty md5 or a file of that digest; otherwise the file is removed.
-bool keepIfDigestMatches(const std::string& path, const std::string& md5);
 // Unpacks the whole zip archive into the folder (files of the same name replaced): 0, or -1 when a text is empty,
 // the archive cannot be read, or it names a place outside the folder (absolute, "..") or holds a link, or holds
 // more than 10,000 entries, 512 MiB, or (beyond 16 MiB) 100 bytes per archive byte (then nothing is written);

@@ -84,7 +84,7 @@ TEST_F(FileAbility, TargetsStayStrictlyInsideTheDownloadFolder)
     openRegistered();
     const struct
     {
-        std::string path, localPath, expected; // expected below the folder; empty: refused, no answer
+        std::string path, localPath, expected; // expected below the folder; empty: refused, answered as failed
     } cases[] = {
         { "/v/a.mp4", "video/", "video/a.mp4" }, { "/v/a.mp4", "", "a.mp4" },
         { "/v/b.mp4", "clips/b2.mp4", "clips/b2.mp4" }, { "/v/c.mp4", "x/../c.mp4", "c.mp4" },
@@ -96,8 +96,9 @@ TEST_F(FileAbility, TargetsStayStrictlyInsideTheDownloadFolder)
         SCOPED_TRACE(c.path + " " + c.localPath);
         downLoad(item(c.path, c.localPath));
         if (c.expected.empty()) {
-            js("call('checkFilePath', { path: '' });"); // the next answer is this one: the item got none
-            EXPECT_EQ(next()["method"].toString(), "checkFilePath");
+            const QJsonObject answer = next();
+            EXPECT_EQ(answer["data"].toObject()["status"].toInt(), 3);
+            EXPECT_EQ(answer["error"].toInt(), -1);
             continue;
         }
         const QString target = downloads() + "/" + QString::fromStdString(c.expected);
@@ -223,11 +224,16 @@ TEST_F(FileAbility, LinksInTheFolderAreNeverFollowedAndAWrongDigestLeavesNoFile)
     }
     js("call('clearCache', { path: 'planted/victim' });");
     EXPECT_EQ(next(), cleared("planted/victim", "file does not exist!"));
-    for (const char* localPath : { "planted/victim/", "planted/n.bin", "link.bin" }) {
-        SCOPED_TRACE(localPath);
-        downLoad(item("/f/n.bin", localPath));
-        js("call('checkFilePath', { path: 'none' });"); // the next answer is this one: the item got none
-        EXPECT_EQ(next(), checked("none"));
+    const struct
+    {
+        const char* localPath;
+        QString path;
+    } refused[] = { { "planted/victim/", downloads() + "/planted/victim/n.bin" },
+        { "planted/n.bin", downloads() + "/planted/n.bin" }, { "link.bin", downloads() + "/link.bin" } };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.localPath);
+        downLoad(item("/f/n.bin", r.localPath));
+        EXPECT_EQ(next(), reply(3, 0, url("/f/n.bin"), r.path, -1)) << "refused, and told so";
     }
     EXPECT_EQ(readFile(victim), "secret");
 
@@ -242,4 +248,57 @@ TEST_F(FileAbility, LinksInTheFolderAreNeverFollowedAndAWrongDigestLeavesNoFile)
     EXPECT_FALSE(QFileInfo::exists(downloads()));
     EXPECT_EQ(readFile(victim), "secret");
     EXPECT_EQ(requestsFor("/f/n.bin"), 0);
+}
+
+TEST_F(FileAbility, AFreshOrClearedFolderTakesTheFirstDownloadIntoItsRoot)
+{
+    files_.setReply("GET", "*", { 200, "root bytes", {} });
+    ASSERT_FALSE(QFileInfo::exists(partition()));
+    openRegistered();
+    for (const char* round : { "fresh home", "after clearing the cache" }) {
+        SCOPED_TRACE(round);
+        downLoad(item("/r/root1.txt"));
+        EXPECT_EQ(next(), reply(0, 0, url("/r/root1.txt"), downloads() + "/root1.txt"));
+        EXPECT_EQ(end(), reply(2, 100, url("/r/root1.txt"), downloads() + "/root1.txt"));
+        EXPECT_EQ(readFile(downloads() + "/root1.txt"), "root bytes");
+        EXPECT_EQ(QFileInfo(downloads()).permissions() & 0x0077, 0) << "owner-only";
+        js("call('clearCache', { path: '' });");
+        EXPECT_EQ(next()["method"].toString(), "clearCache");
+        ASSERT_FALSE(QFileInfo::exists(downloads()));
+    }
+    EXPECT_EQ(requestsFor("/r/root1.txt"), 2);
+}
+
+TEST_F(FileAbility, TwoItemsOfOneAddressAreEachToldWhatIsTrueOfTheirFile)
+{
+    LocalServer::Reply slow { 200, "twice", {} };
+    slow.delayMs = 500;
+    files_.setReply("GET", "*", slow);
+    ASSERT_TRUE(QDir().mkpath(downloads()));
+    openRegistered();
+    const QString target = downloads() + "/t.bin";
+    downLoad(item("/t.bin", "", "0123456789abcdef0123456789abcdef") + ", " + item("/t.bin"));
+    EXPECT_EQ(next(), reply(0, 0, url("/t.bin"), target));
+    EXPECT_EQ(next(), reply(0, 0, url("/t.bin"), target));
+    EXPECT_EQ(end(), reply(3, 0, url("/t.bin"), target, -4));
+    EXPECT_EQ(end(), reply(2, 100, url("/t.bin"), target));
+    EXPECT_EQ(readFile(target), "twice") << "the item told it is finished finds its file";
+    EXPECT_EQ(requestsFor("/t.bin"), 1);
+}
+
+TEST_F(FileAbility, AFolderTheUserMovedByALinkIsFollowedLikeEveryCacheFolderAndSaidOnce)
+{
+    files_.setReply("GET", "*", { 200, "moved", {} });
+    QTemporaryDir disk;
+    ASSERT_TRUE(QDir().mkpath(partition()));
+    ASSERT_TRUE(QFile::link(disk.path(), downloads()));
+    openRegistered();
+    for (const char* name : { "a.bin", "b.bin" }) {
+        const std::string path = std::string("/m/") + name;
+        downLoad(item(path, "sub/"));
+        EXPECT_EQ(next(), reply(0, 0, url(path), downloads() + "/sub/" + name));
+        EXPECT_EQ(end(), reply(2, 100, url(path), downloads() + "/sub/" + name));
+        EXPECT_EQ(readFile(disk.filePath(QString("sub/") + name)), "moved");
+    }
+    EXPECT_TRUE(waitFor([&] { return logCount("cache folder " + downloads() + " is a link to ") == 1; }));
 }
