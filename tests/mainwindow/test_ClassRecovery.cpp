@@ -145,6 +145,38 @@ TEST_F(FlappingEndpoint, RefreshesAreBoundedThenTheNoticeShowsUntilTheLinkStaysU
     leave();
 }
 
+// Every reconnect brings the room's whole chat again; while the refreshes are held back the screen stays, and a
+// line it shows already is not shown again.
+TEST_F(FlappingEndpoint, HeldReconnectsShowTheChatOnce)
+{
+    ASSERT_TRUE(enter("1v1", ClassroomService::ownLineClass()));
+    typeChat(QStringLiteral("hello teacher"));
+    ASSERT_TRUE(waitUntil([&] { return endpointGot(QStringLiteral("hello teacher")); }, 5000));
+    int held = 0;
+    for (int drop = 0; drop < 12 && held < 5; ++drop) {
+        ClassRoom* before = window->classRoom();
+        const std::size_t enters = endpoint.enterConfigs().size();
+        const int chats = events("app_chat").count("ChatMsgEvent");
+        waitUntil([] { return false; }, 400);
+        endpoint.dropConnections();
+        // The session enters again and the room's snapshot, chat included, reaches a screen.
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return endpoint.enterConfigs().size() > enters && events("app_chat").count("ChatMsgEvent") > chats
+                    && window->classRoom() && window->subViewStack()->currentWidget() == window->classRoom();
+            },
+            10000))
+            << "drop " << drop;
+        if (window->classRoom() == before && noticeShown())
+            ++held;
+    }
+    ASSERT_EQ(held, 5) << events("app_signal_link").join('\n').toStdString();
+    QListWidget* rows = window->classRoom()->chatBox()->chatList();
+    EXPECT_EQ(rows->count(), 1) << "one line typed, one row";
+    shot("class_link_held_chat");
+    leave();
+}
+
 TEST_F(ClassRecovery, CrashesAreCountedPerClass)
 {
     ASSERT_TRUE(enter("1v1", ClassroomService::ownLineClass()));
