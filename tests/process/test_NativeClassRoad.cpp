@@ -255,10 +255,10 @@ TEST_F(NativeClassRoad, TheLessonPlaysAndLeavingBringsTheTimetableBackForGood)
     EXPECT_TRUE(programsUnder(demoDir, "brenzosdk").isEmpty());
 
     // The terminal kept to what a user needs: no debug lines, no analytics failure without a collector, no machine
-    // address.
+    // address, no waits on the connection of an SDK child that has gone.
     output += script.readAll();
     for (const char* noise : { "---url : ", "CustomPPTWidget::paintEvent", "reportsdk send error code", "Mac地址",
-             "-reconnectCallback", "error: Function does not exist" })
+             "-reconnectCallback", "error: Function does not exist", "not allowed in UnconnectedState" })
         EXPECT_FALSE(output.contains(noise)) << noise;
 }
 
