@@ -44,19 +44,6 @@ QString rotatedPath(const QString& path)
                                                    : rotated + QLatin1String(".1");
 }
 
-// Every line also goes to the debug output when LUMO_LOG_ECHO is 1; unset, only debug builds echo.
-bool echoWanted()
-{
-    const QByteArray echo = qgetenv("LUMO_LOG_ECHO");
-    if (!echo.isEmpty())
-        return echo == "1";
-#ifdef NDEBUG
-    return false;
-#else
-    return true;
-#endif
-}
-
 QString logFolder()
 {
     return QString("%1/Logs/%2").arg(QString::fromStdString(macos::libraryPath()), QStringLiteral("BRENZO"));
@@ -94,6 +81,18 @@ void CLocalLog::PureInstance()
     log->m_thread = nullptr;
     delete log;
     s_instance = nullptr;
+}
+
+bool CLocalLog::echoWanted()
+{
+    const QByteArray echo = qgetenv("LUMO_LOG_ECHO");
+    if (!echo.isEmpty())
+        return echo == "1";
+#ifdef NDEBUG
+    return false;
+#else
+    return true;
+#endif
 }
 
 // The flush interval is 30 s; LUMO_LOG_FLUSH_MS (milliseconds, > 0) replaces it, read when the log is created.

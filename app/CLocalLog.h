@@ -18,6 +18,8 @@ class CLocalLog : public QObject
 public:
     static CLocalLog* ShareInstance();
     static void PureInstance();
+    // Whether lines go to standard error too: LUMO_LOG_ECHO=1 (0: never); unset, only in debug builds.
+    static bool echoWanted();
 
     void log(const QString& text);
     void log(const char* format, ...) __attribute__((format(printf, 2, 3)));

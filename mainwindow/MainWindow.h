@@ -148,6 +148,7 @@ public slots:
         QString userId, QString classid, QString Authorization, QString lineCode);
     void slot_na_leaveClassResultForRefresh(QString userId, QString classid, QString Authorization);
     void slot_na_leaveClassResultForOrvaleSDKCrash(QString userId, QString classid, QString Authorization);
+    void slot_na_signalLinkNotice(bool shown);
 
     void OnBrowserOnBeforeClose(CefView* view);
 

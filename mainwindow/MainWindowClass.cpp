@@ -106,6 +106,15 @@ void MainWindow::connectClassRoomSignals()
         &MainWindow::slot_na_leaveClassResultForOrvaleSDKCrash);
     connect(room, &ClassRoom::signal_leaveClassResultForOrvaleSDKCrash, this,
         &MainWindow::slot_na_leaveClassResultForOrvaleSDKCrash, Qt::QueuedConnection);
+    disconnect(room, &ClassRoom::signal_signalLinkNotice, this, &MainWindow::slot_na_signalLinkNotice);
+    connect(room, &ClassRoom::signal_signalLinkNotice, this, &MainWindow::slot_na_signalLinkNotice);
+}
+
+void MainWindow::slot_na_signalLinkNotice(bool shown)
+{
+    // In class the notice is the classroom's own; the entering page shows it while the entry goes on.
+    if (mEnteringClassView)
+        mEnteringClassView->showLinkNotice(shown);
 }
 
 void MainWindow::slot_na_enterClassResult(QString classid, bool bSuccess, int errCode, QString msg)

@@ -107,7 +107,9 @@ void CDeviceManagerProxy::_sendToSubProcess(const QString& text)
     }
     m_localSocket->write(m_reader.frame(text.toUtf8()));
     m_localSocket->flush();
-    m_localSocket->waitForBytesWritten(m_waitMs);
+    // A child that has gone takes nothing more: no wait on its closed connection.
+    if (m_localSocket->state() == QLocalSocket::ConnectedState)
+        m_localSocket->waitForBytesWritten(m_waitMs);
 }
 
 void CDeviceManagerProxy::_createDeviceManagerProcess()

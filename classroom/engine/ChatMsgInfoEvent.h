@@ -14,4 +14,5 @@ public:
     { }
 
     std::vector<ChatMsgData> messages;
+    bool wholeRoom = false; // the room's whole chat (history or snapshot on entry), not new lines
 };

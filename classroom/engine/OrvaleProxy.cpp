@@ -218,7 +218,9 @@ void OrvaleProxy::send(const QByteArray& json)
     }
     m_localSocket->write(m_reader.frame(json));
     m_localSocket->flush();
-    m_localSocket->waitForBytesWritten(m_waitMs);
+    // A child that has gone takes nothing more: no wait on its closed connection.
+    if (m_localSocket->state() == QLocalSocket::ConnectedState)
+        m_localSocket->waitForBytesWritten(m_waitMs);
 }
 
 void OrvaleProxy::sendOrBufferCmd(std::function<void()> cmd)

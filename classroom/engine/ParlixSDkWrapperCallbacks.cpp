@@ -130,6 +130,7 @@ void ParlixSDkWrapper::ParlixSDKEnterRoomCallback(std::string message, int code,
 
     if (msgid == QLatin1String("201")) {
         auto* chat = new ChatMsgInfoEvent;
+        chat->wholeRoom = true;
         PPTData slide;
         QMap<MemberRole, RoomMemberData> members;
         ParseJson::parseHistoryInfoFromJson_bz(bytes, slide, chat->messages, members);
@@ -177,6 +178,7 @@ void ParlixSDkWrapper::ParlixSDKEnterRoomCallback(std::string message, int code,
     const QJsonArray chats = JsonRead::array(data.value(QStringLiteral("chatmsg")));
     if (!chats.isEmpty()) {
         auto* event = new ChatMsgInfoEvent;
+        event->wholeRoom = true;
         for (const QJsonValue& v : chats) {
             ChatMsgData chat;
             if (ParseJson::parseChatMsgFromJson_bz(JsonRead::text(v).toUtf8(), chat))

@@ -128,6 +128,7 @@ void ChatBox::addMessage(QString text, MemberRole role)
 {
     // A line from outside may be of any length; laying out megabytes would stop the GUI thread.
     text = ChatMessage::cutText(text);
+    m_shown.push_back({ static_cast<int>(role), text });
     auto* message = new ChatMessage(this);
     message->setStudentPhoto(m_studentPhoto);
     message->setFixedWidth(m_chatList->width());
@@ -158,6 +159,26 @@ void ChatBox::addMessage(QString text, MemberRole role)
         delete message;
     }
     m_chatList->setCurrentRow(m_chatList->count() - 1);
+}
+
+std::size_t ChatBox::showRoomChat(const std::vector<ChatMsgData>& messages)
+{
+    // The rows shown are usually the room's first lines (the snapshot of a reconnect): only the rest is added.
+    // Otherwise (a line of ours the room never got, a line of the room we never showed) the room's list replaces
+    // the rows.
+    std::size_t same = 0;
+    if (m_shown.size() <= messages.size()) {
+        while (same < m_shown.size() && m_shown[same].role == messages[same].role
+            && m_shown[same].msg == ChatMessage::cutText(messages[same].msg))
+            ++same;
+    }
+    if (same != m_shown.size()) {
+        same = 0;
+        clearChatMessage();
+    }
+    for (std::size_t i = same; i < messages.size(); ++i)
+        addMessage(messages[i].msg, static_cast<MemberRole>(messages[i].role));
+    return same;
 }
 
 void ChatBox::sendChatMsg(const QString& text)
@@ -191,6 +212,7 @@ void ChatBox::clearChatMessage()
         for (int i = 0; i < rows; ++i)
             delete m_chatList->takeItem(0);
     }
+    m_shown.clear();
     reportLog::qos(QStringLiteral("app_chat"), QStringLiteral("clearChatMessage"));
 }
 

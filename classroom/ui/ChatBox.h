@@ -1,7 +1,10 @@
 #pragma once
+#include "ChatMsgData.h"
 #include "MemberRole.h"
 
 #include <QWidget>
+
+#include <vector>
 
 struct ClassInfo;
 class CustomSendMessageButton;
@@ -25,6 +28,9 @@ public:
     // The skinned look; background is a style-sheet fragment.
     void themeStyle(const QString& background);
     void addMessage(QString text, MemberRole role);
+    // The room's whole chat as the signalling line hands it over on every entry: lines already shown are not
+    // shown again. Returns the first line of messages that was added (messages.size() when none was).
+    std::size_t showRoomChat(const std::vector<ChatMsgData>& messages);
     // Sends a text into the class (nothing for an empty text, or before the class information is known).
     void sendChatMsg(const QString& text);
     // The student picture of own lines added from now on.
@@ -62,4 +68,5 @@ private:
     QLabel* m_emptyImage;
     QLabel* m_emptyText;
     bool m_studentPhoto = false;
+    std::vector<ChatMsgData> m_shown; // the rows' lines in order, as cut for their rows
 };

@@ -62,6 +62,7 @@ ClassRoom::ClassRoom(QWidget* parent)
     initWidget();
     setStyle();
     m_signalLink = new ClassSignalLink(this, ui->stackedPPTWidget, [this] { ParlixSDkWrapper::Reconnect(this); });
+    connect(m_signalLink, &ClassSignalLink::noticeChanged, this, &ClassRoom::signal_signalLinkNotice);
 
     connect(m_projectDemoPopWidget->closeButton(), &QPushButton::clicked, this, &ClassRoom::slot_closeButton_clicked);
     connect(ui->pushButtonRefresh, &QPushButton::clicked, this, &ClassRoom::slot_btnRefresh_clicked);

@@ -278,6 +278,8 @@ signals:
     void signal_Waiting_CloseVideo_Finished();
     void signal_Waiting_CloseMic_Finished();
     void signal_updateThemeFinished();
+    // The network notice of the signalling link, for the page shown while the screen is entering.
+    void signal_signalLinkNotice(bool shown);
 
 protected:
     bool event(QEvent* event) override;
@@ -374,6 +376,7 @@ private:
     NaClassType m_lineType = NA_CLASS_TYPE_OWN; // until an entry chooses it
     int type = 0; // enter step, 0 to 5
     bool m_inClass = false;
+    bool m_signalEntered = false; // this entry's signalling session has entered the room once
     bool m_stopping = false;
     quint64 m_classStops = 0; // counts the stops of the class begun on this screen
     int m_initTimerId = 0;

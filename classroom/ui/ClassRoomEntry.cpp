@@ -69,6 +69,7 @@ void ClassRoom::BeginEnterClassRoom(QString type, QString userId, QString classI
     m_leaveForRefresh = false;
     m_leaveForSdkCrash = false;
     m_stopping = false;
+    m_signalEntered = false;
     reportLog::appLog(QStringLiteral("SetClassRoomInfo: userid=%1, classid=%2, type=%3").arg(userId, classId, type));
     m_enterType = type;
     m_userId = userId;
@@ -278,13 +279,19 @@ void ClassRoom::OnSignalEnterRoomSucEvent(QEvent* event)
     const std::string& data = static_cast<Signal_EnterRoomSucEvent*>(event)->data;
     qDebug() << "signalEnterRoomSuccess!";
     qDebug() << "OnSignalEnterRoomSucEvent : event_data:" << QString::fromStdString(data);
-    type = 2;
     if (m_inClass) {
+        type = 2;
         // The link came back: the room is entered afresh, unless it has been so too often in a short time.
         if (m_signalLink->cameBack())
             reFreshClassRoom();
         return;
     }
+    m_signalLink->backWhileEntering();
+    // A link lost and back during the entry: the entry goes on from where it is.
+    if (m_signalEntered)
+        return;
+    m_signalEntered = true;
+    type = 2;
     const QJsonObject client { { QStringLiteral("client"), QString::fromStdString(data) } };
     InitOrvale(QString::fromUtf8(QJsonDocument(client).toJson(QJsonDocument::Compact)));
 }
@@ -350,7 +357,8 @@ void ClassRoom::OnOrvaleSdkProcessCrashCBEvent(QEvent* event)
 
 void ClassRoom::OnSignalLinkEvent(QEvent* event)
 {
-    if (m_inClass && m_lineType == NA_CLASS_TYPE_OWN)
+    // In class, and while entering once the signalling session has been started (step 1 on).
+    if (m_lineType == NA_CLASS_TYPE_OWN && (m_inClass || (type >= 1 && !m_stopping)))
         m_signalLink->lost(static_cast<SignalLinkEvent*>(event)->closed);
 }
 

@@ -79,9 +79,14 @@ void ClassRoom::OnPartnerLeaveRoomEvent(QEvent* event)
 
 void ClassRoom::OnClassChatMsgInfoEvent(QEvent* event)
 {
-    for (const ChatMsgData& message : static_cast<ChatMsgInfoEvent*>(event)->messages) {
+    const auto* chat = static_cast<ChatMsgInfoEvent*>(event);
+    // The room's whole chat (each entry of the signalling line brings it) adds only the lines not shown yet.
+    const std::size_t first = chat->wholeRoom ? m_chatBox->showRoomChat(chat->messages) : 0;
+    for (std::size_t i = first; i < chat->messages.size(); ++i) {
+        const ChatMsgData& message = chat->messages[i];
         qDebug().noquote() << "----------" << message.role << ", --msg--:" << message.msg.left(200);
-        m_chatBox->addMessage(message.msg, static_cast<MemberRole>(message.role));
+        if (!chat->wholeRoom)
+            m_chatBox->addMessage(message.msg, static_cast<MemberRole>(message.role));
     }
     reportLog::qos(QStringLiteral("app_chat"), QStringLiteral("ChatMsgEvent"));
 }

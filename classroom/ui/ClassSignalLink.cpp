@@ -11,7 +11,7 @@
 ClassSignalLink::ClassSignalLink(QWidget* parent, QWidget* anchor, std::function<void()> restart)
     : QObject(parent)
     , m_anchor(anchor)
-    , m_notice(new QLabel(QStringLiteral("网络连接已断开，正在重新连接…"), parent))
+    , m_notice(new QLabel(noticeText(), parent))
     , m_restart(std::move(restart))
 {
     m_notice->setObjectName(QStringLiteral("labelNetworkNotice"));
@@ -39,6 +39,11 @@ ClassSignalLink::ClassSignalLink(QWidget* parent, QWidget* anchor, std::function
         m_retries = 0;
         showNotice(false);
     });
+}
+
+QString ClassSignalLink::noticeText()
+{
+    return QStringLiteral("网络连接已断开，正在重新连接…");
 }
 
 void ClassSignalLink::entered()
@@ -78,6 +83,15 @@ bool ClassSignalLink::cameBack()
     return false;
 }
 
+void ClassSignalLink::backWhileEntering()
+{
+    if (m_stopped)
+        return;
+    m_retry.stop();
+    m_retries = 0;
+    showNotice(false);
+}
+
 void ClassSignalLink::stop()
 {
     m_stopped = true;
@@ -97,14 +111,14 @@ int ClassSignalLink::nextRetryMs() const
 bool ClassSignalLink::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_anchor && (event->type() == QEvent::Resize || event->type() == QEvent::Move)
-        && m_notice->isVisible())
+        && !m_notice->isHidden())
         place();
     return QObject::eventFilter(watched, event);
 }
 
 void ClassSignalLink::showNotice(bool shown)
 {
-    if (shown == m_notice->isVisible())
+    if (shown == !m_notice->isHidden()) // shown or hidden as asked, also while the screen is not shown
         return;
     reportLog::qos(
         QStringLiteral("app_signal_link"), shown ? QStringLiteral("notice shown") : QStringLiteral("notice hidden"));
@@ -115,6 +129,7 @@ void ClassSignalLink::showNotice(bool shown)
     } else {
         m_notice->hide();
     }
+    emit noticeChanged(shown);
 }
 
 void ClassSignalLink::place()

@@ -1,8 +1,11 @@
 #include "Console.h"
 
+#include "TextFormat.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <string>
+#include <syslog.h>
 
 namespace pelto {
 
@@ -17,6 +20,15 @@ void Console::print(const char* format, ...)
     line += '\n';
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
+}
+
+void Console::system(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const std::string text = TextFormat::format(format, args);
+    va_end(args);
+    ::syslog(LOG_USER | LOG_INFO, "%s", text.c_str());
 }
 
 } // namespace pelto

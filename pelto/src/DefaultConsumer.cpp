@@ -28,8 +28,11 @@ bool DefaultConsumer::FlushPart(std::size_t partSize, bool dropFailed)
     const bool sent = Sender().Send(JoinBatch(batch));
     std::lock_guard<std::mutex> lock(m_queueMutex);
     if (!sent) {
-        std::printf("reportsdk send error code : %d\n", Sender().LastStatus());
-        std::fflush(stdout);
+        // Without a collector nothing was tried: the records wait, and no send error is reported.
+        if (!Sender().ServerUrl().empty()) {
+            std::printf("reportsdk send error code : %d\n", Sender().LastStatus());
+            std::fflush(stdout);
+        }
         if (!dropFailed && m_queue.size() < MaxStaged()) {
             const auto now
                 = std::chrono::duration_cast<std::chrono::milliseconds>(pelto::Clock::now().time_since_epoch());

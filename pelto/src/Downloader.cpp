@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <mutex>
@@ -28,9 +30,23 @@ std::string& caFile()
     return path;
 }
 
+// libcurl's trace goes to standard error, where the logs' lines go only when LUMO_LOG_ECHO is 1 (unset: in debug
+// builds): the trace follows the same rule.
+bool traceWanted()
+{
+    const char* echo = std::getenv("LUMO_LOG_ECHO");
+    if (echo && *echo)
+        return std::strcmp(echo, "1") == 0;
+#ifdef NDEBUG
+    return false;
+#else
+    return true;
+#endif
+}
+
 std::atomic<bool>& verbose()
 {
-    static std::atomic<bool> on { true };
+    static std::atomic<bool> on { traceWanted() };
     return on;
 }
 

@@ -19,7 +19,8 @@ public:
     int download(const std::string& url, const std::string& path, ProgressFunc progress, int timeout) override;
     int download(const std::string& url, const std::string& path, ProgressFunc progress) override;
 
-    // Process-wide settings: a CA bundle in place of the system's (tests), and libcurl's trace on stderr.
+    // Process-wide settings: a CA bundle in place of the system's (tests), and libcurl's trace on stderr (by
+    // default as the log's echo: with LUMO_LOG_ECHO=1, or in debug builds).
     static void setCaFile(const std::string& path);
     static void setVerbose(bool on);
 

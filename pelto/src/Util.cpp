@@ -165,7 +165,7 @@ std::string Util::getMACAddr()
     std::string interfaceName;
     const std::string address = MachineInfo::macAddress(&interfaceName);
     if (!interfaceName.empty())
-        Console::print("网卡:%s\nMac地址:%s\n", interfaceName.c_str(), address.c_str());
+        Console::system("网卡:%s\nMac地址:%s\n", interfaceName.c_str(), address.c_str());
     macCache() = address;
     return address;
 }

@@ -44,7 +44,8 @@ bool LumoVxHandler::Execute(
         onRegisterCallBack(arguments);
         return true;
     }
-    pelto::Util::error("Function does not exist. %s", n.c_str());
+    // A handler further down the chain may serve the name: not an error here.
+    pelto::Util::log("Function does not exist. %s", n.c_str());
     return false;
 }
 

@@ -35,7 +35,8 @@ bool MarnixHandler::Execute(
         onCallAppNative(arguments);
         return true;
     }
-    pelto::Util::error("Function does not exist. %s", n.c_str());
+    // The name is unknown to every handler: the dispatcher reports it as the error.
+    pelto::Util::log("Function does not exist. %s", n.c_str());
     return false;
 }
 

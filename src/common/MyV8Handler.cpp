@@ -104,7 +104,7 @@ bool MyV8Handler::Execute(const CefString& name, CefRefPtr<CefV8Value> object, c
         if (quenta_->Execute(name, object, arguments, retval, exception))
             return true;
     } else {
-        pelto::Util::error("Function does not exist. %s", text.c_str());
+        pelto::Util::log("Function does not exist. %s", text.c_str());
     }
     if (marnix_.Execute(name, object, arguments, retval, exception))
         return true;

@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QSet>
 
 namespace {
@@ -149,6 +150,13 @@ window.x('openUrl', JSON.stringify(out));
             && logCount("method does not exist. print") == 1;
     })) << processLog().toStdString();
     EXPECT_EQ(logCount("Function does not exist. CallLumoNative"), 0) << "the copy still arrives under its own name";
+    // Only a name that nobody serves is an error; a handler passing the name down the chain writes an info line.
+    const QRegularExpression errors(R"(ERROR [^;]*; Function does not exist\. (\w+))");
+    QStringList failed;
+    for (auto match = errors.globalMatch(processLog()); match.hasNext();)
+        failed << match.next().captured(1);
+    failed.sort();
+    EXPECT_EQ(failed, QStringList { "getConfig" });
     EXPECT_FALSE(processLog().contains("s3cret"));
     EXPECT_TRUE(waitFor([&] { return events("getNativeEnv") == 1; }));
 }

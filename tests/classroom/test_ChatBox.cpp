@@ -180,6 +180,37 @@ TEST_F(ChatBoxTest, RolesChooseTheBubbleAndAnUnknownRoleAddsAnEmptyRow)
     EXPECT_EQ(box.chatList()->currentRow(), 3);
 }
 
+// The room's whole chat, as each entry brings it: rows already shown stay, the rest is added; rows the room does
+// not hold in that order are replaced by the room's list.
+TEST_F(ChatBoxTest, TheRoomsWholeChatAddsOnlyLinesNotShownYet)
+{
+    const QString longLine(3000, QLatin1Char('x'));
+    const struct
+    {
+        std::vector<ChatMsgData> room;
+        std::size_t added;
+        QStringList rows;
+    } steps[] = {
+        { { { 2, "hello" } }, 1, { "hello" } }, // the first line typed shows ...
+        { { { 2, "hello" } }, 1, { "hello" } }, // ... once, however often the room is handed over
+        { { { 2, "hello" }, { 1, "hi" }, { 1, longLine } }, 1, { "hello", "hi", ChatMessage::cutText(longLine) } },
+        { { { 2, "hello" }, { 1, "hi" }, { 1, longLine } }, 3, { "hello", "hi", ChatMessage::cutText(longLine) } },
+        { { { 1, "hi" } }, 0, { "hi" } }, // the room lost lines: its list replaces the rows
+        { { { 2, "hello" }, { 1, "hi" } }, 0, { "hello", "hi" } }, // another order: replaced too
+    };
+    int n = 0;
+    for (const auto& step : steps) {
+        if (n == 0)
+            box.addMessage("hello", MEMBER_ROLE_STUDENT); // shown at once when typed
+        EXPECT_EQ(box.showRoomChat(step.room), step.added) << "step " << n;
+        QStringList rows;
+        for (int i = 0; i < box.chatList()->count(); ++i)
+            rows << (row(i) ? row(i)->text() : QString());
+        EXPECT_EQ(rows, step.rows) << "step " << n;
+        ++n;
+    }
+}
+
 TEST_F(ChatBoxTest, ClearingRemovesEveryRowAndTheEmptyStateStaysAway)
 {
     box.addMessage("one", MEMBER_ROLE_TEACHER);

@@ -7,6 +7,7 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPointer>
 #include <QTemporaryDir>
 
@@ -65,6 +66,40 @@ TEST_F(ChatStarsInClass, OwnLineChatReachesTheTeacherAndHerStarPlaysTheEffect)
 
     endpoint.sendTeacherMessage("4", "sendStar");
     EXPECT_TRUE(starPlaysAndLightsTheFirstStar());
+    leave();
+}
+
+// A line typed in one class stays in that class: the next class shows its own room, and the first one shows the
+// line again when it is entered again.
+TEST_F(ChatStarsInClass, EachClassShowsOnlyItsOwnChat)
+{
+    const auto typeAndWait = [this](const QString& text) {
+        ChatBox* chat = window->classRoom()->chatBox();
+        chat->lineEdit()->setText(text);
+        QKeyEvent enterKey(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(chat->lineEdit(), &enterKey);
+        return waitUntil(
+            [this, text] {
+                for (const std::string& m : endpoint.receivedMessages())
+                    if (QString::fromStdString(m).contains(text))
+                        return true;
+                return false;
+            },
+            5000);
+    };
+    const auto rows = [this] { return window->classRoom()->chatBox()->chatList()->count(); };
+    ASSERT_TRUE(enter("1v1", ClassroomService::ownLineClass()));
+    ASSERT_TRUE(typeAndWait(QStringLiteral("hello teacher")));
+    leave();
+
+    ASSERT_TRUE(enter("1v1", ClassroomService::coursewareClass()));
+    ASSERT_TRUE(endpoint.waitForEnters(2, 5000));
+    waitUntil([] { return false; }, 300); // the room's snapshot has come by now
+    EXPECT_EQ(rows(), 0) << "nothing of the other class";
+    leave();
+
+    ASSERT_TRUE(enter("1v1", ClassroomService::ownLineClass()));
+    EXPECT_TRUE(waitUntil([&] { return rows() == 1; }, 5000)) << "the class's own line, once";
     leave();
 }
 

@@ -110,6 +110,49 @@ TEST_F(ClassRecovery, ALostLinkShowsTheNoticeRefusesChatAndComesBackByItself)
     leave();
 }
 
+// The link comes back, the room is entered afresh, and the endpoint goes away again while that entry is entering:
+// the entering page shows the notice with its leave link, the session is started again as in class, and the entry
+// goes on into the class once the endpoint is back.
+TEST_F(ClassRecovery, ALinkLostWhileReenteringIsRetriedWithTheNoticeAndTheEntryGoesOn)
+{
+    ASSERT_TRUE(enter("1v1", ClassroomService::ownLineClass()));
+    QPointer<ClassRoom> first = window->classRoom();
+    const unsigned short port = endpoint.port();
+    window->setRefreshWaitMs(500);
+
+    endpoint.stop();
+    ASSERT_TRUE(waitUntil([&] { return noticeShown(); }, 3000));
+    ASSERT_TRUE(endpoint.start(port));
+    // The refresh begins: the entering page shows, and the endpoint drops again before the new entry reaches it.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return window->enteringClassView()
+                && window->subViewStack()->currentWidget() == window->enteringClassView();
+        },
+        10000));
+    endpoint.stop();
+    const int restarts = events("app_call_s_reconnect").count("call start");
+
+    FrameEnteringNARoom* entering = window->enteringClassView();
+    QLabel* tip = entering->findChild<QLabel*>("lblFailedTip");
+    QPushButton* exit = entering->findChild<QPushButton*>("btnExitRoom");
+    ASSERT_TRUE(waitUntil([&] { return tip->isVisible() && exit->isVisible(); }, 5000)) << "the notice while entering";
+    EXPECT_EQ(tip->text(), ClassSignalLink::noticeText());
+    // The framework gives up and the screen starts the session again, more than once.
+    ASSERT_TRUE(waitUntil([&] { return events("app_call_s_reconnect").count("call start") >= restarts + 2; }, 5000))
+        << events("app_signal_link").join('\n').toStdString();
+    EXPECT_EQ(window->subViewStack()->currentWidget(), entering);
+    shot("class_link_lost_entering");
+
+    ASSERT_TRUE(endpoint.start(port));
+    ASSERT_TRUE(newScreenInClass(first, 20000)) << events("app_ui_enterRoomResult").join('\n').toStdString();
+    EXPECT_FALSE(noticeShown());
+    EXPECT_EQ(events("app_ui_enterRoomResult"), QStringList({ "code:100", "code:100" })) << "no failure between";
+    typeChat(QStringLiteral("still here"));
+    EXPECT_TRUE(waitUntil([&] { return endpointGot(QStringLiteral("still here")); }, 5000));
+    leave();
+}
+
 class FlappingEndpoint : public ClassRecovery
 {
 protected:
@@ -142,6 +185,38 @@ TEST_F(FlappingEndpoint, RefreshesAreBoundedThenTheNoticeShowsUntilTheLinkStaysU
     ClassRoom* last = window->classRoom();
     EXPECT_TRUE(waitUntil([&] { return !noticeShown(); }, ClassRoomClock::delay(ClassSignalLink::StableMs) + 5000));
     EXPECT_EQ(window->classRoom(), last);
+    leave();
+}
+
+// Every reconnect brings the room's whole chat again; while the refreshes are held back the screen stays, and a
+// line it shows already is not shown again.
+TEST_F(FlappingEndpoint, HeldReconnectsShowTheChatOnce)
+{
+    ASSERT_TRUE(enter("1v1", ClassroomService::ownLineClass()));
+    typeChat(QStringLiteral("hello teacher"));
+    ASSERT_TRUE(waitUntil([&] { return endpointGot(QStringLiteral("hello teacher")); }, 5000));
+    int held = 0;
+    for (int drop = 0; drop < 12 && held < 5; ++drop) {
+        ClassRoom* before = window->classRoom();
+        const std::size_t enters = endpoint.enterConfigs().size();
+        const int chats = events("app_chat").count("ChatMsgEvent");
+        waitUntil([] { return false; }, 400);
+        endpoint.dropConnections();
+        // The session enters again and the room's snapshot, chat included, reaches a screen.
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return endpoint.enterConfigs().size() > enters && events("app_chat").count("ChatMsgEvent") > chats
+                    && window->classRoom() && window->subViewStack()->currentWidget() == window->classRoom();
+            },
+            10000))
+            << "drop " << drop;
+        if (window->classRoom() == before && noticeShown())
+            ++held;
+    }
+    ASSERT_EQ(held, 5) << events("app_signal_link").join('\n').toStdString();
+    QListWidget* rows = window->classRoom()->chatBox()->chatList();
+    EXPECT_EQ(rows->count(), 1) << "one line typed, one row";
+    shot("class_link_held_chat");
     leave();
 }
 

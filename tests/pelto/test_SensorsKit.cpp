@@ -59,7 +59,9 @@ TEST(SensorsKit, QueueKeepsTheNewestAndSurvivesInTheStagingFile)
             consumer.Add(record(i));
         EXPECT_EQ(consumer.QueuedRecords(),
             (std::vector<std::string> { record(2), record(3), record(4), record(5), record(6) }));
+        testing::internal::CaptureStdout();
         EXPECT_FALSE(consumer.FlushPart(30, false)); // no collector configured: nothing is lost
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "and no send was tried that could fail";
         EXPECT_EQ(consumer.QueuedCount(), 5u);
     }
     Consumer next(options);

@@ -84,7 +84,8 @@ TEST(Util, MacAddressOfTheFirstEthernetInterfaceIsCached)
 
     testing::internal::CaptureStderr();
     EXPECT_EQ(Util::getMACAddr(), "3c075401a2ff");
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("eth0"), std::string::npos);
+    EXPECT_EQ(testing::internal::GetCapturedStderr().find("eth0"), std::string::npos)
+        << "the interface and its address go to the system log, not to the terminal";
 
     fs::remove_all(root / "eth0"); // a second call does not look again
     EXPECT_EQ(Util::getMACAddr(), "3c075401a2ff");

@@ -95,6 +95,8 @@ protected:
         // Shorter steps than a user sees: the start page's road after 0.5 s, a lesson step every 1.5 s.
         env.insert("DEMO_ENTER_DELAY_MS", "500");
         env.insert("DEMO_LESSON_STEP_MS", "1500");
+        // The terminal as a user of the demo sees it: the logs' lines stay in their files.
+        env.remove("LUMO_LOG_ECHO");
         script.setProcessEnvironment(env);
         script.setProcessChannelMode(QProcess::MergedChannels);
         QObject::connect(&script, &QProcess::readyRead, [this] { output += script.readAll(); });
@@ -251,6 +253,13 @@ TEST_F(NativeClassRoad, TheLessonPlaysAndLeavingBringsTheTimetableBackForGood)
     ::kill(static_cast<pid_t>(script.processId()), SIGINT);
     EXPECT_TRUE(script.waitForFinished(30000));
     EXPECT_TRUE(programsUnder(demoDir, "brenzosdk").isEmpty());
+
+    // The terminal kept to what a user needs: no debug lines, no analytics failure without a collector, no machine
+    // address, no waits on the connection of an SDK child that has gone.
+    output += script.readAll();
+    for (const char* noise : { "---url : ", "CustomPPTWidget::paintEvent", "reportsdk send error code", "Mac地址",
+             "-reconnectCallback", "error: Function does not exist", "not allowed in UnconnectedState" })
+        EXPECT_FALSE(output.contains(noise)) << noise;
 }
 
 // The school's signalling endpoint goes away in class and comes back: the network notice shows within a few

@@ -96,7 +96,7 @@ protected:
 
 TEST_F(EndToEnd, OwnLineThroughTheSignallingEndpoint)
 {
-    endpoint.editRoom([](SignallingRoom& room) { room.setSlide("lesson-9", 1, 4); });
+    endpoint.editRoom("room-3", [](SignallingRoom& room) { room.setSlide("lesson-9", 1, 4); });
     ParlixSDkWrapper::Init(&classroom);
     ASSERT_TRUE(ParlixSDkWrapper::EnterRoom(&classroom, endpoint.roomAddress("room-3", "u-7", "Mia")));
     ASSERT_TRUE(waitUntil([&] { return classroom.count(9000) == 1 && classroom.count(9009) == 1; }));

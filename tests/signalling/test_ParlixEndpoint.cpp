@@ -54,7 +54,7 @@ protected:
 
 TEST_F(ParlixEndpoint, EnterSendAndLeave)
 {
-    endpoint.editRoom([](SignallingRoom& room) {
+    endpoint.editRoom("room-7", [](SignallingRoom& room) {
         room.setSlide("lesson-1", 2, 3);
         room.addChat(1, "welcome");
         room.addStroke("10,20,30,40", "red");
@@ -108,7 +108,7 @@ TEST_F(ParlixEndpoint, HistoryOnEnterAndRejectedUserInformation)
 {
     endpoint.setEnterReplies(true, false);
     endpoint.setUserInfoCode(3);
-    endpoint.editRoom([](SignallingRoom& room) { room.setSlide("quiz.json", 0, 0); });
+    endpoint.editRoom("room-7", [](SignallingRoom& room) { room.setSlide("quiz.json", 0, 0); });
     ASSERT_TRUE(enter());
     ASSERT_TRUE(waitForType(9007));
     deliverPosted();
@@ -195,6 +195,38 @@ TEST_F(ParlixEndpoint, LessonScriptPlaysIntoTheRoom)
     EXPECT_EQ(lesson, (std::vector<int> { 9007, 9009, 9009, 9002, 9010, 9006 }));
     EXPECT_EQ(receiver.summaries(9009), (QStringList { "demo-lesson,0,3", "demo-lesson,1,3" }));
     EXPECT_EQ(receiver.summaries(9002), QStringList { "true;120,80 180,120 260,100" });
+}
+
+// Each room has its own state and plays its lesson once: a student entering again gets the room as it is, another
+// room shows nothing of the first one's slide and chat.
+TEST_F(ParlixEndpoint, EveryRoomKeepsItsOwnStateAndPlaysItsLessonOnce)
+{
+    endpoint.setLessonScript(true, 5);
+    ASSERT_TRUE(enter());
+    ASSERT_TRUE(waitForType(9006));
+    ASSERT_TRUE(ParlixSDkWrapper::SendChatMsg(info, "hello teacher"));
+    ASSERT_TRUE(endpoint.waitForReceived(1, 3000));
+    ParlixSDkWrapper::LeaveRoom(&receiver);
+    ParlixSDkWrapper::Uninit(&receiver);
+
+    const auto again = [&](const std::string& room) {
+        receiver.events.clear();
+        ParlixSDkWrapper::Init(&receiver);
+        return ParlixSDkWrapper::EnterRoom(&receiver, endpoint.roomAddress(room, "u-42", "Mia"));
+    };
+    ASSERT_TRUE(again("room-7"));
+    ASSERT_TRUE(waitForType(9010));
+    EXPECT_EQ(receiver.summaries(9010), QStringList { "1:Hello! 你好!|2:hello teacher" });
+    EXPECT_EQ(receiver.summaries(9009), QStringList { "demo-lesson,1,3" });
+    ParlixSDkWrapper::LeaveRoom(&receiver);
+    ParlixSDkWrapper::Uninit(&receiver);
+
+    endpoint.setLessonScript(false);
+    ASSERT_TRUE(again("room-8"));
+    ASSERT_TRUE(waitForType(9007, 2));
+    deliverPosted();
+    EXPECT_EQ(receiver.types(), (std::vector<int> { 9000, 9007, 9007 })); // no slide, no board, no chat
+    EXPECT_EQ(endpoint.shownPageOf("demo-lesson"), 1);
 }
 
 TEST_F(ParlixEndpoint, TheCoursewareRoomsLessonShowsTheInteractiveCoursewareAndAsksTwoQuestions)

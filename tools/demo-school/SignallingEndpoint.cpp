@@ -42,14 +42,13 @@ std::string messageFrame(const char* kind, const std::string& message)
 
 } // namespace
 
-// One connected student: reads frames, writes queued frames in order, plays the lesson script on its timer.
+// One connected student: reads frames, writes queued frames in order.
 class SignallingEndpoint::Session : public std::enable_shared_from_this<SignallingEndpoint::Session>
 {
 public:
     Session(SignallingEndpoint& owner, asio::ip::tcp::socket socket)
         : m_owner(owner)
         , m_socket(std::move(socket))
-        , m_timer(m_socket.get_executor())
     { }
 
     void begin() { read(); }
@@ -69,13 +68,11 @@ public:
             return;
         m_closed = true;
         asio::error_code ignored;
-        m_timer.cancel();
         m_socket.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
         m_socket.close(ignored);
         m_owner.onClosed(shared_from_this());
     }
 
-    asio::steady_timer& timer() { return m_timer; }
     bool closed() const { return m_closed; }
     SignallingRoom::Student student;
 
@@ -142,7 +139,6 @@ private:
 
     SignallingEndpoint& m_owner;
     asio::ip::tcp::socket m_socket;
-    asio::steady_timer m_timer;
     ParlixFrameCodec m_codec;
     std::array<char, 16384> m_buffer {};
     std::deque<std::string> m_queue;
@@ -201,6 +197,12 @@ void SignallingEndpoint::stop()
         }
         for (const auto& session : sessions)
             session->close();
+        {
+            // The lessons pause; the next enter of a room resumes its lesson.
+            std::lock_guard<std::mutex> lock(m_lock);
+            for (auto& entry : m_rooms)
+                entry.second.lesson.reset();
+        }
         m_work.reset();
     });
     m_thread.join();
@@ -247,10 +249,24 @@ void SignallingEndpoint::setCoursewareRoom(const std::string& roomId)
     m_coursewareRoom = roomId;
 }
 
-void SignallingEndpoint::editRoom(const std::function<void(SignallingRoom&)>& edit)
+void SignallingEndpoint::editRoom(const std::string& roomId, const std::function<void(SignallingRoom&)>& edit)
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    edit(m_room);
+    edit(roomOf(roomId).state);
+}
+
+int SignallingEndpoint::shownPageOf(const std::string& docId) const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    int page = -1;
+    for (const auto& entry : m_rooms)
+        page = std::max(page, entry.second.state.slidePageOf(docId));
+    return page;
+}
+
+SignallingEndpoint::Room& SignallingEndpoint::roomOf(const std::string& roomId)
+{
+    return m_rooms[roomId];
 }
 
 void SignallingEndpoint::sendMessage(const std::string& message)
@@ -260,12 +276,17 @@ void SignallingEndpoint::sendMessage(const std::string& message)
 
 void SignallingEndpoint::sendTeacherMessage(const std::string& msgtype, const std::string& data)
 {
-    std::string message;
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        message = m_room.teacherMessage(msgtype, data);
-    }
-    sendMessage(message);
+    asio::post(m_io, [this, msgtype, data] {
+        std::vector<std::pair<std::shared_ptr<Session>, std::string>> frames;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            for (const auto& session : m_sessions)
+                frames.emplace_back(
+                    session, messageFrame("recv", roomOf(session->student.roomId).state.teacherMessage(msgtype, data)));
+        }
+        for (auto& f : frames)
+            f.first->write(std::move(f.second));
+    });
 }
 
 void SignallingEndpoint::sendEnterRoom(const std::string& message)
@@ -372,13 +393,14 @@ void SignallingEndpoint::onEnter(const std::shared_ptr<Session>& session, const 
         m_enterConfigs.push_back(config);
         const JsonPtr o(cJSON_Parse(config.c_str()), &cJSON_Delete);
         session->student = SignallingRoom::studentFromAddress(textOf(o.get(), "url"));
-        userInfo = m_userInfoOverride.empty() ? m_room.userInfoText(session->student) : m_userInfoOverride;
+        Room& room = roomOf(session->student.roomId);
+        userInfo = m_userInfoOverride.empty() ? room.state.userInfoText(session->student) : m_userInfoOverride;
         code = m_userInfoCode;
         if (m_sendHistory)
-            history = m_room.historyMessage(session->student);
+            history = room.state.historyMessage(session->student);
         if (m_sendSnapshot)
-            snapshot = m_room.snapshotMessage(session->student);
-        script = m_script;
+            snapshot = room.state.snapshotMessage(session->student);
+        script = m_script && !room.lesson;
     }
     session->write(frame("userInfo", [&](cJSON* o) {
         cJSON_AddStringToObject(o, "data", userInfo.c_str());
@@ -390,7 +412,7 @@ void SignallingEndpoint::onEnter(const std::shared_ptr<Session>& session, const 
         session->write(messageFrame("enterRoom", snapshot));
     notifyChange();
     if (script)
-        playScript(session, 0);
+        playScript(session->student.roomId);
 }
 
 void SignallingEndpoint::onSend(
@@ -400,7 +422,7 @@ void SignallingEndpoint::onSend(
     {
         std::lock_guard<std::mutex> lock(m_lock);
         m_received.push_back(message);
-        result = m_room.acceptStudentMessage(message);
+        result = roomOf(session->student.roomId).state.acceptStudentMessage(message);
     }
     session->write(frame("sendResult", [&](cJSON* o) {
         cJSON_AddNumberToObject(o, "seq", static_cast<double>(seq));
@@ -437,83 +459,98 @@ void SignallingEndpoint::broadcast(const std::string& payload)
     });
 }
 
-void SignallingEndpoint::playScript(const std::shared_ptr<Session>& session, std::size_t step)
+void SignallingEndpoint::playScript(const std::string& roomId)
 {
-    int interval = 0;
+    asio::steady_timer* timer = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        interval = m_scriptIntervalMs;
+        Room& room = roomOf(roomId);
+        if (!room.lesson)
+            room.lesson = std::make_unique<asio::steady_timer>(m_io);
+        timer = room.lesson.get();
+        timer->expires_after(std::chrono::milliseconds(m_scriptIntervalMs));
     }
-    std::weak_ptr<Session> weak = session;
-    session->timer().expires_after(std::chrono::milliseconds(interval));
-    session->timer().async_wait([this, weak, step](const asio::error_code& ec) {
-        const auto target = weak.lock();
-        if (ec || !target || target->closed())
+    timer->async_wait([this, roomId, timer](const asio::error_code& ec) {
+        if (ec)
             return;
         std::string message;
-        bool courseware = false;
+        std::vector<std::shared_ptr<Session>> students;
         {
             std::lock_guard<std::mutex> lock(m_lock);
-            courseware = !m_coursewareRoom.empty() && target->student.roomId == m_coursewareRoom;
-            if (courseware)
-                message = coursewareStep(step);
-        }
-        if (courseware) {
-            if (message.empty())
+            Room& room = roomOf(roomId);
+            if (room.lesson.get() != timer)
                 return;
-            target->write(messageFrame("recv", message));
-            playScript(target, step + 1);
-            return;
-        }
-        {
-            std::lock_guard<std::mutex> lock(m_lock);
-            switch (step) {
-            case 0:
-                message = m_room.teacherPresenceMessage(true);
-                break;
-            case 1:
-                m_room.setSlide("demo-lesson", 0, 3);
-                message = m_room.teacherMessage("9", m_room.slideText());
-                break;
-            case 2:
-                m_room.setSlide("demo-lesson", 1, 3);
-                m_room.clearBoard();
-                message = m_room.teacherMessage("12", m_room.slideText());
-                break;
-            case 3:
-                m_room.addStroke("120,80,180,120,260,100", "red");
-                message = m_room.teacherMessage("10", R"({"color":"red","content":"120,80,180,120,260,100"})");
-                break;
-            case 4:
-                m_room.addChat(1, "Hello! 你好!");
-                message = m_room.teacherMessage("1", "Hello! 你好!");
-                break;
-            case 5:
-                message = m_room.teacherMessage("4", "sendStar");
-                break;
-            default:
+            message = lessonStep(roomId, room);
+            if (message.empty()) {
+                room.lesson.reset(); // the lesson is over
                 return;
             }
+            for (const auto& session : m_sessions)
+                if (!session->closed() && session->student.roomId == roomId)
+                    students.push_back(session);
         }
-        target->write(messageFrame("recv", message));
-        playScript(target, step + 1);
+        const std::string payload = messageFrame("recv", message);
+        for (const auto& session : students)
+            session->write(payload);
+        playScript(roomId);
     });
 }
 
-std::string SignallingEndpoint::coursewareStep(std::size_t step)
+std::string SignallingEndpoint::lessonStep(const std::string& roomId, Room& room)
+{
+    const std::size_t step = room.step;
+    SignallingRoom& state = room.state;
+    std::string message;
+    if (!m_coursewareRoom.empty() && roomId == m_coursewareRoom) {
+        message = coursewareStep(state, step);
+    } else {
+        switch (step) {
+        case 0:
+            message = state.teacherPresenceMessage(true);
+            break;
+        case 1:
+            state.setSlide("demo-lesson", 0, 3);
+            message = state.teacherMessage("9", state.slideText());
+            break;
+        case 2:
+            state.setSlide("demo-lesson", 1, 3);
+            state.clearBoard();
+            message = state.teacherMessage("12", state.slideText());
+            break;
+        case 3:
+            state.addStroke("120,80,180,120,260,100", "red");
+            message = state.teacherMessage("10", R"({"color":"red","content":"120,80,180,120,260,100"})");
+            break;
+        case 4:
+            state.addChat(1, "Hello! 你好!");
+            message = state.teacherMessage("1", "Hello! 你好!");
+            break;
+        case 5:
+            message = state.teacherMessage("4", "sendStar");
+            break;
+        default:
+            break;
+        }
+    }
+    if (!message.empty())
+        ++room.step;
+    return message;
+}
+
+std::string SignallingEndpoint::coursewareStep(SignallingRoom& room, std::size_t step)
 {
     switch (step) {
     case 0:
-        return m_room.teacherPresenceMessage(true);
+        return room.teacherPresenceMessage(true);
     case 1:
-        m_room.setSlide(CoursewareService::kDocId, 0, 0);
-        m_room.clearBoard();
-        return m_room.teacherMessage("9", m_room.slideText());
+        room.setSlide(CoursewareService::kDocId, 0, 0);
+        room.clearBoard();
+        return room.teacherMessage("9", room.slideText());
     case 2:
-        return m_room.coursewareStatusMessage(
+        return room.coursewareStatusMessage(
             "statusSet", R"({"page":1,"question":"哪一个是猫? Which one is the cat?"})");
     case 3:
-        return m_room.coursewareStatusMessage(
+        return room.coursewareStatusMessage(
             "statusSet", R"({"page":2,"question":"哪一个是牛? Which one is the cow?"})");
     default:
         return std::string();

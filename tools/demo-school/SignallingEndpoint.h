@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -15,8 +16,10 @@
 // The demo school's signalling endpoint on 127.0.0.1: plays the teacher's side of the own line's rooms for the
 // client's signalling framework (frames of ParlixFrameCodec). On each enter it answers with the user information,
 // then the room's snapshot (and, when asked for, its history); it records what the students send, answers each send
-// with a result, and can push room messages, errors, a room close or a dropped connection. An optional lesson script
-// plays a short lesson (teacher enters, first page, next page, drawing, chat, star) into every room that is entered.
+// with a result, and can push room messages, errors, a room close or a dropped connection. Every room (by its id)
+// has a state of its own. An optional lesson script plays a short lesson (teacher enters, first page, next page,
+// drawing, chat, star) once in every room that is entered: it starts with the room's first enter, goes on where it
+// was after an outage, and a student who enters again gets the room as it is now.
 // All public members are safe from any thread; the network runs on the endpoint's own thread.
 class SignallingEndpoint
 {
@@ -43,12 +46,14 @@ public:
     void setLessonScript(bool enabled, int intervalMs = 3000);
     // The room whose lesson shows the interactive courseware instead: teacher enters, courseware, two questions.
     void setCoursewareRoom(const std::string& roomId);
-    // The room's state; changes apply to later enters and messages.
-    void editRoom(const std::function<void(SignallingRoom&)>& edit);
+    // The state of room roomId (made when missing); changes apply to later enters and messages.
+    void editRoom(const std::string& roomId, const std::function<void(SignallingRoom&)>& edit);
+    // The highest page of document docId that a room shows, -1 when none shows it.
+    int shownPageOf(const std::string& docId) const;
 
     // Frames to every connected student.
     void sendMessage(const std::string& message); // through the receive callback
-    void sendTeacherMessage(const std::string& msgtype, const std::string& data); // 203 from the teacher
+    void sendTeacherMessage(const std::string& msgtype, const std::string& data); // 203 from each room's teacher
     void sendEnterRoom(const std::string& message);
     void sendUserInfo(const std::string& data, int code);
     void sendError(int code, const std::string& text);
@@ -70,10 +75,22 @@ private:
     void onEnter(const std::shared_ptr<Session>& session, const std::string& config);
     void onSend(const std::shared_ptr<Session>& session, unsigned long long seq, const std::string& message);
     void onClosed(const std::shared_ptr<Session>& session);
+    struct Room
+    {
+        SignallingRoom state;
+        std::unique_ptr<asio::steady_timer> lesson; // the script's timer, while it plays
+        std::size_t step = 0; // the script's next step
+    };
+
     void broadcast(const std::string& payload);
-    void playScript(const std::shared_ptr<Session>& session, std::size_t step);
+    // Under m_lock: the room of that id, made when missing.
+    Room& roomOf(const std::string& roomId);
+    // Starts or resumes the lesson script of a room (on the endpoint's thread).
+    void playScript(const std::string& roomId);
+    // Under m_lock: the message of the room's next lesson step, empty after the last.
+    std::string lessonStep(const std::string& roomId, Room& room);
     // The message of a step of the courseware room's lesson (empty after the last); under m_lock.
-    std::string coursewareStep(std::size_t step);
+    static std::string coursewareStep(SignallingRoom& room, std::size_t step);
     void notifyChange();
 
     asio::io_context m_io;
@@ -84,7 +101,7 @@ private:
 
     mutable std::mutex m_lock; // guards everything below and the room
     mutable std::condition_variable m_changed;
-    SignallingRoom m_room;
+    std::map<std::string, Room> m_rooms;
     std::vector<std::shared_ptr<Session>> m_sessions;
     std::vector<std::string> m_enterConfigs;
     std::vector<std::string> m_received;

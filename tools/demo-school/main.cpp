@@ -84,12 +84,7 @@ int main(int argc, char** argv)
     const int lessonStepMs = millisecondsFrom("DEMO_LESSON_STEP_MS", 3000);
     SlideService slides;
     slides.holdPagesAheadOf(
-        [&signalling] {
-            int page = -1;
-            signalling.editRoom([&page](SignallingRoom& room) { page = room.slidePageOf(SlideService::kLesson); });
-            return page;
-        },
-        lessonStepMs / 3, 20000);
+        [&signalling] { return signalling.shownPageOf(SlideService::kLesson); }, lessonStepMs / 3, 20000);
     slides.registerOn(server);
     // The interactive courseware that the courseware class's lesson shows (a courseware domain of the demo).
     CoursewareService courseware;

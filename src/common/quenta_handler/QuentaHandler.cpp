@@ -45,7 +45,8 @@ bool QuentaHandler::Execute(const CefString& name, CefRefPtr<CefV8Value> object,
         return RegisterVideoDataCallBack(name, object, arguments, retval, exception);
     if (n == FUNC_QUENTA_RegisterAudioDataCallBack)
         return RegisterAudioDataCallBack(name, object, arguments, retval, exception);
-    pelto::Util::error("Function does not exist. %s", n.c_str());
+    // A handler further down the chain may serve the name: not an error here.
+    pelto::Util::log("Function does not exist. %s", n.c_str());
     return false;
 }
 
