@@ -3,7 +3,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 
 #include "BenchRendererApp.h"
@@ -18,6 +20,19 @@ namespace {
 cefhost::PageChannel* g_channels[2] = { nullptr, nullptr };
 cefhost::PageChannel* g_channel = nullptr;
 CefRefPtr<CefProcessMessage> g_reply;
+// Nanoseconds per operation of each benchmark run, by name, for the summary of each figure beside its peers.
+std::map<std::string, double> g_figures;
+
+void keep(benchmark::State& state, const std::string& name, double nsPerOp)
+{
+    state.counters["ns_per_op"] = nsPerOp;
+    g_figures[name] = nsPerOp;
+}
+
+std::string withArgument(const char* family, const benchmark::State& state)
+{
+    return std::string(family) + "/" + std::to_string(state.range(0));
+}
 
 bool use(int backend)
 {
@@ -39,7 +54,7 @@ CefRefPtr<CefProcessMessage> request(const char* name, int count)
 }
 
 // Each iteration is one batch timed inside the renderer; "ns_per_op" is the cost of one operation.
-void timedBatch(benchmark::State& state, const char* name, int batch)
+void timedBatch(benchmark::State& state, const char* family, const char* name, int batch)
 {
     if (!use(static_cast<int>(state.range(0)))) {
         state.SkipWithError("no X11 display for WebKit");
@@ -58,19 +73,19 @@ void timedBatch(benchmark::State& state, const char* name, int batch)
         ops += batch;
         state.SetIterationTime(ns * 1e-9);
     }
-    state.counters["ns_per_op"] = ops ? totalNs / static_cast<double>(ops) : 0.0;
+    keep(state, withArgument(family, state), ops ? totalNs / static_cast<double>(ops) : 0.0);
 }
 
 // One page-to-native call with three arguments (an int, a text and a double).
 void BM_PageToNativeCall(benchmark::State& state)
 {
-    timedBatch(state, "calls", 1000);
+    timedBatch(state, "BM_PageToNativeCall", "calls", 1000);
 }
 
 // A 115,200-byte ArrayBuffer made from native bytes and handed to a page function.
 void BM_ArrayBufferToPage(benchmark::State& state)
 {
-    timedBatch(state, "buffers", 20);
+    timedBatch(state, "BM_ArrayBufferToPage", "buffers", 20);
 }
 
 // A process message to the renderer and its answer.
@@ -88,19 +103,22 @@ void BM_ProcessMessageRoundTrip(benchmark::State& state)
     }
 }
 
-// The raw costs on the same backend: a bare native function of the engine (QJSEngine / JavaScriptCore), and a
-// bare copy of the 115,200 bytes.
+// The raw costs: a bare native function of the engine (0: QJSEngine, 1: JavaScriptCore's GLib API, 2: its C API),
+// a bare copy of the 115,200 bytes, and an ArrayBuffer of them through the C API (0: a buffer of the engine's heap
+// with the bytes copied in; 1: over a copy of our own, which lies outside the engine's heap).
 void BM_RawNativeCall(benchmark::State& state)
 {
     double total = 0;
     long long runs = 0;
     for (auto _ : state) {
-        const double ns = state.range(0) == 0 ? RawEngines::qjsNativeCallNs(1000) : RawEngines::jscNativeCallNs(1000);
+        const double ns = state.range(0) == 0 ? RawEngines::qjsNativeCallNs(1000)
+            : state.range(0) == 1             ? RawEngines::jscNativeCallNs(1000)
+                                              : RawEngines::jscCNativeCallNs(1000);
         state.SetIterationTime(ns * 1000 * 1e-9);
         total += ns;
         ++runs;
     }
-    state.counters["ns_per_op"] = runs ? total / static_cast<double>(runs) : 0.0;
+    keep(state, withArgument("BM_RawNativeCall", state), runs ? total / static_cast<double>(runs) : 0.0);
 }
 
 void BM_RawMemcpy115200(benchmark::State& state)
@@ -113,7 +131,42 @@ void BM_RawMemcpy115200(benchmark::State& state)
         total += ns;
         ++runs;
     }
-    state.counters["ns_per_op"] = runs ? total / static_cast<double>(runs) : 0.0;
+    keep(state, "BM_RawMemcpy115200", runs ? total / static_cast<double>(runs) : 0.0);
+}
+
+void BM_RawArrayBuffer115200(benchmark::State& state)
+{
+    double total = 0;
+    long long runs = 0;
+    for (auto _ : state) {
+        const double ns = state.range(0) == 0 ? RawEngines::jscCArrayBufferNs(115200, 20)
+                                              : RawEngines::jscCArrayBufferOverOwnCopyNs(115200, 20);
+        state.SetIterationTime(ns * 20 * 1e-9);
+        total += ns;
+        ++runs;
+    }
+    keep(state, withArgument("BM_RawArrayBuffer115200", state), runs ? total / static_cast<double>(runs) : 0.0);
+}
+
+// WebKit's figures beside their floors of the same run.
+void printSummary()
+{
+    const auto figure = [](const char* name) {
+        const auto it = g_figures.find(name);
+        return it == g_figures.end() ? 0.0 : it->second;
+    };
+    const auto line = [](const char* what, double ns, const char* peer, double peerNs) {
+        if (ns > 0 && peerNs > 0)
+            std::printf("  %-30s %9.0f ns = %5.2fx %s (%.0f ns)\n", what, ns, ns / peerNs, peer, peerNs);
+    };
+    std::printf("WebKit against its floors:\n");
+    const double call = figure("BM_PageToNativeCall/1");
+    line("page->native call", call, "the GLib API's call", figure("BM_RawNativeCall/1"));
+    line("page->native call", call, "the C API's call", figure("BM_RawNativeCall/2"));
+    const double buffer = figure("BM_ArrayBufferToPage/1");
+    line("115,200-byte ArrayBuffer", buffer, "the C API's caged buffer", figure("BM_RawArrayBuffer115200/0"));
+    line("115,200-byte ArrayBuffer", buffer, "the C API over own copy", figure("BM_RawArrayBuffer115200/1"));
+    line("115,200-byte ArrayBuffer", buffer, "a memcpy", figure("BM_RawMemcpy115200"));
 }
 
 bool waitLoaded(cefhost::PageChannel* channel)
@@ -145,10 +198,12 @@ void prepare(cefhost::PageChannel* channel)
 
 // Argument 0: the script host, 1: WebKit.
 BENCHMARK(BM_PageToNativeCall)->UseManualTime()->Arg(0)->Arg(1);
-BENCHMARK(BM_RawNativeCall)->UseManualTime()->Arg(0)->Arg(1);
+BENCHMARK(BM_RawNativeCall)->UseManualTime()->Arg(0)->Arg(1)->Arg(2);
 BENCHMARK(BM_ArrayBufferToPage)->UseManualTime()->Arg(0)->Arg(1);
 BENCHMARK(BM_RawMemcpy115200)->UseManualTime();
 BENCHMARK(BM_ProcessMessageRoundTrip)->Arg(0)->Arg(1);
+// Last: a buffer over our own memory takes the engine's heap guard off for the rest of this process.
+BENCHMARK(BM_RawArrayBuffer115200)->UseManualTime()->Arg(0)->Arg(1);
 
 int main(int argc, char** argv)
 {
@@ -181,6 +236,7 @@ int main(int argc, char** argv)
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    printSummary();
     if (web)
         web->stop();
     script.stop();

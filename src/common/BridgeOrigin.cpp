@@ -128,11 +128,19 @@ bool BridgeOrigin::isFileInside(const std::string& url, const std::string& folde
     const std::string path = decode(parts.path);
     if (path.find('\0') != std::string::npos)
         return false;
+    // Both the place the URL names and the file's real place (links resolved) lie inside the folder's real place:
+    // a link from outside into the folder and a link inside it pointing out are both outside.
+    namespace fs = std::filesystem;
     std::error_code error;
-    const std::string resolved = std::filesystem::weakly_canonical(path, error).string();
-    const std::string base = std::filesystem::weakly_canonical(folder, error).string();
-    return !error && resolved.size() > base.size() + 1 && resolved.compare(0, base.size(), base) == 0
-        && resolved[base.size()] == '/';
+    const std::string base = fs::canonical(folder, error).string();
+    if (error)
+        return false;
+    const fs::path named = fs::path(path).lexically_normal();
+    const std::string real = fs::canonical(named, error).string();
+    const auto within = [&base](const std::string& p) {
+        return p.size() > base.size() + 1 && p.compare(0, base.size(), base) == 0 && p[base.size()] == '/';
+    };
+    return !error && within(named.string()) && within(real);
 }
 
 bool BridgeOrigin::isTrustedDocument(const std::string& url, const std::string& documentOrigin)

@@ -18,6 +18,7 @@ public:
     // A document at url whose security origin is documentOrigin (as the page's self.origin reads): trusted only when
     // that origin is the URL's own and the URL is trusted. An opaque origin ("null", a sandboxed document) never is.
     static bool isTrustedDocument(const std::string& url, const std::string& documentOrigin);
-    // True when a file: URL names a path inside folder (after decoding and resolving "." and "..").
+    // True when a file: URL names an existing file inside folder (after decoding and resolving "." and ".."), and the
+    // file's real place, links resolved, is inside it too.
     static bool isFileInside(const std::string& url, const std::string& folder);
 };

@@ -22,12 +22,27 @@ std::string urlOf(CefRefPtr<CefFrame> frame)
     return frame ? frame->GetURL().ToString() : std::string();
 }
 
-// The document's security origin as its page reads self.origin; read before any page script has run.
-std::string documentOrigin(CefRefPtr<CefV8Context> context)
+// True unless the document's origin is shown to be its own: an opaque origin may not read the document's cookies.
+bool hasOpaqueOrigin(CefRefPtr<CefV8Context> context)
+{
+    CefRefPtr<CefV8Value> result;
+    CefRefPtr<CefV8Exception> exception;
+    const bool ran
+        = context->Eval("(function () { try { void document.cookie; return false; } catch (e) { return true; } })()",
+            "", 0, result, exception);
+    return !ran || !result || !result->IsBool() || result->GetBoolValue();
+}
+
+// The document's security origin as its page reads self.origin; read before any page script has run. WebKit reads
+// "null" for a file document of its own origin as for an opaque one (a sandboxed frame's): the first is "file://".
+std::string documentOrigin(CefRefPtr<CefV8Context> context, const std::string& url)
 {
     CefRefPtr<CefV8Value> global = context ? context->GetGlobal() : nullptr;
     CefRefPtr<CefV8Value> origin = global ? global->GetValue("origin") : nullptr;
-    return origin && origin->IsString() ? origin->GetStringValue().ToString() : std::string();
+    const std::string text = origin && origin->IsString() ? origin->GetStringValue().ToString() : std::string();
+    if (text == "null" && BridgeOrigin::originOf(url) == "file://" && !hasOpaqueOrigin(context))
+        return "file://";
+    return text;
 }
 
 // Bridge arguments from a browser message's list: texts, ints, doubles and bools; anything else is left out
@@ -111,7 +126,7 @@ void ClientAppRenderer::OnContextCreated(
     const std::string url = urlOf(frame);
     // Only documents of the school's own origins get the bridge; others are left as the web made them. The
     // document's security origin decides: a sandboxed document of a trusted address has an opaque one.
-    const std::string origin = documentOrigin(context);
+    const std::string origin = documentOrigin(context, url);
     if (!BridgeOrigin::isTrustedDocument(url, origin)) {
         pelto::Util::log("no bridge for %s (document origin %s)", BridgeOrigin::originOf(url).c_str(), origin.c_str());
         return;

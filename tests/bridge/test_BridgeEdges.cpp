@@ -1,8 +1,10 @@
 #include "BridgeFixture.h"
 #include "ProcStatus.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QUrl>
 
 #include <algorithm>
 #include <cstdio>
@@ -214,4 +216,51 @@ NaBridge.LumoVx.CallLumoNative('openUrl', 'churn ' + sum);
     ASSERT_GT(afterFirst, 0);
     // Each page kept would be 32 MB more (19 of them before the fix); up to three pages' garbage may still wait.
     EXPECT_LT(afterLast - afterFirst, 96 * 1024);
+}
+
+TEST_P(BridgeEdges, OfFileDocumentsOnlyTheApplicationsOwnGetTheBridge)
+{
+    if (!webkit())
+        GTEST_SKIP() << "the script host gives file documents their own origin";
+    const QString container = QStringLiteral(LUMO_CONTAINER_PAGE);
+    const QString containerUrl = QUrl::fromLocalFile(container).toString();
+    // A page outside the application folder frames the client's container, the same sandboxed, a link to it from
+    // outside, a file of the container's name whose query and fragment name the container, data: and about:blank.
+    const QString outside = home_.path() + "/outside";
+    ASSERT_TRUE(QDir().mkpath(outside));
+    ASSERT_TRUE(QFile::link(container, outside + "/link.html"));
+    QFile named(outside + "/bzcontainer.html");
+    ASSERT_TRUE(named.open(QIODevice::WriteOnly));
+    named.write("<script>document.title = typeof NaBridge;</script>");
+    named.close();
+    QFile page(outside + "/index.html");
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    const QString frames = QStringLiteral("<iframe src='%1'></iframe><iframe sandbox='allow-scripts' src='%1'></iframe>"
+                                          "<iframe src='link.html'></iframe><iframe src='bzcontainer.html?u=%1#%2'>"
+                                          "</iframe><iframe src='data:text/html,<b>x</b>'></iframe>"
+                                          "<iframe src='about:blank'></iframe>")
+                               .arg(containerUrl, container);
+    page.write(frames.toUtf8());
+    page.close();
+    ASSERT_TRUE(startHelper());
+    channel_->createBrowser(1, QUrl::fromLocalFile(outside + "/index.html").toString());
+    // The page itself and three file frames get none, nor do data:, about:blank and the containers' empty frames:
+    // only the container gets the bridge.
+    EXPECT_TRUE(waitFor([&] { return logCount("no bridge for file:// (") == 4; })) << processLog().toStdString();
+    EXPECT_TRUE(waitFor([&] { return logCount("no bridge for  (document origin null)") >= 2; }));
+    EXPECT_TRUE(waitFor([&] { return events("bridge_OnContextCreated") == 1; }));
+    EXPECT_EQ(events("bridge_OnContextCreated", containerUrl.toUtf8().constData()), 1);
+    EXPECT_EQ(logCount("no bridge for file:// ("), 4);
+
+    // The container as the view's page: its bridge is there for the classroom to drive.
+    channel_->loadUrl(1, containerUrl);
+    ASSERT_TRUE(waitFor([&] { return events("bridge_OnContextCreated") == 2; }));
+    channel_->executeJavaScript(1,
+        "document.title = JSON.stringify({ origin: self.origin, na: typeof NaBridge, "
+        "bz: typeof bzdcwNativeInterface, load: typeof loadDWC })");
+    ASSERT_TRUE(waitFor([&] { return !titles_.isEmpty() && titles_.last().startsWith('{'); }));
+    const QJsonObject found = object(titles_.last());
+    EXPECT_EQ(found["na"].toString(), "object");
+    EXPECT_EQ(found["bz"].toString(), "object");
+    EXPECT_EQ(found["load"].toString(), "function");
 }

@@ -113,7 +113,8 @@ TEST(BridgeOrigin, OnlyTheConfiguredOriginsAndTheApplicationFolderAreTrusted)
     dir.write(R"({"url": "https://www.school.test/home", "cookieDomain": ".school.test",
         "dcwHost": "https://dcw.vendor.test", "bridgeOrigins": ["http://127.0.0.1:8123"],
         "dynamic_ppt_domain_list": {"a": ["ppt.cdn.test"], "b": ["https://ware.test:8443"]}})");
-    const std::string inside = "file://" + util::GetAppFolder() + "/Contents/Resources/web/index.html";
+    const std::string inside
+        = "file://" + util::GetAppFolder() + "/LumoVenxo.app/Contents/MacOS/render/web/bzcontainer.html";
     const struct
     {
         std::string url;
@@ -136,6 +137,8 @@ TEST(BridgeOrigin, OnlyTheConfiguredOriginsAndTheApplicationFolderAreTrusted)
         { "http://127.0.0.1:8124/page", false },
         { "http://user@127.0.0.1:8123/page", true },
         { inside, true },
+        { inside + "?x#y", true },
+        { "file://" + util::GetAppFolder() + "/LumoVenxo.app/Contents/none.html", false }, // no such file
         { "file:///etc/passwd", false },
         { "file://" + util::GetAppFolder() + "/../secret.html", false },
         { "file://" + util::GetAppFolder() + "/Contents/%2e%2e/%2e%2e/x.html", false },
@@ -145,6 +148,49 @@ TEST(BridgeOrigin, OnlyTheConfiguredOriginsAndTheApplicationFolderAreTrusted)
     };
     for (const auto& c : cases)
         EXPECT_EQ(BridgeOrigin::isTrusted(c.url), c.trusted) << c.url;
+}
+
+TEST(BridgeOrigin, AFileIsInsideTheFolderByItsRealPlace)
+{
+    TempHome home;
+    const std::string folder = home.path().toStdString() + "/app";
+    const std::string outside = home.path().toStdString() + "/outside";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder + "/web")));
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(outside)));
+    for (const std::string& file : { folder + "/web/page.html", outside + "/other.html" }) {
+        QFile f(QString::fromStdString(file));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const auto link = [](const std::string& target, const std::string& at) {
+        return QFile::link(QString::fromStdString(target), QString::fromStdString(at));
+    };
+    ASSERT_TRUE(link(folder + "/web/page.html", outside + "/into.html"));
+    ASSERT_TRUE(link(outside + "/other.html", folder + "/web/out.html"));
+    ASSERT_TRUE(link(outside, folder + "/web/outdir"));
+    ASSERT_TRUE(link(folder + "/web/page.html", folder + "/web/alias.html"));
+    ASSERT_TRUE(link(folder, home.path().toStdString() + "/applink"));
+    const struct
+    {
+        std::string url;
+        bool inside;
+    } cases[] = {
+        { "file://" + folder + "/web/page.html", true },
+        { "file://" + folder + "/web/alias.html", true }, // a link inside to inside
+        { "file://" + folder + "/web/../web/page.html", true },
+        { "file://" + folder + "/web/out.html", false }, // a link inside pointing out
+        { "file://" + folder + "/web/outdir/other.html", false },
+        { "file://" + outside + "/into.html", false }, // a link from outside into the folder
+        { "file://" + home.path().toStdString() + "/applink/web/page.html", false },
+        { "file://" + outside + "/other.html?" + folder + "/web/page.html#" + folder, false },
+        { "file://" + folder + "/web/none.html", false },
+        { "file://" + folder, false },
+        { "file://" + folder + "/web/%2e%2e/%2e%2e/outside/other.html", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BridgeOrigin::isFileInside(c.url, folder), c.inside) << c.url;
+    // The folder named through a link stands for its real place.
+    EXPECT_TRUE(
+        BridgeOrigin::isFileInside("file://" + folder + "/web/page.html", home.path().toStdString() + "/applink"));
 }
 
 TEST(BridgeUtil, FileDigestsMatchAnIndependentMd5)

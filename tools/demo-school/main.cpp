@@ -139,6 +139,14 @@ int main(int argc, char** argv)
         res.set_content("ok", "text/plain");
     });
 
+    // And the latest courseware status a child's courseware sent (empty before any).
+    server.Get("/demo/courseware/status", [&](const httplib::Request&, httplib::Response& res) {
+        std::string status;
+        signalling.editRoom(ClassroomService::coursewareClass().roomId,
+            [&status](SignallingRoom& room) { status = room.coursewareStatus(); });
+        res.set_content(status, "text/plain; charset=utf-8");
+    });
+
     // Second argument: the signalling endpoint's port (0: any free port); it plays a short lesson in every room.
     if (argc > 2) {
         if (!signalling.start(static_cast<unsigned short>(std::atoi(argv[2])))) {

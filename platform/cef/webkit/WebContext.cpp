@@ -86,7 +86,7 @@ WebContext::~WebContext()
 {
     for (Function* f : functions_)
         f->owner = nullptr;
-    for (JSCValue* v : { isDate_, same_, apply_, arrayBufferCtor_, tags_ }) {
+    for (JSCValue* v : { isDate_, same_, apply_, arrayBufferCtor_, tags_, global_, undefined_ }) {
         if (v)
             g_object_unref(v);
     }
@@ -175,7 +175,7 @@ JSCValue* WebContext::callNative(GPtrArray* args, gpointer data)
     if (!self)
         return nullptr;
     if (self->released_ || !f->handler)
-        return jsc_value_new_undefined(self->js_);
+        return self->undefined();
     CefRefPtr<WebContext> keep(self);
     CefV8ValueList arguments;
     arguments.reserve(args ? args->len : 0);
@@ -190,10 +190,24 @@ JSCValue* WebContext::callNative(GPtrArray* args, gpointer data)
     rt->popContext(self);
     if (handled && !exception.empty()) {
         jsc_context_throw(self->js_, exception.ToString().c_str());
-        return jsc_value_new_undefined(self->js_);
+        return self->undefined();
     }
     JSCValue* out = handled && retval ? WebValue::toEngine(retval, self) : nullptr;
-    return out ? out : jsc_value_new_undefined(self->js_);
+    return out ? out : self->undefined();
+}
+
+JSCValue* WebContext::global()
+{
+    if (!global_)
+        global_ = jsc_context_get_global_object(js_);
+    return static_cast<JSCValue*>(g_object_ref(global_));
+}
+
+JSCValue* WebContext::undefined()
+{
+    if (!undefined_)
+        undefined_ = jsc_value_new_undefined(js_);
+    return static_cast<JSCValue*>(g_object_ref(undefined_));
 }
 
 bool WebContext::functionInfo(JSCValue* function, CefString& name, CefRefPtr<CefV8Handler>& handler)
@@ -357,7 +371,7 @@ CefRefPtr<CefV8Value> WebContext::GetGlobal()
 {
     if (released_ || !WebRuntime::onRendererThread())
         return nullptr;
-    return new WebValue(jsc_context_get_global_object(js_), this);
+    return new WebValue(global(), this);
 }
 
 bool WebContext::Enter()

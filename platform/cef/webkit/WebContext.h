@@ -39,6 +39,8 @@ public:
     JSCValue* call(JSCValue* function, JSCValue* self, const std::vector<JSCValue*>& args,
         CefRefPtr<CefV8Exception>& thrown, bool rethrow);
     JSCValue* arrayBuffer(const void* data, size_t length);
+    // A new reference to undefined (like the page's global object, wrapped once per context).
+    JSCValue* undefined();
     // The pending exception of the context as an engine exception, cleared unless keep.
     CefRefPtr<CefV8Exception> takeException(bool keep = false);
     void reportUncaught(const std::string& message, const std::string& resource, int line);
@@ -57,6 +59,7 @@ private:
     struct Function;
     static JSCValue* callNative(GPtrArray* args, gpointer data);
     JSCValue* helper(JSCValue*& slot, const char* source);
+    JSCValue* global();
 
     JSCContext* js_;
     CefRefPtr<WebBrowser> browser_;
@@ -68,6 +71,9 @@ private:
     JSCValue* apply_ = nullptr;
     JSCValue* arrayBufferCtor_ = nullptr;
     JSCValue* tags_ = nullptr;
+    // The page's global object and undefined, wrapped once: every native call hands both out.
+    JSCValue* global_ = nullptr;
+    JSCValue* undefined_ = nullptr;
     size_t arrayBufferBytes_ = 0; // made by arrayBuffer() since the collector was last told
     int lastFunctionId_ = 0;
     std::vector<Function*> functions_;

@@ -81,12 +81,9 @@ WebValue::~WebValue()
 
 CefRefPtr<CefV8Value> WebValue::wrap(JSCValue* value, CefRefPtr<WebContext> context)
 {
-    if (!value || jsc_value_is_undefined(value))
+    // Each test enters the engine: the kinds pages pass most come first.
+    if (!value)
         return new WebValue(Undefined);
-    if (jsc_value_is_null(value))
-        return new WebValue(Null);
-    if (jsc_value_is_boolean(value))
-        return new WebValue(static_cast<bool>(jsc_value_to_boolean(value)));
     if (jsc_value_is_number(value))
         return new WebValue(jsc_value_to_double(value));
     if (jsc_value_is_string(value)) {
@@ -95,6 +92,12 @@ CefRefPtr<CefV8Value> WebValue::wrap(JSCValue* value, CefRefPtr<WebContext> cont
         g_free(text);
         return out;
     }
+    if (jsc_value_is_undefined(value))
+        return new WebValue(Undefined);
+    if (jsc_value_is_null(value))
+        return new WebValue(Null);
+    if (jsc_value_is_boolean(value))
+        return new WebValue(static_cast<bool>(jsc_value_to_boolean(value)));
     return new WebValue(static_cast<JSCValue*>(g_object_ref(value)), context);
 }
 
@@ -106,7 +109,7 @@ JSCValue* WebValue::toEngine(CefRefPtr<CefV8Value> value, WebContext* context)
     JSCContext* js = context->js();
     switch (v->kind_) {
     case Undefined:
-        return jsc_value_new_undefined(js);
+        return context->undefined();
     case Null:
         return jsc_value_new_null(js);
     case Bool:
