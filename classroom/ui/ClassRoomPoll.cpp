@@ -18,7 +18,6 @@
 #include "reportLog.h"
 
 #include <QDebug>
-#include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <QUrl>
