@@ -112,7 +112,13 @@ protected:
     void poll(const QByteArray& body)
     {
         reply(eventsPath, 200, body.toStdString());
+        const std::size_t asked = requestsTo(eventsPath).size();
         room->slot_tobrinQuery();
+        // Sent on a worker that may not have started yet: the server sees it before the transfers are done.
+        ASSERT_TRUE(waitUntil([&] {
+            signallingtest::deliverPosted();
+            return requestsTo(eventsPath).size() > asked;
+        }));
         settle();
     }
 
@@ -445,7 +451,10 @@ TEST_F(ClassRoomServices, AProjectPictureBombIsRefusedWithoutDecodingAndAGoodOne
     const long long rssBefore = procFieldKb(QCoreApplication::applicationPid(), "status", "VmRSS");
     GuiPace pace;
     poll(open("/bomb.png"));
-    ASSERT_TRUE(room->projectDemoShowing());
+    ASSERT_TRUE(waitUntil([&] {
+        signallingtest::deliverPosted();
+        return room->projectDemoShowing();
+    }));
     const QImage shown = page->grab().toImage();
     QCoreApplication::processEvents();
     EXPECT_LT(pace.worstGap(), 200);
@@ -463,6 +472,10 @@ TEST_F(ClassRoomServices, AProjectPictureBombIsRefusedWithoutDecodingAndAGoodOne
     const QByteArray good = pictureBytes(400, 300, Qt::red, "PNG");
     reply("/good.png", 200, good.toStdString(), "image/png");
     poll(open("/good.png"));
+    ASSERT_TRUE(waitUntil([&] {
+        signallingtest::deliverPosted();
+        return QFile::exists(file);
+    }));
     QFile kept(file);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), good);
