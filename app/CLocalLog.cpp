@@ -1,5 +1,6 @@
 #include "CLocalLog.h"
 
+#include "FileManager.h"
 #include "LocalTimeStamp.h"
 #include "QSimpleEvent.h"
 #include "SpecialFolders.h"
@@ -196,7 +197,7 @@ bool CLocalLog::CreateMutilDirImpl(const QString& path)
 {
     QString p = path;
     p.replace('\\', '/');
-    QDir().mkpath(p);
+    macos::makeFolder(QFile::encodeName(p).toStdString());
     // The folder holds page addresses and student ids: the user's own, never a link to somewhere else.
     const QByteArray native = QFile::encodeName(p);
     struct stat st

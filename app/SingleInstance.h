@@ -8,7 +8,10 @@ class QLocalServer;
 
 // One client per home: a run holds an flock on "instance.lock" in its state folder (<Library>/LumoVenxo, 0700)
 // and listens on "instance.sock" beside it. A second start finds the lock taken, asks the running client to
-// bring its window to the front and ends. The lock goes with the process, however it ends.
+// bring its window to the front and ends. The lock goes with the process, however it ends. Links are never
+// followed: a link in the lock's place is replaced, a folder there is locked itself, a state folder that is a link
+// has the folder above it locked instead (without the front channel); each such case is one log line, and so is
+// a run that goes unguarded.
 class SingleInstance : public QObject
 {
 public:
@@ -29,6 +32,7 @@ private:
     void onConnection();
 
     int m_fd = -1;
+    bool m_frontChannel = true; // false while the state folder is a link: no socket is made through it
     QLocalServer* m_server = nullptr;
     std::function<void()> m_front;
 };

@@ -35,6 +35,25 @@ int TransferLimits::lowSpeedWindowMs()
     return settingMs("LUMO_TRANSFER_LOW_SPEED_MS", 15000);
 }
 
+bool TransferLimits::took(QNetworkReply* reply, qint64 received, qint64 maxBytes)
+{
+    if (received <= maxBytes)
+        return true;
+    giveUp(reply, "answer too large");
+    return false;
+}
+
+bool TransferLimits::cutShort(const QNetworkReply* reply, qint64 received)
+{
+    // A body the network layer unpacked has no declared length of its own.
+    const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+    if (!encoding.isEmpty() && encoding != "identity")
+        return false;
+    bool known = false;
+    const qint64 declared = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+    return known && received < declared;
+}
+
 void TransferLimits::watch(QNetworkReply* reply, qint64 maxBytes)
 {
     if (!reply || reply->isFinished())
@@ -43,6 +62,16 @@ void TransferLimits::watch(QNetworkReply* reply, qint64 maxBytes)
     head->setSingleShot(true);
     QObject::connect(head, &QTimer::timeout, reply, [reply] { giveUp(reply, "no answer in time"); });
     QObject::connect(reply, &QNetworkReply::metaDataChanged, head, &QTimer::stop);
+    if (maxBytes > 0) {
+        // The network thread reads ahead only this far, so the bound holds however fast the host sends.
+        reply->setReadBufferSize(ReadAheadBytes);
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, maxBytes] {
+            bool known = false;
+            const qint64 declared = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+            if (known && declared > maxBytes)
+                giveUp(reply, "answer too large");
+        });
+    }
     head->start(connectMs());
 
     struct Window

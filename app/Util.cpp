@@ -3,6 +3,7 @@
 #include "AppGlobals.h"
 #include "AppResources.h"
 #include "CConfigJson.h"
+#include "FileManager.h"
 #include "reportLog.h"
 
 #include <browla/BrowlaApi.h>
@@ -277,8 +278,7 @@ bool Util_CreateMutilDir(QString const& path)
 {
     QString folder = path;
     folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    QDir().mkpath(folder);
-    return true;
+    return macos::makeFolder(QFile::encodeName(folder).toStdString());
 }
 
 QWindow* Util_GetWindowFromWidget(QWidget const* widget)

@@ -50,6 +50,7 @@ bool Util_IsAppWillBeForceTerminated();
 // A file name (not a path): prefix, local time, a random number and the suffix.
 QString Util_GetTemporaryFileName(QString const& suffix, QString prefix = QString());
 bool Util_SaveFileToPath(QWidget* parent, QString const& sourcePath, QString const& directory, QString const& filter);
+// Makes path and the folders above it that are missing, each owner-only; true when path is a folder then.
 bool Util_CreateMutilDir(QString const& path);
 QWindow* Util_GetWindowFromWidget(QWidget const* widget);
 

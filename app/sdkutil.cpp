@@ -1,11 +1,11 @@
 #include "sdkutil.h"
 
 #include "Alert.h"
+#include "FileManager.h"
 #include "SpecialFolders.h"
 #include "SystemLog.h"
 
 #include <QDebug>
-#include <QDir>
 #include <QFileInfo>
 #include <QString>
 
@@ -51,7 +51,7 @@ bool CreateMultiDirectory(const std::string& path)
     const QString p = QString::fromLocal8Bit(path.c_str());
     if (QFileInfo::exists(p))
         return false;
-    if (!QDir().mkpath(p)) {
+    if (!macos::makeFolder(QFile::encodeName(p).toStdString())) {
         macos::systemLog("create cache path failed.");
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include "DialogChooseChild.h"
 #include "DialogMVPNotice.h"
+#include "FileManager.h"
 #include "MVPClassInfo.h"
 #include "MvpEntry.h"
 #include "MvpResources.h"
@@ -377,9 +378,7 @@ void MVPClassWidget::CreateTeacherPhotoDir(const QString& name)
     qos("app_MVP_MVPClassWidget_createStudentPhototDir", QStringLiteral("path: %1").arg(path));
     if (path.isEmpty())
         return;
-    QDir dir(path);
-    if (!dir.exists())
-        dir.mkdir(path);
+    macos::makeFolder(QFile::encodeName(path).toStdString(), false);
 }
 
 bool MVPClassWidget::removeFolderContent(const QString& path)

@@ -1,6 +1,7 @@
 #include "SchedulePage.h"
 
 #include "DownloadTeacherPhotoThread.h"
+#include "ImageLimits.h"
 #include "MvpResources.h"
 #include "Ui_SchedulePage.h"
 #include "reportLog.h"
@@ -77,7 +78,7 @@ void SchedulePage::setNetworkPic(const QString& url, const QString& classId)
 
 void SchedulePage::slot_downloadReplyFinished(QString imagePath)
 {
-    ui->teacherPhoto->setPhoto(QPixmap(imagePath));
+    ui->teacherPhoto->setPhoto(QPixmap::fromImage(ImageLimits::read(imagePath)));
     reportLog::qos(QStringLiteral("app_MVP_SchedulePage_downloadTeacherPhotoReplyFinished"),
         QStringLiteral("imagePath: %1").arg(imagePath));
 }

@@ -1,5 +1,6 @@
 #include "ThemeCategoryWidget.h"
 
+#include "ImageLimits.h"
 #include "ThemeManager.h"
 #include "reportLog.h"
 
@@ -63,8 +64,8 @@ void ThemeCategoryWidget::initThemeCategory(
         QStringLiteral("imgPath: %1, enName: %2, cnName: %3, categoryId: %4")
             .arg(imgPath, enName, cnName)
             .arg(categoryId));
-    // A missing or unreadable picture gives an empty icon.
-    m_btnCategory->setIcon(QIcon(QPixmap(imgPath)));
+    // A missing or unreadable picture, or one above the pixel limit, gives an empty icon.
+    m_btnCategory->setIcon(QIcon(QPixmap::fromImage(ImageLimits::read(imgPath))));
     connect(this, &ThemeCategoryWidget::signal_themeCategoryWidgetButtonClicked, ThemeManager::getInstance(),
         &ThemeManager::slot_themeCategoryListRequest, Qt::UniqueConnection);
     disconnect(m_btnCategory, nullptr, this, nullptr);

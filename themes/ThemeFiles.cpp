@@ -77,12 +77,16 @@ ThemeFiles::Result ThemeFiles::download(const QString& url, const QString& tmpPa
     QNetworkRequest request { QUrl(url) };
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply* reply = manager.get(request);
-    TransferLimits::watch(reply);
+    // A skin image larger than any picture within the pixel limit is a failed download.
+    TransferLimits::watch(reply, ImageLimits::MaxFileBytes);
     bool writeFailed = false;
+    qint64 received = 0;
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
         const QByteArray data = reply->readAll();
-        if (file.write(data) != data.size())
+        received += data.size();
+        if (!writeFailed && file.write(data) != data.size())
             writeFailed = true;
+        TransferLimits::took(reply, received, ImageLimits::MaxFileBytes);
     });
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -100,11 +104,13 @@ ThemeFiles::Result ThemeFiles::download(const QString& url, const QString& tmpPa
         return result;
     }
     const QByteArray rest = reply->readAll();
+    received += rest.size();
     if (file.write(rest) != rest.size() || !file.flush())
         writeFailed = true;
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     result.error = static_cast<int>(reply->error());
-    const bool good = result.status == 200 && reply->error() == QNetworkReply::NoError && !writeFailed;
+    const bool good = result.status == 200 && reply->error() == QNetworkReply::NoError && !writeFailed
+        && !TransferLimits::cutShort(reply, received);
     delete reply;
     file.close();
     // A skin image or photo whose header names a huge picture would freeze whoever shows it.

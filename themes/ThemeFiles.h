@@ -21,8 +21,8 @@ public:
 
     enum class Outcome {
         NotStarted, // temporary file not writable, or no http(s) address: no request was sent
-        Failed, // status other than 200, a transfer error or time limit, a picture above the pixel limit or a file
-                // that could not be kept
+        Failed, // status other than 200, a transfer error or time limit, a body larger than a picture can be or
+                // shorter than declared, a picture above the pixel limit or a file that could not be kept
         Stored, // the final file holds the image
         Stopped, // the thread's event loop was told to quit before the transfer ended
     };

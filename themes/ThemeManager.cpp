@@ -2,6 +2,7 @@
 
 #include "CConfigJson.h"
 #include "CLocalLog.h"
+#include "FileManager.h"
 #include "NetRequestData.h"
 #include "NetworkManager.h"
 #include "ThemeFiles.h"
@@ -153,7 +154,7 @@ void ThemeManager::CreateThemeImgDir(const QString& name)
 {
     const QString folder = ThemeFiles::cacheFile(name);
     if (!folder.isEmpty() && !QFileInfo::exists(folder))
-        QDir().mkdir(folder);
+        macos::makeFolder(QFile::encodeName(folder).toStdString(), false);
     reportLog::qos(
         QStringLiteral("app_theme_themeManager_CreateThemeImgDir"), QStringLiteral("fileName: %1").arg(name));
 }

@@ -6,6 +6,7 @@
 #include "ClassRoomServiceGet.h"
 #include "DialogForceQuitRoom.h"
 #include "HelpInfoWidget.h"
+#include "ImageLimits.h"
 #include "NetRequestData.h"
 #include "ParseJson.h"
 #include "ProjectDemoPopWidget.h"
@@ -13,12 +14,12 @@
 #include "ThemeManager.h"
 #include "TobrinQueryResult.h"
 #include "Ui_ClassRoom.h"
+#include "Util.h"
 #include "reportLog.h"
 
 #include <QDebug>
-#include <QDir>
 #include <QFile>
-#include <QImage>
+#include <QSaveFile>
 #include <QUrl>
 
 namespace {
@@ -183,9 +184,18 @@ void ClassRoom::requestProjectDemo(const QString& address)
         }
         reportLog::qos(QStringLiteral("app_projectDemo"), QStringLiteral("requestUrl_success"));
         const QString path = cachePath + QLatin1String(ProjectDemoFile);
-        QImage picture;
-        if (!cachePath.isEmpty() && picture.loadFromData(reply.body) && QDir().mkpath(cachePath))
-            picture.save(path);
+        // Judged by its header and kept as it came: the page decodes it once, at the size it is shown.
+        const QSize size = ImageLimits::headerSize(reply.body);
+        if (!size.isValid() || size.isEmpty() || ImageLimits::tooLarge(size)) {
+            CLocalLog::ShareInstance()->log(
+                "requestProjectDemo refused: no picture within the limit (%dx%d)", size.width(), size.height());
+            if (!cachePath.isEmpty())
+                QFile::remove(path);
+        } else if (!cachePath.isEmpty() && Util_CreateMutilDir(cachePath)) {
+            QSaveFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write(reply.body) != reply.body.size() || !file.commit())
+                CLocalLog::ShareInstance()->log("requestProjectDemo: the picture could not be kept");
+        }
         showProjectDemo(path);
     });
 }

@@ -1,6 +1,7 @@
 #include "DownloadThread.h"
 
 #include "CConfigJson.h"
+#include "ImageLimits.h"
 #include "PPTDownloadManager.h"
 #include "TransferLimits.h"
 #include "reportLog.h"
@@ -190,10 +191,14 @@ void DownloadThread::downloadFileFromURL(const QString& url, const QString& page
         request.setSslConfiguration(ssl);
     }
     QPointer<QNetworkReply> reply = m_network->get(request);
-    // A host that stalls or drips fails like one that answers with an error.
-    TransferLimits::watch(reply.data());
+    // A host that stalls, drips or sends more than a picture can be fails like one that answers with an error.
+    TransferLimits::watch(reply.data(), ImageLimits::MaxFileBytes);
     m_writeFailed = false;
-    connect(reply.data(), &QIODevice::readyRead, file, [this, file, reply] { keep(file, reply->readAll()); });
+    m_received = 0;
+    connect(reply.data(), &QIODevice::readyRead, file, [this, file, reply] {
+        keep(file, reply->readAll());
+        TransferLimits::took(reply.data(), m_received, ImageLimits::MaxFileBytes);
+    });
     bool handled = false;
     connect(reply.data(), &QNetworkReply::finished, this, [this, reply, tmpFileName, file, &handled] {
         handled = true;
@@ -231,6 +236,13 @@ void DownloadThread::replyFinished(QNetworkReply* reply, QString tmpFileName, QF
             QStringLiteral("tmpFileName: %1, error: %2").arg(tmpFileName, file->errorString()));
         file->remove();
         hostFailed();
+    } else if (good && (TransferLimits::cutShort(reply, m_received) || ImageLimits::read(tmpFileName).isNull())) {
+        // A body cut short or a picture that does not decode whole would show half grey: it goes, the next host
+        // is asked.
+        reportLog::qos(QStringLiteral("app_PPT_downloadFileFromURL_notWhole"),
+            QStringLiteral("tmpFileName: %1, bytes: %2").arg(tmpFileName).arg(m_received));
+        file->remove();
+        hostFailed();
     } else if (good) {
         const QString pageFile = tmpFileName + QStringLiteral(".jpg");
         QFile::rename(tmpFileName, pageFile);
@@ -241,6 +253,7 @@ void DownloadThread::replyFinished(QNetworkReply* reply, QString tmpFileName, QF
         reportLog::qos(QStringLiteral("app_PPT_DownloadThread_error"),
             QStringLiteral("statusCode:%1, data:%2").arg(status).arg(reply->errorString()));
         file->close();
+        file->remove();
         hostFailed();
     }
     reply->deleteLater();
@@ -248,6 +261,7 @@ void DownloadThread::replyFinished(QNetworkReply* reply, QString tmpFileName, QF
 
 void DownloadThread::keep(QFile* file, const QByteArray& data)
 {
+    m_received += data.size();
     if (!m_writeFailed && file->write(data) != data.size())
         m_writeFailed = true;
 }

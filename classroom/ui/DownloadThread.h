@@ -55,6 +55,7 @@ private:
     void hostFailed();
     QString pageUrl() const;
     // Appends data to the page's temporary file; a short write marks the page as failed.
+    // A page body is bounded by the largest picture it may hold (ImageLimits::MaxFileBytes).
     void keep(QFile* file, const QByteArray& data);
 
     std::atomic<int> m_pageIndex { -1 };
@@ -67,4 +68,5 @@ private:
     int m_hostPosition = 0;
     QNetworkAccessManager* m_network = nullptr; // of the download thread, for one run
     bool m_writeFailed = false; // of the page being fetched
+    qint64 m_received = 0; // bytes of the page being fetched
 };

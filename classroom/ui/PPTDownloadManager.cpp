@@ -4,6 +4,7 @@
 #include "ImageLimits.h"
 #include "PPTData.h"
 #include "ThemeManager.h"
+#include "Util.h"
 #include "reportLog.h"
 
 #include <QDir>
@@ -39,7 +40,7 @@ PPTDownloadManager::PPTDownloadManager(NaClassType type, QObject* parent)
     , m_type(type)
 {
     if (!cachePath.isEmpty())
-        QDir().mkpath(pptFolder());
+        Util_CreateMutilDir(pptFolder());
     reportLog::qos(QStringLiteral("app_PPT_DownloadManager"), QStringLiteral("CreatePPTFile"));
 }
 
@@ -83,7 +84,7 @@ void PPTDownloadManager::CreateDocIdFile(const QString& docId)
 {
     if (cachePath.isEmpty() || !PPTData::isSafeFileName(docId))
         return;
-    QDir().mkpath(pptFolder() + QLatin1Char('/') + docId);
+    Util_CreateMutilDir(pptFolder() + QLatin1Char('/') + docId);
     reportLog::qos(QStringLiteral("app_PPT_CreateDocIdFile"), QStringLiteral("docId: %1").arg(docId));
 }
 

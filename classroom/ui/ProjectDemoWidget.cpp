@@ -1,10 +1,10 @@
 #include "ProjectDemoWidget.h"
 
 #include "ClassroomUiResources.h"
+#include "ImageLimits.h"
 #include "ResourceNames.h"
 
 #include <QFileInfo>
-#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -44,18 +44,33 @@ QRect ProjectDemoWidget::targetRect(const QSize& picture, int areaWidth, int are
     return QRect((areaWidth - w) / 2, (areaHeight - h) / 2, w, h);
 }
 
-const QPixmap& ProjectDemoWidget::picture()
+void ProjectDemoWidget::preparePicture()
 {
     const QFileInfo file(m_path);
     const QDateTime stamp = file.exists() ? file.lastModified() : QDateTime();
     const qint64 bytes = file.exists() ? file.size() : -1;
-    if (m_path != m_picturePath || stamp != m_pictureStamp || bytes != m_pictureBytes) {
-        m_picture = m_path.isEmpty() || bytes < 0 ? QPixmap() : QPixmap(m_path);
-        m_picturePath = m_path;
-        m_pictureStamp = stamp;
-        m_pictureBytes = bytes;
-    }
-    return m_picture;
+    const QSize area(m_width, m_height);
+    if (m_path == m_picturePath && stamp == m_pictureStamp && bytes == m_pictureBytes && area == m_pictureArea)
+        return;
+    m_picturePath = m_path;
+    m_pictureStamp = stamp;
+    m_pictureBytes = bytes;
+    m_pictureArea = area;
+    m_picture = QPixmap();
+    // An unreadable picture gives no ratio: the target is the whole area.
+    m_pictureRect = targetRect(QSize(0, 0), m_width, m_height);
+    if (m_path.isEmpty() || bytes <= 0 || area.isEmpty())
+        return;
+    const QSize source = ImageLimits::headerSize(m_path);
+    if (!source.isValid() || source.isEmpty() || ImageLimits::tooLarge(source))
+        return;
+    const QRect target = targetRect(source, m_width, m_height);
+    const QImage image = ImageLimits::read(m_path, target.size());
+    ++m_pictureDecodes;
+    if (image.isNull())
+        return;
+    m_picture = QPixmap::fromImage(image);
+    m_pictureRect = target;
 }
 
 void ProjectDemoWidget::paintEvent(QPaintEvent*)
@@ -66,11 +81,8 @@ void ProjectDemoWidget::paintEvent(QPaintEvent*)
     painter.setClipPath(clip);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QPixmap& shown = picture();
-    // An unreadable picture gives no ratio: the target is the whole area.
-    const QSize size = shown.isNull() ? QSize(0, 0) : shown.size();
-    const QRect target = targetRect(size, m_width, m_height);
+    preparePicture();
     painter.drawPixmap(QRect(0, 0, m_width, m_height), m_blackboard);
-    if (!shown.isNull())
-        painter.drawPixmap(target, shown);
+    if (!m_picture.isNull())
+        painter.drawPixmap(m_pictureRect, m_picture);
 }

@@ -21,20 +21,26 @@ public:
 
     // Where a picture of the given size is drawn in an area of the given size (4:3 and unknown sizes fill it).
     static QRect targetRect(const QSize& picture, int areaWidth, int areaHeight);
+    // Times the picture was decoded (tests).
+    int pictureDecodes() const { return m_pictureDecodes; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    const QPixmap& picture();
+    // Decodes the picture once for its file and the area's size; null when it is no picture within the limits.
+    void preparePicture();
 
     int m_width = 0;
     int m_height = 0;
     QString m_path;
     QPixmap m_blackboard;
-    // The decoded picture, kept while its file stays unchanged.
+    // The picture decoded at the size it is drawn, kept while its file and the area stay unchanged.
     QPixmap m_picture;
+    QRect m_pictureRect;
     QString m_picturePath;
     QDateTime m_pictureStamp;
     qint64 m_pictureBytes = -1;
+    QSize m_pictureArea;
+    int m_pictureDecodes = 0;
 };

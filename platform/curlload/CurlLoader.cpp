@@ -6,6 +6,7 @@
 #include <curl/curl.h>
 
 #include <dlfcn.h>
+#include <sys/socket.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -79,6 +80,12 @@ const Curl* curl()
 
 using AnyFunction = void (*)();
 
+// Every connection's socket is close-on-exec, so a child process never holds it.
+curl_socket_t openSocket(void*, curlsocktype, curl_sockaddr* address)
+{
+    return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+}
+
 // An option's value read with the type its number's range gives it.
 CURLcode forwardOption(decltype(&curl_easy_setopt) setopt, CURL* handle, CURLoption option, va_list args)
 {
@@ -111,7 +118,10 @@ CURLcode curl_global_init(long)
 CURL* curl_easy_init()
 {
     const Curl* c = curl();
-    return c ? c->easyInit() : nullptr;
+    CURL* handle = c ? c->easyInit() : nullptr;
+    if (handle)
+        c->easySetopt(handle, CURLOPT_OPENSOCKETFUNCTION, &openSocket);
+    return handle;
 }
 
 CURLcode curl_easy_setopt(CURL* handle, CURLoption option, ...)

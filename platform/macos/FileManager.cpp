@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -19,6 +20,25 @@ bool removeItem(const std::string& path)
     std::error_code ec;
     fs::remove_all(path, ec);
     return !fs::exists(fs::symlink_status(path, ec));
+}
+
+bool makeFolder(const std::string& path, bool withParents)
+{
+    if (path.empty())
+        return false;
+    std::string::size_type slash = withParents ? path.find_first_not_of('/') : std::string::npos;
+    if (!withParents && ::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+        return false;
+    while (slash != std::string::npos) {
+        slash = path.find('/', slash);
+        const std::string part = path.substr(0, slash);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+        if (slash != std::string::npos)
+            slash = path.find_first_not_of('/', slash);
+    }
+    struct stat st = {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool replaceFile(const std::string& path, const std::string& data, std::string& error)

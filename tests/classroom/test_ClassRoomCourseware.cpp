@@ -191,11 +191,14 @@ protected:
         ClassRoom::resetInterfaceDomainForTests();
         server.setReply("GET", "/class/7/native/student/9/events",
             { 200, "{\"projectDemo\":{\"status\":" + std::to_string(pictureStatus) + "}}", {} });
+        const std::size_t asked = server.requests().size();
         room->slot_tobrinQuery();
-        ASSERT_TRUE(waitUntil([] {
+        // The query is sent on a worker that may not have started yet: first the server sees it, then it ends.
+        ASSERT_TRUE(waitUntil([&] {
             deliverPosted();
-            return NetworkManager::runningWorkers() == 0;
+            return server.requests().size() > asked && NetworkManager::runningWorkers() == 0;
         }));
+        deliverPosted();
     }
     // A vendor view whose container never announces itself, so its page stays not ready.
     CefView* quietVendorView()

@@ -9,16 +9,19 @@
 #include "DemoChildren.h"
 #include "DialogClassHelpResolved.h"
 #include "DialogForceQuitRoom.h"
+#include "GuiPace.h"
 #include "HelpInfoWidget.h"
 #include "HelpService.h"
 #include "LessonService.h"
 #include "LocalCameraDefaultWidget.h"
 #include "NetworkManager.h"
+#include "ProcStatus.h"
 #include "ProjectDemoPopWidget.h"
 #include "ProjectDemoWidget.h"
 #include "RemoteCameraMaskWidget.h"
 #include "SignallingEndpoint.h"
 #include "SkinService.h"
+#include "TestPictures.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -109,7 +112,13 @@ protected:
     void poll(const QByteArray& body)
     {
         reply(eventsPath, 200, body.toStdString());
+        const std::size_t asked = requestsTo(eventsPath).size();
         room->slot_tobrinQuery();
+        // Sent on a worker that may not have started yet: the server sees it before the transfers are done.
+        ASSERT_TRUE(waitUntil([&] {
+            signallingtest::deliverPosted();
+            return requestsTo(eventsPath).size() > asked;
+        }));
         settle();
     }
 
@@ -421,6 +430,60 @@ TEST_F(ClassRoomServices, RepliesThatArriveAfterTheClassBeganToStopChangeNothing
     EXPECT_FALSE(room->projectDemoShowing());
     EXPECT_NE(form()->stackedPPTWidget->currentWidget(), form()->PPTProjectDemo);
     EXPECT_EQ(switched.count(), 0);
+}
+
+// A 12000 x 12000 picture of a few hundred kilobytes as the project picture: refused by its header, so the GUI
+// thread keeps its pace, the memory stays, and the picture area shows the blackboard alone. A picture within the
+// limit is kept as it came and decoded once, at the size it is shown.
+TEST_F(ClassRoomServices, AProjectPictureBombIsRefusedWithoutDecodingAndAGoodOneDecodedOnce)
+{
+    takeIds();
+    room->resize(1280, 800);
+    const QByteArray bomb = hugePng(12000, 12000);
+    reply("/bomb.png", 200, bomb.toStdString(), "image/png");
+    const auto open = [this](const char* path) {
+        return QStringLiteral(R"({"projectDemo":{"status":1,"urls":["%1%2"]}})")
+            .arg(QString::fromStdString(server.baseUrl()), QLatin1String(path))
+            .toUtf8();
+    };
+    const QString file = cachePath + "/projectDemo.jpg";
+    ProjectDemoWidget* page = form()->PPTProjectDemo;
+    const long long rssBefore = procFieldKb(QCoreApplication::applicationPid(), "status", "VmRSS");
+    GuiPace pace;
+    poll(open("/bomb.png"));
+    ASSERT_TRUE(waitUntil([&] {
+        signallingtest::deliverPosted();
+        return room->projectDemoShowing();
+    }));
+    const QImage shown = page->grab().toImage();
+    QCoreApplication::processEvents();
+    EXPECT_LT(pace.worstGap(), 200);
+    const long long rssAfter = procFieldKb(QCoreApplication::applicationPid(), "status", "VmRSS");
+    EXPECT_LT(rssAfter - rssBefore, 100 * 1024) << "kB";
+    EXPECT_EQ(requestsTo("/bomb.png").size(), 1u);
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(page->pictureDecodes(), 0);
+    // The blackboard alone: the middle of the area is the board's dark green, not a picture.
+    const QColor middle = shown.pixel(page->pptSize().width() / 2, page->pptSize().height() / 2);
+    EXPECT_LT(middle.value(), 120) << middle.name().toStdString();
+    if (qEnvironmentVariableIsSet("LUMO_SHOTS_DIR"))
+        room->grab().save(qEnvironmentVariable("LUMO_SHOTS_DIR") + "/classroom_project_picture_bomb.png");
+
+    const QByteArray good = pictureBytes(400, 300, Qt::red, "PNG");
+    reply("/good.png", 200, good.toStdString(), "image/png");
+    poll(open("/good.png"));
+    ASSERT_TRUE(waitUntil([&] {
+        signallingtest::deliverPosted();
+        return QFile::exists(file);
+    }));
+    QFile kept(file);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), good);
+    page->grab();
+    const QImage again = page->grab().toImage();
+    EXPECT_EQ(page->pictureDecodes(), 1);
+    const QColor red = again.pixel(page->pptSize().width() / 2, page->pptSize().height() / 2);
+    EXPECT_TRUE(red.red() > 200 && red.green() < 40) << red.name().toStdString();
 }
 
 TEST_F(ClassRoomServices, ProjectPictureOnlyFromTheWeb)

@@ -1,3 +1,4 @@
+#include "BodyServer.h"
 #include "ClassRoomFixture.h"
 #include "CustomNoPPTWidget.h"
 #include "CustomPPTWidget.h"
@@ -127,7 +128,7 @@ TEST_F(ClassRoomSlides, AFailureShowsTheReloadButtonAndTheReloadStartsAgainFromT
     EXPECT_EQ(form()->noPPTWidget->m_errorLabel->text(), QString("课件加载失败"));
     EXPECT_EQ(current(), form()->PPTWidget); // the failure does not switch the page
     const std::size_t before = server.requests().size();
-    EXPECT_TRUE(QFileInfo::exists(cachePath + "/PPT/doc/1")); // the partial file
+    EXPECT_FALSE(QFileInfo::exists(cachePath + "/PPT/doc/1")); // a failed page leaves no file
 
     failing = false;
     form()->noPPTWidget->m_reloadButton->click();
@@ -163,29 +164,28 @@ TEST_F(ClassRoomSlides, ATornOrForeignCachedPageIsFetchedAgainAndShown)
     }
 }
 
-// A 12000 x 12000 picture of a few kilobytes from the slide host: the page shows its failed state, the GUI thread
-// keeps its pace, and the reload fetches the page again.
+// A 12000 x 12000 picture of a few kilobytes from the slide host: the page fails without being decoded, shows its
+// failed state while the GUI thread keeps its pace, and the reload fetches the page again.
 TEST_F(ClassRoomSlides, AHugeSlideShowsTheFailedStateAndTheReloadFetchesItAgain)
 {
     serve(hugePng(12000, 12000));
     room->resize(1280, 800);
-    display("doc", 1, 1);
     const QString name = PPTDownloadManager::GetPPTName("doc", 1);
-    ASSERT_TRUE(waitUntil([&] { return form()->PPTWidget->pptName() == name; }, 10000));
+    display("doc", 1, 1);
 
-    // A timer of the GUI thread keeps firing within its interval while the page repaints.
+    // A timer of the GUI thread keeps firing within its interval while the page is fetched and repainted.
     GuiPace pace;
-    while (pace.elapsed() < 400) {
-        form()->PPTWidget->grab();
+    while (pace.elapsed() < 400 || !form()->noPPTWidget->m_reloadButton->isEnabled()) {
+        ASSERT_LT(pace.elapsed(), 10000);
+        room->grab();
         QCoreApplication::processEvents();
     }
     EXPECT_LT(pace.worstGap(), 200);
 
-    ASSERT_TRUE(waitUntil([&] { return current() == form()->noPPTWidget; }, 5000));
+    EXPECT_EQ(current(), form()->noPPTWidget);
     EXPECT_EQ(form()->noPPTWidget->m_errorLabel->text(), QString("课件加载失败"));
-    EXPECT_TRUE(form()->noPPTWidget->m_reloadButton->isEnabled());
     EXPECT_FALSE(QFileInfo::exists(name)) << "a page that cannot be shown is not kept";
-    EXPECT_EQ(qosMessages("app_PPT_pictureNotShown").size(), 1);
+    EXPECT_EQ(qosMessages("app_PPT_downloadFileFromURL_notWhole").size(), 1);
     if (qEnvironmentVariableIsSet("LUMO_SHOTS_DIR"))
         room->grab().save(qEnvironmentVariable("LUMO_SHOTS_DIR") + "/classroom_huge_slide_failed.png");
 
@@ -195,6 +195,47 @@ TEST_F(ClassRoomSlides, AHugeSlideShowsTheFailedStateAndTheReloadFetchesItAgain)
     ASSERT_TRUE(waitUntil([&] { return current() == form()->PPTWidget; }, 10000));
     EXPECT_EQ(server.requests().size(), before + 1);
     EXPECT_TRUE(showsGreenSlide());
+}
+
+// A JPEG cut after its header (served with its own length, or shorter than the length it declares) from the first
+// slide host: the page is not kept, the second host is asked, and the slide shows whole, down to its last rows.
+TEST_F(ClassRoomSlides, ACutPictureIsFetchedAgainAndShownWhole)
+{
+    const QByteArray whole = pictureBytes(640, 480, QColor(0, 190, 0), "JPG");
+    serve(whole);
+    room->resize(1280, 800);
+    struct Case
+    {
+        const char* doc;
+        BodyServer::Body body;
+        QByteArray bytes;
+    };
+    for (const Case& c : { Case { "cut", BodyServer::Body::Exact, whole.left(whole.size() * 3 / 5) },
+             Case { "short", BodyServer::Body::CutShort, whole } }) {
+        SCOPED_TRACE(c.doc);
+        BodyServer torn(c.body, c.bytes.toStdString());
+        // A new slide loop, which starts at the first host.
+        room->releaseSlideCache(false);
+        DownloadThread::setDefaultSlideHosts(
+            { QString::fromStdString(torn.baseUrl()), QString::fromStdString(server.baseUrl()) });
+        const std::size_t before = server.requests().size();
+        display(c.doc, 1, 1);
+        const QString name = PPTDownloadManager::GetPPTName(c.doc, 1);
+        ASSERT_TRUE(waitUntil([&] { return form()->PPTWidget->pptName() == name; }, 10000));
+        EXPECT_EQ(torn.requests(), 1);
+        EXPECT_EQ(server.requests().size(), before + 1);
+        EXPECT_EQ(current(), form()->PPTWidget);
+        QFile stored(name);
+        ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+        EXPECT_EQ(stored.readAll(), whole);
+        // The slide's last rows are the served green, not the grey of a picture cut short.
+        const QImage shown = form()->PPTWidget->grab().toImage();
+        const QSize area = form()->PPTWidget->pptSize();
+        const QRect slide = CustomPPTWidget::pictureRect(name, area.width(), area.height());
+        const QColor bottom = shown.pixel(slide.center().x(), slide.bottom() - 4);
+        EXPECT_TRUE(bottom.green() > 150 && bottom.red() < 80) << bottom.name().toStdString();
+        EXPECT_FALSE(form()->PPTWidget->slideFailed());
+    }
 }
 
 TEST_F(ClassRoomSlides, MissingOrUnsafeIdsAndDrawAndClearEvents)

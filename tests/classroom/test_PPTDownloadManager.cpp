@@ -1,7 +1,10 @@
+#include "BodyServer.h"
 #include "DownloadThread.h"
+#include "ImageLimits.h"
 #include "LocalServer.h"
 #include "PPTDownloadManager.h"
 #include "TempHome.h"
+#include "TestPictures.h"
 #include "ThemeManager.h"
 #include "engine/SignallingTestSupport.h"
 
@@ -23,6 +26,13 @@ using signallingtest::waitUntil;
 
 namespace {
 
+// A page's picture, one colour per path.
+QByteArray pageBody(const std::string& path)
+{
+    const uint hash = qHash(QByteArray::fromStdString(path));
+    return pictureBytes(8, 6, QColor(hash & 0xff, (hash >> 8) & 0xff, (hash >> 16) & 0xff), "JPG");
+}
+
 // Pages served by path; every request recorded. A page listed in failing answers 500.
 struct SlideHost
 {
@@ -37,7 +47,7 @@ struct SlideHost
         server.setHandler("GET", "*", [this](const LocalServer::Request& r) {
             LocalServer::Reply reply;
             const std::string page = r.path.substr(r.path.rfind('/') + 1);
-            reply.body = "image of " + r.path;
+            reply.body = pageBody(r.path).toStdString();
             if (failing.count(page) || failing.count("*"))
                 reply.status = 500;
             if (page == "slide-" + std::to_string(delayedPage) + ".jpg")
@@ -116,7 +126,7 @@ TEST_F(PPTDownloadTest, FetchesFromTheRequestedPageToTheLastSkippingCachedPages)
     EXPECT_EQ(complete->first().at(3).toString(), PPTDownloadManager::GetPPTName("doc", 3));
     QFile page3(PPTDownloadManager::GetPPTName("doc", 3));
     ASSERT_TRUE(page3.open(QIODevice::ReadOnly));
-    EXPECT_EQ(page3.readAll(), QByteArray("image of /slides_pic/doc/slide-3.jpg"));
+    EXPECT_EQ(page3.readAll(), pageBody("/slides_pic/doc/slide-3.jpg"));
     EXPECT_FALSE(QFileInfo::exists(cachePath + "/PPT/doc/3")); // the temporary file became the page
     EXPECT_TRUE(second.paths().empty());
     EXPECT_EQ(errors->size(), 0);
@@ -214,8 +224,32 @@ TEST_F(PPTDownloadTest, APageTheDiskDidNotTakeIsAFailedDownload)
     EXPECT_EQ(second.paths(), std::vector<std::string> { vendorPath("doc", 1) });
     QFile page(PPTDownloadManager::GetPPTName("doc", 1));
     ASSERT_TRUE(page.open(QIODevice::ReadOnly));
-    EXPECT_EQ(page.readAll(), QByteArray("image of /slides_pic/doc/slide-1.jpg"));
+    EXPECT_EQ(page.readAll(), pageBody("/slides_pic/doc/slide-1.jpg"));
     EXPECT_FALSE(QFileInfo(cachePath + "/PPT/doc/1").isSymLink());
+}
+
+// A first host that sends a page without end, or announces one larger than a picture can be: the page fails
+// within the byte bound, nothing large stays on disk, and the second host gives the page.
+TEST_F(PPTDownloadTest, ABodyLargerThanAPictureCanBeFailsOverWithinTheBound)
+{
+    for (const BodyServer::Body kind : { BodyServer::Body::Endless, BodyServer::Body::EndlessDeclared }) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        BodyServer endless(kind);
+        DownloadThread::setDefaultSlideHosts({ QString::fromStdString(endless.baseUrl()), second.host() });
+        make(NA_CLASS_TYPE_DBY);
+        const std::string doc = kind == BodyServer::Body::Endless ? "endless" : "announced";
+        manager->StartDownloadPPT(1, QString::fromStdString(doc), 1);
+        ASSERT_TRUE(waitUntil([&] { return complete->size() == 1; }, 60000));
+        EXPECT_EQ(endless.requests(), 1);
+        EXPECT_LT(endless.sent(), 2 * ImageLimits::MaxFileBytes);
+        EXPECT_EQ(second.paths().back(), vendorPath(doc, 1));
+        EXPECT_EQ(errors->size(), 0);
+        qint64 stored = 0;
+        for (const QFileInfo& file : QDir(cachePath + "/PPT/" + QString::fromStdString(doc)).entryInfoList(QDir::Files))
+            stored += file.size();
+        EXPECT_EQ(stored, pageBody(vendorPath(doc, 1)).size());
+        manager.reset();
+    }
 }
 
 TEST_F(PPTDownloadTest, OwnLineStopsAfterAsManyFailuresAsHosts)

@@ -1,4 +1,5 @@
 // libcurl's calls through the loader: options of every type and answers of every kind through real transfers.
+#include "InheritedSockets.h"
 #include "LocalServer.h"
 
 #include <curl/curl.h>
@@ -103,4 +104,22 @@ TEST(CurlLoader, UrlsEscapesAndErrorTexts)
     curl_free(escaped);
     curl_easy_cleanup(curl);
     EXPECT_STREQ(curl_easy_strerror(CURLE_OK), "No error");
+}
+
+// Every connection the loader's handles open is close-on-exec: a child process started meanwhile holds none.
+TEST(CurlLoader, AChildProcessHoldsNoConnectionOfATransfer)
+{
+    LocalServer server;
+    ASSERT_TRUE(server.start());
+    ASSERT_EQ(curl_global_init(CURL_GLOBAL_DEFAULT), CURLE_OK);
+    CURL* handle = curl_easy_init();
+    ASSERT_NE(handle, nullptr);
+    curl_easy_setopt(handle, CURLOPT_URL, (server.baseUrl() + "/").c_str());
+    curl_easy_setopt(handle, CURLOPT_CONNECT_ONLY, 1L);
+    ASSERT_EQ(curl_easy_perform(handle), CURLE_OK);
+    const std::set<std::string> connection = inherited::connectionsTo(static_cast<unsigned short>(server.port()));
+    ASSERT_FALSE(connection.empty());
+    for (const std::string& inode : inherited::heldByAChild())
+        EXPECT_EQ(connection.count(inode), 0u) << inode;
+    curl_easy_cleanup(handle);
 }

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <sys/socket.h>
@@ -263,4 +264,84 @@ TEST_F(SettingsStartup, ASecondStartOnTheSameHomeBringsTheFirstToTheFrontAndLeav
     startAndWaitForInit();
     EXPECT_TRUE(messagesOf("app_last_start").isEmpty());
     endRunNormally();
+}
+
+// Links and folders planted where the one-client guard keeps its lock, its socket and its state folder: each is one
+// log line of the first run, the guard holds (a second start ends at once, the first goes on), and where the socket
+// can be made the second start brings the first to the front.
+TEST_F(SettingsStartup, PlantedLinksAndFoldersInTheGuardsPlaceLeaveOneLineAndNeverTwoClients)
+{
+    struct Case
+    {
+        const char* name;
+        const char* planted; // relative to the state folder's parent
+        bool folder; // a folder, else a link to a folder elsewhere
+        const char* line;
+        bool front;
+    };
+    const Case cases[] = {
+        { "lock link", "LumoVenxo/instance.lock", false, "instance.lock was a link", true },
+        { "lock folder", "LumoVenxo/instance.lock", true, "instance.lock is a folder", true },
+        { "socket folder", "LumoVenxo/instance.sock", true, "instance.sock was a folder", true },
+        { "socket link", "LumoVenxo/instance.sock", false, "instance.sock was a link", true },
+        { "state folder link", "LumoVenxo", false, "LumoVenxo is a link, not followed", false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempHome home;
+        const QString elsewhere = home.path() + "/elsewhere";
+        QDir().mkpath(elsewhere + "/inside");
+        const QString planted = home.library() + "/" + c.planted;
+        QDir().mkpath(QFileInfo(planted).absolutePath());
+        if (c.folder)
+            ASSERT_TRUE(QDir().mkpath(planted + "/inside"));
+        else
+            ASSERT_TRUE(QFile::link(elsewhere, planted));
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("LUMO_KEYCHAIN", "memory");
+        env.insert("LUMO_LOG_FLUSH_MS", "100");
+        const auto start = [&env](QProcess& run) {
+            run.setProcessEnvironment(env);
+            run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            run.setStandardOutputFile(QProcess::nullDevice());
+            run.start(mainProgram(), QStringList());
+        };
+        QProcess first;
+        start(first);
+        ASSERT_TRUE(first.waitForStarted(10000));
+        const auto log = [&] { return logText(home.logFolder()); };
+        ASSERT_TRUE(waitFor([&] { return log().contains("qos event_id=app_init"); }, 15000)) << log().toStdString();
+        // The first run listens once its window is up (where the socket can be made).
+        const QByteArray socket = QFile::encodeName(home.library() + "/LumoVenxo/instance.sock");
+        const auto listening = [&] {
+            struct stat st = {};
+            return ::lstat(socket.constData(), &st) == 0 && S_ISSOCK(st.st_mode);
+        };
+        if (c.front) {
+            ASSERT_TRUE(waitFor(listening, 15000));
+        }
+        ASSERT_TRUE(waitFor([&] { return log().contains(c.line); }, 5000)) << log().toStdString();
+        EXPECT_EQ(log().count(c.line), 1) << log().toStdString();
+
+        QProcess second;
+        start(second);
+        ASSERT_TRUE(second.waitForFinished(15000));
+        EXPECT_EQ(second.exitCode(), 0);
+        EXPECT_EQ(first.state(), QProcess::Running);
+        EXPECT_TRUE(waitFor([&] { return log().contains("another copy runs for this home"); }, 5000));
+        if (c.front) {
+            EXPECT_TRUE(waitFor([&] { return log().contains("brings the window to the front"); }, 10000))
+                << log().toStdString();
+        } else {
+            EXPECT_TRUE(log().contains("cannot be asked to come to the front")) << log().toStdString();
+        }
+        EXPECT_TRUE(QFileInfo::exists(elsewhere + "/inside")) << "nothing is done through a link";
+        EXPECT_TRUE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::NoDotAndDotDot) == QStringList { "inside" });
+
+        first.terminate();
+        ASSERT_TRUE(first.waitForFinished(15000));
+        EXPECT_EQ(first.exitCode(), 0);
+    }
 }

@@ -4,9 +4,12 @@
 #include "TempHome.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -76,6 +79,17 @@ TEST_F(Startup, ReportsInitAndEndsCleanlyOnTheQuitRequest)
     EXPECT_TRUE(log.contains("qos event_id=app_init, msg=1")) << log.toStdString();
     EXPECT_TRUE(log.contains("qos event_id=app_click, msg=app_syscommand_close")) << log.toStdString();
     EXPECT_FALSE(log.contains("app_clear_cache_start"));
+
+    // Every folder the run made in the user's data, state, cache and config folders is the user's only.
+    for (const QString& root : { m_home.appSupport(), m_home.library(), m_home.cache(), m_home.config() }) {
+        QDirIterator walk(root, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (walk.hasNext()) {
+            const QString folder = walk.next();
+            struct stat st = {};
+            ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0700u) << folder.toStdString();
+        }
+    }
 }
 
 TEST_F(Startup, ClearCacheFirstAndExactRemovesBothFoldersAndGoesOn)
@@ -88,7 +102,7 @@ TEST_F(Startup, ClearCacheFirstAndExactRemovesBothFoldersAndGoesOn)
     const QString helperDownloads = m_home.appSupport() + "/BRENZO/Partitions/brenzo/download";
     makeFile(helperDownloads + "/aipractice/crown.zip");
     makeFile(helperDownloads + "/aipractice/welcome-1.wav");
-    start({"ClearCache"});
+    start({ "ClearCache" });
     quitAndExpectCleanEnd();
     EXPECT_FALSE(QFileInfo::exists(product + "/Partitions/brenzo/old.bin"));
     EXPECT_FALSE(QFileInfo::exists(download));
@@ -102,7 +116,8 @@ TEST_F(Startup, OtherSpellingsOrPlacesClearNothing)
     const QString download = m_home.appSupport() + "/LumoUpdater/download/update.zip";
     makeFile(marker);
     makeFile(download);
-    for (const QStringList& args : {QStringList{"clearcache"}, QStringList{"CLEARCACHE"}, QStringList{"x", "ClearCache"}}) {
+    for (const QStringList& args :
+        { QStringList { "clearcache" }, QStringList { "CLEARCACHE" }, QStringList { "x", "ClearCache" } }) {
         QFile::remove(analyticsOutboxPath());
         start(args);
         quitAndExpectCleanEnd();

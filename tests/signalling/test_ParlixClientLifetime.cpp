@@ -1,4 +1,5 @@
 // The signalling client freed from inside one of its own callbacks.
+#include "InheritedSockets.h"
 #include "SignallingEndpoint.h"
 #include "SignallingTestSupport.h"
 
@@ -38,6 +39,27 @@ TEST(ParlixClientLifetime, DestroyFromTheCloseCallbackReturnsAndFreesTheClientLa
     // The endpoint ends the room: the close callback frees the client on the client's own thread.
     endpoint.closeRoom();
     ASSERT_TRUE(waitUntil([] { return g_destroyed.load(); }));
+    EXPECT_TRUE(waitUntil([&] { return endpoint.connectionCount() == 0; }));
+    endpoint.stop();
+}
+
+// The client's connection is close-on-exec: a child process the program starts (the SDK process) holds none of it,
+// so closing it in the program ends it.
+TEST(ParlixClientLifetime, AChildProcessHoldsNoSignallingConnection)
+{
+    SignallingEndpoint endpoint;
+    ASSERT_TRUE(endpoint.start());
+    parlix_sdk::SDKConfig config;
+    config.enterConfig = R"({"url":")" + endpoint.roomAddress("r", "u", "n") + R"("})";
+    parlix_sdk::SDKInterface* client = parlix_sdk::createSDK();
+    client->configure(&config);
+    client->start();
+    ASSERT_TRUE(endpoint.waitForEnters(1, 5000));
+    const std::set<std::string> connection = inherited::connectionsTo(endpoint.port());
+    ASSERT_FALSE(connection.empty());
+    for (const std::string& inode : inherited::heldByAChild())
+        EXPECT_EQ(connection.count(inode), 0u) << inode;
+    parlix_sdk::destroySDK(client);
     EXPECT_TRUE(waitUntil([&] { return endpoint.connectionCount() == 0; }));
     endpoint.stop();
 }

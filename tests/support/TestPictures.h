@@ -17,6 +17,20 @@ inline QByteArray pictureBytes(int width, int height, const QColor& colour, cons
     return bytes;
 }
 
+// A picture of stripes and steps, so its encoded data run well past the header ("PNG", "JPG").
+inline QByteArray patternBytes(int width, int height, const char* format)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb((x * 7) % 256, (y * 5) % 256, ((x ^ y) * 3) % 256));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
 // A valid PNG of width x height black pixels (1-bit grey): a 12000 x 12000 picture in a few kilobytes, as a
 // hostile server would send one.
 inline QByteArray hugePng(int width, int height)

@@ -1,4 +1,6 @@
 // The cache root and its folders, the class information and the request address.
+#include "BodyServer.h"
+#include "ImageLimits.h"
 #include "LocalServer.h"
 #include "TestPictures.h"
 #include "ThemeFiles.h"
@@ -193,8 +195,9 @@ TEST(ThemeFileNames, ADownloadKeepsAnExistingFinalFileWhenItCannotMoveOntoIt)
 }
 
 // Skin images and teacher photos come through here: a picture whose header names 12000 x 12000 pixels is not kept,
-// and a host that drips its answer fails within the low-speed window.
-TEST(ThemeFileDownload, AHugePictureOrADrippingHostIsAFailedDownload)
+// a host that drips its answer fails within the low-speed window, and one that sends without end, announces more
+// than a picture can be or cuts its body short fails within the byte bound, leaving nothing on disk.
+TEST(ThemeFileDownload, AHugePictureADrippingHostOrABodyBeyondItsBoundIsAFailedDownload)
 {
     ::setenv("LUMO_TRANSFER_LOW_SPEED_MS", "300", 1);
     LocalServer server;
@@ -210,26 +213,38 @@ TEST(ThemeFileDownload, AHugePictureOrADrippingHostIsAFailedDownload)
     drip.dripMs = 50;
     server.setReply("GET", "/drip.png", drip);
 
+    BodyServer endless(BodyServer::Body::Endless);
+    BodyServer announced(BodyServer::Body::EndlessDeclared);
+    BodyServer cut(BodyServer::Body::CutShort, patternBytes(400, 300, "PNG").toStdString());
+
     QTemporaryDir dir;
     struct Case
     {
+        std::string base;
         const char* path;
         ThemeFiles::Outcome outcome;
     };
-    for (const Case& c : { Case { "/small.png", ThemeFiles::Outcome::Stored },
-             Case { "/huge.png", ThemeFiles::Outcome::Failed }, Case { "/drip.png", ThemeFiles::Outcome::Failed } }) {
+    const std::string local = server.baseUrl();
+    for (const Case& c : { Case { local, "/small.png", ThemeFiles::Outcome::Stored },
+             Case { local, "/huge.png", ThemeFiles::Outcome::Failed },
+             Case { local, "/drip.png", ThemeFiles::Outcome::Failed },
+             Case { endless.baseUrl(), "/endless.png", ThemeFiles::Outcome::Failed },
+             Case { announced.baseUrl(), "/announced.png", ThemeFiles::Outcome::Failed },
+             Case { cut.baseUrl(), "/cut.png", ThemeFiles::Outcome::Failed } }) {
         SCOPED_TRACE(c.path);
         const QString tmp = dir.path() + "/tmp_a";
         const QString final = dir.path() + "/a" + QString(c.path).mid(1);
         QElapsedTimer clock;
         clock.start();
-        const ThemeFiles::Result result
-            = ThemeFiles::download(QString::fromStdString(server.baseUrl()) + c.path, tmp, final);
-        EXPECT_LT(clock.elapsed(), 5000);
+        const ThemeFiles::Result result = ThemeFiles::download(QString::fromStdString(c.base) + c.path, tmp, final);
+        EXPECT_LT(clock.elapsed(), 30000);
         EXPECT_EQ(result.outcome, c.outcome);
         EXPECT_EQ(QFileInfo::exists(final), c.outcome == ThemeFiles::Outcome::Stored);
         EXPECT_FALSE(QFileInfo::exists(tmp));
     }
+    // The endless host was cut off near the bound (what the sockets held besides), the announced one at once.
+    EXPECT_LT(endless.sent(), 2 * ImageLimits::MaxFileBytes);
+    EXPECT_LT(announced.sent(), ImageLimits::MaxFileBytes / 4);
     ::unsetenv("LUMO_TRANSFER_LOW_SPEED_MS");
 }
 

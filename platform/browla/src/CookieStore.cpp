@@ -5,7 +5,6 @@
 #include <FileManager.h>
 #include <Keychain.h>
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -260,7 +259,7 @@ void CookieStore::saveLocked()
         warn("storing the values failed", error);
         return;
     }
-    QDir().mkpath(QFileInfo(QString::fromStdString(m_file)).absolutePath());
+    macos::makeFolder(QFile::encodeName(QFileInfo(QString::fromStdString(m_file)).absolutePath()).toStdString());
     if (!macos::replaceFile(m_file, QJsonDocument(records).toJson(QJsonDocument::Compact).toStdString(), error))
         warn("writing the file failed", m_file + ": " + error);
 }

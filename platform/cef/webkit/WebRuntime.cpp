@@ -87,7 +87,7 @@ void WebRuntime::start(CefRefPtr<CefApp> app, const std::string& logFile)
     if (handler_)
         loadHandler_ = handler_->GetLoadHandler();
     if (!logFile.empty())
-        log_ = std::fopen(logFile.c_str(), "a");
+        log_ = std::fopen(logFile.c_str(), "ae");
     g_signal_connect(extension_, "page-created", G_CALLBACK(&WebRuntime::onPageCreated), this);
     g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
         G_CALLBACK(&WebRuntime::onWindowObjectCleared), this);

@@ -82,7 +82,7 @@ void NimbraRoom::journal(const char* call, const std::string& argsJson)
     cJSON_AddItemToObject(line, "args", args ? args : cJSON_CreateArray());
     const std::string text = printed(line) + "\n";
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (FILE* f = std::fopen(m_journalPath.c_str(), "a")) {
+    if (FILE* f = std::fopen(m_journalPath.c_str(), "ae")) {
         std::fwrite(text.data(), 1, text.size(), f);
         std::fclose(f);
     }

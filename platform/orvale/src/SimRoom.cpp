@@ -149,7 +149,7 @@ void SimRoom::trace(const std::string& call, const std::string& detail)
 {
     if (!m_scenario.traceFile.empty()) {
         std::lock_guard<std::mutex> lock(m_traceMutex);
-        if (FILE* file = std::fopen(m_scenario.traceFile.c_str(), "a")) {
+        if (FILE* file = std::fopen(m_scenario.traceFile.c_str(), "ae")) {
             std::fprintf(file, "%s %s\n", call.c_str(), detail.c_str());
             std::fclose(file);
         }

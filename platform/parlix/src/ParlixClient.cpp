@@ -4,6 +4,12 @@
 
 #include <cjson/cJSON.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <cstdlib>
 #include <limits>
 #include <memory>
@@ -175,19 +181,50 @@ void ParlixClient::connect()
                 onLost(1, "cannot resolve " + m_address.host() + ": " + ec.message());
                 return;
             }
-            asio::async_connect(m_socket, results,
-                [this, generation](const asio::error_code& connectError, const asio::ip::tcp::endpoint&) {
-                    if (generation != m_generation)
-                        return;
-                    if (connectError) {
-                        onLost(1,
-                            "cannot connect to " + m_address.host() + ":" + std::to_string(m_address.port()) + ": "
-                                + connectError.message());
-                        return;
-                    }
-                    onConnected();
-                });
+            auto endpoints = std::make_shared<std::vector<asio::ip::tcp::endpoint>>();
+            for (const auto& entry : results)
+                endpoints->push_back(entry.endpoint());
+            connectTo(generation, std::move(endpoints), 0, asio::error::not_found);
         });
+}
+
+void ParlixClient::connectTo(unsigned generation, std::shared_ptr<std::vector<asio::ip::tcp::endpoint>> endpoints,
+    std::size_t index, asio::error_code last)
+{
+    if (index >= endpoints->size()) {
+        onLost(1,
+            "cannot connect to " + m_address.host() + ":" + std::to_string(m_address.port()) + ": " + last.message());
+        return;
+    }
+    const asio::ip::tcp::endpoint endpoint = (*endpoints)[index];
+    asio::error_code error;
+    m_socket.close(error);
+    error.clear();
+    const int fd = ::socket(endpoint.protocol().family(), SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+    if (fd < 0)
+        error = asio::error_code(errno, asio::system_category());
+    else if (m_socket.assign(endpoint.protocol(), fd, error))
+        ::close(fd);
+    if (error) {
+        connectTo(generation, std::move(endpoints), index + 1, error);
+        return;
+    }
+    m_socket.async_connect(endpoint, [this, generation, endpoints, index](const asio::error_code& connectError) {
+        if (generation != m_generation)
+            return;
+        // Closed by the connect time limit: no further endpoint is tried.
+        if (connectError && (connectError == asio::error::operation_aborted || !m_socket.is_open())) {
+            onLost(1,
+                "cannot connect to " + m_address.host() + ":" + std::to_string(m_address.port()) + ": "
+                    + connectError.message());
+            return;
+        }
+        if (connectError) {
+            connectTo(generation, endpoints, index + 1, connectError);
+            return;
+        }
+        onConnected();
+    });
 }
 
 void ParlixClient::onConnected()

@@ -10,9 +10,11 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 // The signalling client: one TCP connection to the endpoint of the enter configuration, driven by an io thread of
 // its own on which every callback runs. A lost connection is reported through the error callback and retried a few
@@ -45,6 +47,10 @@ private:
     // All below run on the io thread.
     void startSession();
     void connect();
+    // Tries the resolved endpoints from index on, each on a socket of our own opening (close-on-exec, so a child
+    // process never holds the connection); last is the previous endpoint's error.
+    void connectTo(unsigned generation, std::shared_ptr<std::vector<asio::ip::tcp::endpoint>> endpoints,
+        std::size_t index, asio::error_code last);
     void onConnected();
     void readMore();
     void handleFrame(const std::string& payload);
