@@ -31,7 +31,8 @@ public:
     std::string pendingRoad() const;
 
     std::string startHtml() const;
-    std::string webClassHtml() const;
+    // The web classroom of a class of the school (the web class road, and compatible mode of the others).
+    std::string webClassHtml(const std::string& classId) const;
 
     // The classes the buttons enter.
     static constexpr const char* kOwnLineClass = "88";
