@@ -2,8 +2,7 @@
 // helper from the demo's application folder on the script's own X server enter the school's own-line class, the
 // lesson plays (teacher video, pages 0 and 1, a red line, a chat line, a star), a click on the leave button brings
 // the timetable back for good, and nothing of the class is left behind.
-#include "AnalyticsOutbox.h"
-#include "ProcessTestUtil.h"
+#include "DemoScriptRun.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,75 +74,22 @@ QList<qint64> programsUnder(const QString& folder, const QString& name)
     return found;
 }
 
-class NativeClassRoad : public ::testing::Test
+class NativeClassRoad : public ::testing::Test, public DemoScriptRun
 {
 protected:
-    void TearDown() override
-    {
-        if (script.state() != QProcess::NotRunning) {
-            ::kill(static_cast<pid_t>(script.processId()), SIGINT);
-            script.waitForFinished(30000);
-        }
-    }
+    NativeClassRoad()
+        : DemoScriptRun("native_road")
+    { }
 
     void start()
     {
-        port = freePortPair();
-        ASSERT_NE(port, 0);
-        QProcessEnvironment env = demoScriptEnvironment(demoDir, home, port);
-        env.insert("DEMO_ENTER", "native");
+        QProcessEnvironment settings;
+        settings.insert("DEMO_ENTER", "native");
         // Shorter steps than a user sees: the start page's road after 0.5 s, a lesson step every 1.5 s.
-        env.insert("DEMO_ENTER_DELAY_MS", "500");
-        env.insert("DEMO_LESSON_STEP_MS", "1500");
-        script.setProcessEnvironment(env);
-        script.setProcessChannelMode(QProcess::MergedChannels);
-        QObject::connect(&script, &QProcess::readyRead, [this] { output += script.readAll(); });
-        script.start(QString(LUMO_SOURCE_DIR) + "/scripts/demo", QStringList());
-        ASSERT_TRUE(script.waitForStarted(5000));
-        const QRegularExpression xvfb("running on Xvfb (:\\d+)");
-        ASSERT_TRUE(waitFor(
-            [&] {
-                script.waitForReadyRead(20);
-                display = xvfb.match(QString::fromUtf8(output)).captured(1);
-                return !display.isEmpty();
-            },
-            60000))
-            << output.toStdString();
+        settings.insert("DEMO_ENTER_DELAY_MS", "500");
+        settings.insert("DEMO_LESSON_STEP_MS", "1500");
+        DemoScriptRun::start(settings);
     }
-
-    QStringList events(const QString& id)
-    {
-        script.waitForReadyRead(20);
-        QStringList messages;
-        for (const OutboxEvent& e :
-            readAnalyticsOutbox(home + "/.local/share/LuMoVenxo/Partitions/brenzo/analytics_outbox.jsonl"))
-            if (e.kind == "qos" && e.event == id)
-                messages << e.message;
-        return messages;
-    }
-
-    int run(const QString& program, const QStringList& arguments) { return runOnDisplay(display, program, arguments); }
-
-    QImage grab()
-    {
-        const QString path = work.path() + "/grab.png";
-        QFile::remove(path);
-        if (run("import", { "-window", "root", path }) != 0)
-            return QImage();
-        QImage image(path);
-        if (!image.isNull() && qEnvironmentVariableIsSet("LUMO_SHOTS_DIR"))
-            image.save(qEnvironmentVariable("LUMO_SHOTS_DIR") + "/native_road_" + QString::number(++shots) + ".png");
-        return image.convertToFormat(QImage::Format_RGB32);
-    }
-
-    QTemporaryDir work;
-    const QString demoDir = work.path() + "/demo";
-    const QString home = work.path() + "/home";
-    QProcess script;
-    QByteArray output;
-    QString display;
-    quint16 port = 0;
-    int shots = 0;
 };
 
 } // namespace

@@ -144,6 +144,13 @@ int main(int argc, char** argv)
         res.set_content("ok", "text/plain");
     });
 
+    // A road for tests of the demo: the courseware status the children's answers last left in the room.
+    server.Get("/demo/courseware/status", [&signalling](const httplib::Request&, httplib::Response& res) {
+        std::string status;
+        signalling.editRoom([&status](SignallingRoom& room) { status = room.coursewareStatus(); });
+        res.set_content(status, "application/json");
+    });
+
     // Second argument: the signalling endpoint's port (0: any free port); it plays a short lesson in every room.
     if (argc > 2) {
         if (!signalling.start(static_cast<unsigned short>(std::atoi(argv[2])))) {
