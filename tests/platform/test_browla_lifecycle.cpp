@@ -5,6 +5,7 @@
 
 #include "CookieStore.h"
 #include "NullInterfaceCallback.h"
+#include "TempHome.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -192,6 +193,7 @@ public:
 // no class or no web classroom configured the start page comes back, never an empty window.
 TEST(BrowlaClassSwitch, CompatibleModeOpensTheWebClassroomOfThatClass)
 {
+    TempHome home; // the program's cookie jar lives below its Application Support
     browla::CookieStore::shared().set("http://school.test/", "studentId", "700001", 0);
     browla::CookieStore::shared().set("http://school.test/", "Authorization", "\"auth-SECRET\"", 0);
     browla::CookieStore::shared().set("http://school.test/", "parentId", "800001", 0);
