@@ -189,12 +189,22 @@ function show() {
 function call(method, params, callback) {
   NaBridge.Quenta.CallNative(method, JSON.stringify(params), callback || null);
 }
-// Leaving: camera and microphone go off first, then the room is left; then() follows.
+// Leaving: camera and microphone go off first, then the room is left; then() follows once it is.
+var afterLeave = [];
 function leave(then) {
-  then = then || function () {};
+  if (then)
+    afterLeave.push(then);
+  if (S.room === "离开中")
+    return;
+  var done = function () {
+    var all = afterLeave;
+    afterLeave = [];
+    all.forEach(function (f) { f(); });
+  };
   if (S.room !== "已进入") {
-    S.room = S.room === "离开中" ? S.room : "已离开";
-    return then();
+    if (then)
+      S.room = "已离开";
+    return done();
   }
   S.room = "离开中";
   mediaLeave();
@@ -206,7 +216,7 @@ function leave(then) {
     call("aiCourse/zov", { action: 0 });
     S.room = "已离开";
     show();
-    then();
+    done();
   }
   function closed(key) {
     return function (ok) {
