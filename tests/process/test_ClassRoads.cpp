@@ -178,6 +178,13 @@ public:
         ASSERT_TRUE(shown) << "the timetable";
         EXPECT_TRUE(mainViewOpened(school() + "/", startPages + 1))
             << events("app_ui_maincef").join('\n').toStdString();
+        // For good: the page no longer takes the road by itself, and it stays on the timetable past the road's delay.
+        EXPECT_TRUE(httpGet(port, "/").contains("var enterRoad = \"\";"));
+        const auto views = [&] { return events("app_ui_maincef").filter(QRegularExpression("^new: ")).size(); };
+        const int before = views();
+        QThread::msleep(1500);
+        EXPECT_EQ(views(), before) << events("app_ui_maincef").join('\n').toStdString();
+        EXPECT_TRUE(timetableShows());
     }
 
     // Clicks until the outbox shows the click event (a first click may only close a tip or wake the window).

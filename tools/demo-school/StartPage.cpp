@@ -327,4 +327,11 @@ void StartPage::registerOn(httplib::Server& server)
             m_roadTaken = true;
         res.set_content(webClassHtml(req.get_param_value("classId")), "text/html; charset=utf-8");
     });
+    // The AI pages come from services of their own: once one of them was served its road is taken too, so that their
+    // way back stays on the timetable.
+    server.set_post_routing_handler([this](const httplib::Request& req, httplib::Response&) {
+        if ((m_enterRoad == "aicourse" && req.path == "/aicourse/")
+            || (m_enterRoad == "aipractice" && req.path == "/aicourse/practice/"))
+            m_roadTaken = true;
+    });
 }
