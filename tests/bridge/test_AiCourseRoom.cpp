@@ -1,6 +1,7 @@
 #include "AiCourseFixture.h"
 #include "AiCourseLesson.h"
 #include "DemoChildren.h"
+#include "value_def.h"
 
 TEST_F(AiCourseRoom, APageEntersTalksWithTheTeacherAndLeavesWithOneDestroy)
 {
@@ -157,12 +158,36 @@ TEST_F(AiCourseRoom, TheDemoLessonAnswersTheTeacherAndLeavesWhenTheLessonEnds)
     open({ { "lesson", QJsonArray { "one", "two", "three" } }, { "lessonMs", 60 } }, html);
     ASSERT_TRUE(waitFor([&] { return titles_.last().contains("房间 已离开"); }, 20000)) << titles_.last().toStdString();
     ASSERT_TRUE(waitFor([&] { return titles_.last().contains("回复 3/3"); }, 20000)) << titles_.last().toStdString();
-    EXPECT_TRUE(titles_.last().contains("摄像头 2 个 · 摄像头开 · 麦克风开")) << titles_.last().toStdString();
+    EXPECT_FALSE(titles_.filter("摄像头 2 个 · 摄像头开 · 麦克风开").isEmpty()) << "both were on in the lesson";
+    // Camera and microphone go off with the room, and the page says so.
+    EXPECT_TRUE(waitFor([&] { return titles_.last().contains("摄像头 2 个 · 摄像头关 · 麦克风关"); }, 20000))
+        << titles_.last().toStdString();
+    EXPECT_FALSE(journal().filter("devicestatus\\\":false").isEmpty()) << journal().join("\n").toStdString();
     EXPECT_TRUE(titles_.last().contains("老师消息 3")) << titles_.last().toStdString();
     EXPECT_FALSE(titles_.filter("在线 9001").isEmpty()) << "the teacher was shown online";
     EXPECT_TRUE(journal().filter("setAccessToken").at(0).contains(QString::fromStdString(token)));
     EXPECT_EQ(journal().filter("收到: two").size(), 1) << journal().join("\n").toStdString();
     ASSERT_TRUE(waitFor([&] { return calls("destroyEngine") == 1; }, 20000));
+}
+
+// The lesson's way back: in the middle of the lesson the page leaves the room, switches camera and microphone off
+// and opens the start page.
+TEST_F(AiCourseRoom, TheDemoLessonsWayBackLeavesTheRoomAndOpensTheStartPage)
+{
+    const DemoChildren children;
+    AiCourseLesson lesson(children);
+    open({ { "lesson", QJsonArray { "one", "two", "three" } }, { "lessonMs", 60000 } }, lesson.html());
+    ASSERT_TRUE(waitFor(
+        [&] { return titles_.last().contains("房间 已进入") && titles_.last().contains("摄像头开 · 麦克风开"); },
+        20000))
+        << titles_.last().toStdString();
+    js("back();");
+    CefRefPtr<CefProcessMessage> home = take(MSG_NEW_TAB);
+    ASSERT_TRUE(home);
+    EXPECT_TRUE(waitFor([&] { return titles_.last().contains("房间 已离开 | 在线"); }, 20000));
+    EXPECT_TRUE(waitFor([&] { return titles_.last().contains("摄像头关 · 麦克风关"); }, 20000))
+        << titles_.last().toStdString();
+    EXPECT_TRUE(waitFor([&] { return calls("exitClassroom") == 1; }, 20000)) << journal().join("\n").toStdString();
 }
 
 TEST_F(AiCourseRoom, AFailureStateAnswersFalseAndTheReleaseOfThePageLeavesTheRoom)

@@ -122,7 +122,7 @@ TEST_F(DemoStartPage, WebClassEntersTheRoomShowsTheTeachersFramesAndEndsTheCoreB
 
     const StartPage page(children_, "", 0);
     ASSERT_TRUE(startHelper());
-    const QString url = trustedPage("/webclass", page.webClassHtml()) + "?classId=90";
+    const QString url = trustedPage("/webclass", page.webClassHtml("90")) + "?classId=90";
     channel_->createBrowser(1, url);
     const QRegExp shown("房间 已进入 \\| 老师画面 (\\d+) 帧 320x240$");
     EXPECT_TRUE(waitFor([&] {

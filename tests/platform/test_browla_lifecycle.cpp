@@ -3,7 +3,9 @@
 #include <browla/CCefManager.h>
 #include <browla/IInterfaceCallback.h>
 
+#include "CookieStore.h"
 #include "NullInterfaceCallback.h"
+#include "TempHome.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -153,8 +155,8 @@ TEST(BrowlaClassSwitch, EntersThroughTheCallbackWithoutLoggingTheSignIn)
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(result, 0);
     ASSERT_EQ(callback.entries.size(), 1u);
-    EXPECT_EQ(callback.entries[0],
-        (std::vector<std::string> { "1v1", "c42", "s7", "auth-SECRET", "p9", "tok-SECRET" }));
+    EXPECT_EQ(
+        callback.entries[0], (std::vector<std::string> { "1v1", "c42", "s7", "auth-SECRET", "p9", "tok-SECRET" }));
     EXPECT_THAT(err, testing::HasSubstr("c42"));
     EXPECT_THAT(err, testing::HasSubstr("line=2"));
     EXPECT_THAT(err, testing::HasSubstr("c43"));
@@ -167,4 +169,69 @@ TEST(BrowlaClassSwitch, EntersThroughTheCallbackWithoutLoggingTheSignIn)
     browla::SetCallback(nullptr);
     EXPECT_EQ(Browla_SwitchClassToNewLine("c42", "s7", "", "", "auth", 0), 0);
     EXPECT_EQ(callback.entries.size(), 1u);
+}
+
+namespace {
+
+// Records the web classes and new main pages the framework hands to the application.
+class WebClassCallback : public NullCallback
+{
+public:
+    void EnterWebClass(const char* url, const char* type, const char* classId, const char* studentId,
+        const char* authorization, const char* parentId, const char* token) override
+    {
+        webClasses.push_back({ url, type, classId, studentId, authorization, parentId, token });
+    }
+    void OpenNewTab(const char* url) override { newTabs.push_back(url); }
+    std::vector<std::vector<std::string>> webClasses;
+    std::vector<std::string> newTabs;
+};
+
+} // namespace
+
+// Compatible mode hands the class to the school's web classroom of that class, signed in as the browsers are; with
+// no class or no web classroom configured the start page comes back, never an empty window.
+TEST(BrowlaClassSwitch, CompatibleModeOpensTheWebClassroomOfThatClass)
+{
+    TempHome home; // the program's cookie jar lives below its Application Support
+    browla::CookieStore::shared().set("http://school.test/", "studentId", "700001", 0);
+    browla::CookieStore::shared().set("http://school.test/", "Authorization", "\"auth-SECRET\"", 0);
+    browla::CookieStore::shared().set("http://school.test/", "parentId", "800001", 0);
+    browla::CookieStore::shared().set("http://school.test/", "userToken", "tok-SECRET", 0);
+    const struct
+    {
+        const char* configured;
+        const char* classId;
+        const char* opened; // empty: the start page
+    } cases[] = {
+        { "http://school.test/webclass", "88", "http://school.test/webclass?classId=88" },
+        { "http://school.test/room?x=1&classId=5", "88", "http://school.test/room?x=1&classId=88" },
+        { "http://school.test/webclass", "a&b c", "http://school.test/webclass?classId=a%26b%20c" },
+        { "http://school.test/webclass", "", "" },
+        { "", "88", "" },
+        { "not a url", "88", "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.configured) + " | " + c.classId);
+        qputenv("LUMO_WEB_CLASS_URL", c.configured);
+        WebClassCallback callback;
+        browla::SetCallback(&callback);
+        testing::internal::CaptureStderr();
+        Browla_SwitchClassToFlash(c.classId);
+        const std::string err = testing::internal::GetCapturedStderr();
+        browla::SetCallback(nullptr);
+        EXPECT_THAT(err, testing::Not(testing::HasSubstr("SECRET")));
+        if (*c.opened) {
+            ASSERT_EQ(callback.webClasses.size(), 1u);
+            EXPECT_EQ(callback.webClasses[0],
+                (std::vector<std::string> {
+                    c.opened, "web", c.classId, "700001", "auth-SECRET", "800001", "tok-SECRET" }));
+            EXPECT_TRUE(callback.newTabs.empty());
+        } else {
+            EXPECT_TRUE(callback.webClasses.empty());
+            EXPECT_EQ(callback.newTabs, std::vector<std::string> { "" });
+        }
+    }
+    qunsetenv("LUMO_WEB_CLASS_URL");
+    browla::CookieStore::shared().clear("http://school.test/");
 }

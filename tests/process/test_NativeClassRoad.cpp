@@ -1,10 +1,8 @@
 // The demo's native class as a user meets it, through scripts/demo with DEMO_ENTER=native: the real client and
 // helper from the demo's application folder on the script's own X server enter the school's own-line class, the
 // lesson plays (teacher video, pages 0 and 1, a red line, a chat line, a star), a click on the leave button brings
-// the timetable back for good, and nothing of the class is left behind. The courseware class the same way, with the
-// school's courseware drawn in the slide's place.
-#include "AnalyticsOutbox.h"
-#include "ProcessTestUtil.h"
+// the timetable back for good, and nothing of the class is left behind.
+#include "DemoScriptRun.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,9 +27,6 @@ const QRect kFirstChatLine(1063, 262, 182, 38);
 const QRect kFourthStar(629, 113, 36, 36);
 const QPoint kLeaveButton(35, 131);
 const QPoint kTimetableHeader(100, 60);
-// The courseware's question line and its "cow" button, in the slide's place.
-const QRect kQuestionLine(10, 320, 654, 40);
-const QPoint kCowButton(337, 440);
 
 int pixelsIn(const QImage& image, const QRect& area, const std::function<bool(QRgb)>& match)
 {
@@ -58,32 +53,6 @@ bool timetableOrange(QRgb c)
     return qRed(c) > 240 && qGreen(c) > 100 && qGreen(c) < 135 && qBlue(c) < 25;
 }
 
-// The demo courseware's page and its text.
-bool cream(QRgb c)
-{
-    return qRed(c) > 250 && qGreen(c) > 238 && qGreen(c) < 252 && qBlue(c) > 220 && qBlue(c) < 238;
-}
-
-bool inkPurple(QRgb c)
-{
-    return qBlue(c) > 110 && qBlue(c) > qRed(c) + 50 && qGreen(c) < 140;
-}
-
-// How wide the pixels that match lie in area (0 when none).
-int spanOf(const QImage& image, const QRect& area, const std::function<bool(QRgb)>& match)
-{
-    int first = -1;
-    int last = -1;
-    const QRect r = area.intersected(image.rect());
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            if (match(image.pixel(x, y))) {
-                first = first < 0 || x < first ? x : first;
-                last = x > last ? x : last;
-            }
-    return first < 0 ? 0 : last - first + 1;
-}
-
 bool white(QRgb c)
 {
     return qRed(c) > 225 && qGreen(c) > 225 && qBlue(c) > 225;
@@ -105,96 +74,22 @@ QList<qint64> programsUnder(const QString& folder, const QString& name)
     return found;
 }
 
-class NativeClassRoad : public ::testing::Test
+class NativeClassRoad : public ::testing::Test, public DemoScriptRun
 {
 protected:
-    void TearDown() override
-    {
-        if (script.state() != QProcess::NotRunning) {
-            ::kill(static_cast<pid_t>(script.processId()), SIGINT);
-            script.waitForFinished(30000);
-        }
-    }
+    NativeClassRoad()
+        : DemoScriptRun("native_road")
+    { }
 
-    void start(const char* road = "native")
+    void start()
     {
-        port = freePortPair();
-        ASSERT_NE(port, 0);
-        QProcessEnvironment env = demoScriptEnvironment(demoDir, home, port);
-        env.insert("DEMO_ENTER", road);
+        QProcessEnvironment settings;
+        settings.insert("DEMO_ENTER", "native");
         // Shorter steps than a user sees: the start page's road after 0.5 s, a lesson step every 1.5 s.
-        env.insert("DEMO_ENTER_DELAY_MS", "500");
-        env.insert("DEMO_LESSON_STEP_MS", "1500");
-        // The terminal as a user of the demo sees it: the logs' lines stay in their files.
-        env.remove("LUMO_LOG_ECHO");
-        script.setProcessEnvironment(env);
-        script.setProcessChannelMode(QProcess::MergedChannels);
-        QObject::connect(&script, &QProcess::readyRead, [this] { output += script.readAll(); });
-        script.start(QString(LUMO_SOURCE_DIR) + "/scripts/demo", QStringList());
-        ASSERT_TRUE(script.waitForStarted(5000));
-        const QRegularExpression xvfb("running on Xvfb (:\\d+)");
-        ASSERT_TRUE(waitFor(
-            [&] {
-                script.waitForReadyRead(20);
-                display = xvfb.match(QString::fromUtf8(output)).captured(1);
-                return !display.isEmpty();
-            },
-            60000))
-            << output.toStdString();
+        settings.insert("DEMO_ENTER_DELAY_MS", "500");
+        settings.insert("DEMO_LESSON_STEP_MS", "1500");
+        DemoScriptRun::start(settings);
     }
-
-    QStringList events(const QString& id)
-    {
-        script.waitForReadyRead(20);
-        QStringList messages;
-        for (const OutboxEvent& e :
-            readAnalyticsOutbox(home + "/.local/share/LuMoVenxo/Partitions/brenzo/analytics_outbox.jsonl"))
-            if (e.kind == "qos" && e.event == id)
-                messages << e.message;
-        return messages;
-    }
-
-    int run(const QString& program, const QStringList& arguments) { return runOnDisplay(display, program, arguments); }
-
-    // A click at a point, given again (three times at most) while done() does not come within ms: a busy machine's
-    // window may not take the first one yet.
-    bool clickUntil(const QPoint& at, const std::function<bool()>& done, int ms)
-    {
-        for (int click = 0; click < 3; ++click) {
-            if (run("xdotool", { "mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1" }) != 0)
-                return false;
-            if (waitFor(done, ms))
-                return true;
-        }
-        return false;
-    }
-
-    bool timetableShows()
-    {
-        const QImage s = grab();
-        return !s.isNull() && timetableOrange(s.pixel(kTimetableHeader));
-    }
-
-    QImage grab()
-    {
-        const QString path = work.path() + "/grab.png";
-        QFile::remove(path);
-        if (run("import", { "-window", "root", path }) != 0)
-            return QImage();
-        QImage image(path);
-        if (!image.isNull() && qEnvironmentVariableIsSet("LUMO_SHOTS_DIR"))
-            image.save(qEnvironmentVariable("LUMO_SHOTS_DIR") + "/native_road_" + QString::number(++shots) + ".png");
-        return image.convertToFormat(QImage::Format_RGB32);
-    }
-
-    QTemporaryDir work;
-    const QString demoDir = work.path() + "/demo";
-    const QString home = work.path() + "/home";
-    QProcess script;
-    QByteArray output;
-    QString display;
-    quint16 port = 0;
-    int shots = 0;
 };
 
 } // namespace
@@ -271,8 +166,19 @@ TEST_F(NativeClassRoad, TheLessonPlaysAndLeavingBringsTheTimetableBackForGood)
 
     // Leave by the leave button: the timetable comes back, the SDK child and its segment files are gone.
     ASSERT_FALSE(programsUnder(demoDir, "brenzosdk").isEmpty()) << "the class runs its SDK child";
-    const bool left = clickUntil(
-        kLeaveButton, [&] { return timetableShows(); }, 15000);
+    // A click that a busy machine's window does not take yet is given again while the class still shows.
+    const auto timetableShows = [&] {
+        const QImage s = grab();
+        return !s.isNull() && timetableOrange(s.pixel(kTimetableHeader));
+    };
+    bool left = false;
+    for (int click = 0; click < 3 && !left; ++click) {
+        ASSERT_EQ(
+            run("xdotool",
+                { "mousemove", QString::number(kLeaveButton.x()), QString::number(kLeaveButton.y()), "click", "1" }),
+            0);
+        left = waitFor(timetableShows, 15000);
+    }
     ASSERT_TRUE(left) << "the timetable's header";
     EXPECT_TRUE(waitFor([&] { return programsUnder(demoDir, "brenzosdk").isEmpty(); }, 20000));
     const QString segments = home + "/.run/lumovenxo";
@@ -298,48 +204,6 @@ TEST_F(NativeClassRoad, TheLessonPlaysAndLeavingBringsTheTimetableBackForGood)
     for (const char* noise : { "---url : ", "CustomPPTWidget::paintEvent", "reportsdk send error code", "Mac地址",
              "-reconnectCallback", "error: Function does not exist", "not allowed in UnconnectedState" })
         EXPECT_FALSE(output.contains(noise)) << noise;
-}
-
-// The courseware class: the own line's container draws the school's courseware, the teacher's question shows in
-// it, the child's answer by a click reaches the school as courseware status, and leaving brings the timetable back.
-TEST_F(NativeClassRoad, TheCoursewareShowsTheTeachersQuestionAndTheAnswerReachesTheSchool)
-{
-    start("courseware");
-    ASSERT_TRUE(waitFor([&] { return events("app_ui_enterRoomResult").contains("code:100"); }, 90000))
-        << output.toStdString();
-    // The courseware's page fills the slide's place and the question line is as wide as a question, not as the
-    // short waiting text.
-    QImage screen;
-    ASSERT_TRUE(waitFor(
-        [&] {
-            screen = grab();
-            return !screen.isNull() && pixelsIn(screen, kSlide, cream) > kSlide.width() * kSlide.height() / 2
-                && spanOf(screen, kQuestionLine, inkPurple) > 250;
-        },
-        60000))
-        << "cream " << pixelsIn(screen, kSlide, cream) << ", question " << spanOf(screen, kQuestionLine, inkPurple);
-    // What the school keeps of the class's courseware status.
-    const auto schoolStatus = [&] {
-        const QByteArray reply = httpGet(port, "/demo/courseware/status");
-        const int body = reply.indexOf("\r\n\r\n");
-        return body < 0 ? QByteArray() : reply.mid(body + 4);
-    };
-    EXPECT_FALSE(schoolStatus().contains("cow"));
-
-    // The answer: a click on "cow".
-    QByteArray status;
-    clickUntil(
-        kCowButton,
-        [&] {
-            status = schoolStatus();
-            return status.contains("cow");
-        },
-        10000);
-    EXPECT_TRUE(status.contains("answer") && status.contains("cow")) << status.toStdString();
-
-    const bool left = clickUntil(
-        kLeaveButton, [&] { return timetableShows(); }, 15000);
-    EXPECT_TRUE(left) << "the timetable's header";
 }
 
 // The school's signalling endpoint goes away in class and comes back: the network notice shows within a few

@@ -26,6 +26,8 @@ const char kPage[] = R"HTML(<!DOCTYPE html>
   #chat li { background: white; border-radius: 12px; margin: 8px 0; padding: 10px 16px; }
   #chat li.me { background: #E3F7E8; margin-left: 80px; }
   #camera { width: 320px; height: 180px; margin: 12px 0 0 12px; border-radius: 12px; background: #DDE8F5; }
+  button { border: none; border-radius: 18px; padding: 8px 20px; font-size: 15px; color: white;
+    background: #2F7DE1; cursor: pointer; }
 </style>
 <script>var roomInfo = %ROOM%;</script>
 <script>
@@ -155,6 +157,7 @@ function paintPreview(f) {
 </div>
 <canvas id="teacher" width="320" height="180" style="margin-top: 12px; border-radius: 12px; background: #222"></canvas><canvas id="camera" width="640" height="360"></canvas>
 <p id="face">人脸: - · 贴纸: 无</p>
+<p><button id="back">返回首页</button></p>
 <ul id="chat"></ul>
 </main>
 <script>
@@ -186,13 +189,51 @@ function show() {
 function call(method, params, callback) {
   NaBridge.Quenta.CallNative(method, JSON.stringify(params), callback || null);
 }
-function leave() {
-  if (S.room !== "已进入")
+// Leaving: camera and microphone go off first, then the room is left; then() follows once it is.
+var afterLeave = [];
+function leave(then) {
+  if (then)
+    afterLeave.push(then);
+  if (S.room === "离开中")
     return;
+  var done = function () {
+    var all = afterLeave;
+    afterLeave = [];
+    all.forEach(function (f) { f(); });
+  };
+  if (S.room !== "已进入") {
+    if (then)
+      S.room = "已离开";
+    return done();
+  }
+  S.room = "离开中";
   mediaLeave();
-  call("aiCourse/zov", { action: 0 });
-  S.room = "已离开";
+  var open = 2, left = false;
+  function exitRoom() {
+    if (left)
+      return;
+    left = true;
+    call("aiCourse/zov", { action: 0 });
+    S.room = "已离开";
+    show();
+    done();
+  }
+  function closed(key) {
+    return function (ok) {
+      S[key] = ok ? "关" : "关闭失败";
+      show();
+      if (--open === 0)
+        exitRoom();
+    };
+  }
+  call("aiCourse/device", { action: 3 }, closed("camera"));
+  call("aiCourse/device", { action: 4 }, closed("mic"));
+  setTimeout(exitRoom, 3000);
   show();
+}
+// Back to the timetable once the room is left.
+function back() {
+  leave(function () { NaBridge.cmd("newTab", NaBridge.cmd("homeUrl")); });
 }
 function onSignal(message) {
   var m = {};
@@ -253,6 +294,11 @@ function onEntered(ok) {
     call("aiCourse/device", { action: 0 }, onDevices);
   }
 }
+if (document.getElementById && document.getElementById("back"))
+  document.getElementById("back").addEventListener("click", function () {
+    if (typeof NaBridge !== "undefined")
+      back();
+  });
 (function () {
   if (typeof NaBridge === "undefined" || !NaBridge.Quenta) {
     S.room = "请在 LumoVenxo 客户端中打开";

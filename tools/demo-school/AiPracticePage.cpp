@@ -23,6 +23,8 @@ const char kPage[] = R"HTML(<!DOCTYPE html>
     box-shadow: 0 2px 6px rgba(242, 154, 46, 0.2); }
   .status p { margin: 6px 0; }
   canvas { background: #222; border-radius: 12px; }
+  button { border: none; border-radius: 18px; padding: 8px 20px; font-size: 15px; color: white;
+    background: #F29A2E; cursor: pointer; }
 </style>
 <script>var roomInfo = %ROOM%;</script>
 </head>
@@ -37,6 +39,7 @@ const char kPage[] = R"HTML(<!DOCTYPE html>
   <p id="sound">声音: 等待中</p>
   <p id="face">人脸: 等待中</p>
   <p id="frames">画面: 0 帧</p>
+  <p><button id="back">返回首页</button></p>
 </div>
 <canvas id="preview" width="320" height="180"></canvas>
 </main>
@@ -183,6 +186,24 @@ function onAnswer(t) {
   }
   show();
 }
+// Back to the timetable: camera off, the room left and the engine gone first.
+function back() {
+  if (S.engine === "已创建") {
+    if (S.room === "已进入")
+      call("cameraCtrl", { action: "devicectrl", devicestatus: false, deviceindex: "0" });
+    call("exitClassroom", "{}");
+    call("destroyEngine", "{}");
+    S.engine = "已结束";
+    S.room = "已离开";
+    show();
+  }
+  NaBridge.cmd("newTab", NaBridge.cmd("homeUrl"));
+}
+if (document.getElementById && document.getElementById("back"))
+  document.getElementById("back").addEventListener("click", function () {
+    if (typeof NaBridge !== "undefined" && NaBridge.Corvel)
+      back();
+  });
 (function () {
   if (typeof NaBridge === "undefined" || !NaBridge.Corvel) {
     S.version = "请在 LumoVenxo 客户端中打开";

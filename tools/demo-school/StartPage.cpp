@@ -150,7 +150,7 @@ const char kWebClassPage[] = R"HTML(<!DOCTYPE html>
 <head><meta charset="utf-8"><title>LumoVenxo 网页课堂</title>
 %STYLE%</head>
 <body>
-<header><h1>LumoVenxo 网页课堂</h1><p>阅读 · 老师: Mia</p></header>
+<header><h1>LumoVenxo 网页课堂</h1><p>%LESSON%</p></header>
 <main>
 <h2 id="classId">课堂</h2>
 <div class="status">
@@ -290,9 +290,15 @@ std::string StartPage::startHtml() const
         + kStyle + script + "</head>\n" + kStartBody;
 }
 
-std::string StartPage::webClassHtml() const
+std::string StartPage::webClassHtml(const std::string& classId) const
 {
-    return replaced(kWebClassPage, "%STYLE%", kStyle);
+    // Each class of the timetable has its lesson here too: compatible mode goes on with it in this classroom.
+    const char* lesson = classId == kOwnLineClass ? "英语 一对一 · 老师: Anna"
+        : classId == kVendorLineClass             ? "数学 一对一 · 老师: Li"
+        : classId == kCoursewareClass             ? "英语 互动课件 · 老师: Anna"
+        : classId == kAiCourseClass               ? "数学 AI 课堂 · AI 老师"
+                                                  : "阅读 · 老师: Mia";
+    return replaced(replaced(kWebClassPage, "%STYLE%", kStyle), "%LESSON%", lesson);
 }
 
 void StartPage::classOpened(const std::string& classId)
@@ -316,9 +322,16 @@ void StartPage::registerOn(httplib::Server& server)
         res.set_header("Cache-Control", "no-store");
         res.set_content(startHtml(), "text/html; charset=utf-8");
     });
-    server.Get("/webclass", [this](const httplib::Request&, httplib::Response& res) {
+    server.Get("/webclass", [this](const httplib::Request& req, httplib::Response& res) {
         if (m_enterRoad == "web")
             m_roadTaken = true;
-        res.set_content(webClassHtml(), "text/html; charset=utf-8");
+        res.set_content(webClassHtml(req.get_param_value("classId")), "text/html; charset=utf-8");
+    });
+    // The AI pages come from services of their own: once one of them was served its road is taken too, so that their
+    // way back stays on the timetable.
+    server.set_post_routing_handler([this](const httplib::Request& req, httplib::Response&) {
+        if ((m_enterRoad == "aicourse" && req.path == "/aicourse/")
+            || (m_enterRoad == "aipractice" && req.path == "/aicourse/practice/"))
+            m_roadTaken = true;
     });
 }

@@ -13,9 +13,10 @@ class Server;
 // one button per road: the web class ("/webclass", entered through cmd "enterWebClass"), the native class on the
 // own line and the one on the outside vendor's line (openClassV2, type "dby"), and the AI-course lesson
 // ("/aicourse/", through cmd "enterWebClass" like the web class). enterRoad ("web", "native", "vendor", "aicourse" or
-// empty) makes the page take that road by itself a few seconds after load (DEMO_ENTER); the web and native roads
+// empty) makes the page take that road by itself a few seconds after load (DEMO_ENTER); every road
 // once per run of the school: after the road's class was opened, the page offers the buttons only, so that leaving
-// the class returns to the timetable. State shows in the page and its title.
+// the class returns to the timetable (the AI roads once their page was served: the page registers the server's
+// post-routing handler for that). State shows in the page and its title.
 class StartPage
 {
 public:
@@ -31,7 +32,8 @@ public:
     std::string pendingRoad() const;
 
     std::string startHtml() const;
-    std::string webClassHtml() const;
+    // The web classroom of a class of the school (the web class road, and compatible mode of the others).
+    std::string webClassHtml(const std::string& classId) const;
 
     // The classes the buttons enter.
     static constexpr const char* kOwnLineClass = "88";

@@ -160,6 +160,21 @@ bool CookieStore::value(const std::string& url, const std::string& name, std::st
     return false;
 }
 
+CookieStore::SignIn CookieStore::signInFor(const std::string& url)
+{
+    SignIn in;
+    value(url, "studentId", in.studentId);
+    value(url, "Authorization", in.authorization);
+    value(url, "parentId", in.parentId);
+    value(url, "userToken", in.token);
+    std::string& auth = in.authorization;
+    if (!auth.empty() && auth.front() == '"')
+        auth.erase(0, 1);
+    if (!auth.empty() && auth.back() == '"')
+        auth.pop_back();
+    return in;
+}
+
 void CookieStore::clear(const std::string& url)
 {
     Place place;

@@ -41,6 +41,16 @@ public:
     // Removes every cookie that url carries.
     void clear(const std::string& url);
 
+    // The school's sign-in as the cookies of url carry it (the authorization without its quotes).
+    struct SignIn
+    {
+        std::string studentId;
+        std::string authorization;
+        std::string parentId;
+        std::string token;
+    };
+    SignIn signInFor(const std::string& url);
+
 private:
     void loadLocked();
     void saveLocked();

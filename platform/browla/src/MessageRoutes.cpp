@@ -1,7 +1,7 @@
 #include "MessageRoutes.h"
 
-#include "browla/CefBrowserDelegate.h"
 #include "CookieStore.h"
+#include "browla/CefBrowserDelegate.h"
 #include "browla/IInterfaceCallback.h"
 #include "browla/UpdateCallBack.h"
 
@@ -51,13 +51,6 @@ void sendStudentId(RouteTarget& target, const std::string& id)
     reply(target, message);
 }
 
-std::string cookie(const std::string& url, const char* name)
-{
-    std::string value;
-    CookieStore::shared().value(url, name, value);
-    return value;
-}
-
 // Messages the main program has no operation for: one debug line, never their texts.
 MessageRoute noOperation(const char* name)
 {
@@ -89,16 +82,9 @@ std::map<std::string, MessageRoute> buildRoutes()
             return;
         const std::string type = text(a, 0);
         const std::string classId = text(a, 1);
-        const std::string studentId = cookie(t.url, "studentId");
-        std::string authorization = cookie(t.url, "Authorization");
-        if (!authorization.empty() && authorization.front() == '"')
-            authorization.erase(0, 1);
-        if (!authorization.empty() && authorization.back() == '"')
-            authorization.pop_back();
-        const std::string parentId = cookie(t.url, "parentId");
-        const std::string token = cookie(t.url, "userToken");
-        t.callback->EnterNAClass(type.c_str(), classId.c_str(), studentId.c_str(), authorization.c_str(),
-            parentId.c_str(), token.c_str());
+        const CookieStore::SignIn in = CookieStore::shared().signInFor(t.url);
+        t.callback->EnterNAClass(type.c_str(), classId.c_str(), in.studentId.c_str(), in.authorization.c_str(),
+            in.parentId.c_str(), in.token.c_str());
     };
     routes["msg_new_tab"] = [](RouteTarget& t, CefRefPtr<CefListValue> a) {
         if (t.callback)

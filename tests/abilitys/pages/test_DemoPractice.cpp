@@ -34,4 +34,14 @@ TEST_F(DemoPractice, ThePageDownloadsEntersPlaysSwitchesTheFaceAndCountsFrames)
     EXPECT_FALSE(calls.filter(QRegularExpression("^speakerCtrl .*playAudioEffect.*aipractice/welcome-1.wav")).isEmpty())
         << calls.join('\n').toStdString();
     EXPECT_TRUE(QFileInfo::exists(downloads() + "/aipractice/crown.zip"));
+
+    // The way back: the camera goes off, the room and the engine end, then the start page opens.
+    ASSERT_TRUE(channel_->executeJavaScript(1, "back();", page_));
+    ASSERT_TRUE(take("msg_new_tab"));
+    EXPECT_TRUE(shows("引擎 已结束 | 房间 已离开")) << titles_.last().toStdString();
+    const QStringList after = journal().mid(calls.size());
+    EXPECT_FALSE(after.filter(QRegularExpression("^cameraCtrl .*devicestatus\\W+false")).isEmpty())
+        << after.join('\n').toStdString();
+    EXPECT_FALSE(after.filter(QRegularExpression("^exitClassroom")).isEmpty()) << after.join('\n').toStdString();
+    EXPECT_FALSE(after.filter(QRegularExpression("^destroyEngine")).isEmpty()) << after.join('\n').toStdString();
 }
