@@ -6,10 +6,10 @@
 
 #include <vector>
 
-// Video and audio frames of the room for the page's frame functions. The SDK's threads copy each frame into one
-// bounded queue (FrameQueue.h; one for both kinds, both below the engine's own work); the
-// renderer thread hands it to the page as an object with its own ArrayBuffer. A stream is a kind and a user's
-// stream id (the teacher's video, the own camera's preview and the teacher's sound are three).
+// Video and audio frames of the room for the page's frame functions. The SDK's threads copy each frame into a
+// bounded queue (FrameQueue.h; video keeps its newest frames, sound goes in order, both below the engine's own
+// work); the renderer thread hands it to the page as an object with its own ArrayBuffer. A stream is a user's
+// stream id (the teacher's video and the own camera's preview are two, the teacher's sound another).
 
 namespace {
 
@@ -29,18 +29,21 @@ void deliver(const FrameTask& t)
         VideoCallBackOnUI(t.uid, t.streamId, t.values[0], t.values[1], t.values[2], t.values[3], t.bytes);
 }
 
-FrameQueue<FrameTask>& frameQueue()
+// SDK threads may still call in at exit: the queues are never destroyed.
+FrameQueue<FrameTask>& frameQueue(bool audio)
 {
-    // SDK threads may still call in at exit.
-    static auto* queue = new FrameQueue<FrameTask>("AI course", 2, 8, &deliver);
-    return *queue;
+    static auto* video = new FrameQueue<FrameTask>(
+        "AI course frames", FrameOrder::NewestFirst, kVideoFramesPerStream, kVideoFramesInAll, &deliver);
+    static auto* sound = new FrameQueue<FrameTask>(
+        "AI course sound blocks", FrameOrder::InOrder, kSoundBlocksPerStream, kSoundBlocksInAll, &deliver);
+    return audio ? *sound : *video;
 }
 
 void post(bool audio, NimbraText uid, NimbraText streamId, int a, int b, int c, int d, const void* bytes, int length)
 {
     const char* user = uid ? reinterpret_cast<const char*>(uid) : "";
     const char* stream = streamId ? reinterpret_cast<const char*>(streamId) : "";
-    frameQueue().push([&](const FrameTask& t) { return t.audio == audio && t.uid == user && t.streamId == stream; },
+    frameQueue(audio).push([&](const FrameTask& t) { return t.uid == user && t.streamId == stream; },
         [&](FrameTask& task) {
             task.audio = audio;
             task.uid.assign(user);
