@@ -1,7 +1,7 @@
 #include "NimbraKestra.h"
 
-#include "FrameQueue.h"
 #include "NimbJsCtxGuard.h"
+#include "SdkFrame.h"
 #include "util/RenderUtil.h"
 
 #include <vector>
@@ -13,52 +13,24 @@
 
 namespace {
 
-struct FrameTask
-{
-    bool audio = false;
-    std::string uid, streamId;
-    int values[4]; // video: width, height, rotation, faces; audio: rate, channels, bytes per sample, volume
-    std::vector<unsigned char> bytes;
+enum Kind {
+    Video,
+    Sound,
 };
 
-void deliver(const FrameTask& t)
+void deliver(const SdkFrame& t)
 {
-    if (t.audio)
-        AudioCallBackOnUI(t.uid, t.streamId, t.values[0], t.values[1], t.values[2], t.values[3], t.bytes);
+    const int* v = t.values;
+    if (t.kind == Sound)
+        AudioCallBackOnUI(t.uid, t.streamId, v[0], v[1], v[2], v[3], t.bytes);
     else
-        VideoCallBackOnUI(t.uid, t.streamId, t.values[0], t.values[1], t.values[2], t.values[3], t.bytes);
+        VideoCallBackOnUI(t.uid, t.streamId, v[0], v[1], v[2], v[3], t.bytes);
 }
 
-// SDK threads may still call in at exit: the queues are never destroyed.
-FrameQueue<FrameTask>& frameQueue(bool audio)
+void post(int kind, NimbraText uid, NimbraText streamId, int a, int b, int c, int d, const void* bytes, int length)
 {
-    static auto* video = new FrameQueue<FrameTask>(
-        "AI course frames", FrameOrder::NewestFirst, kVideoFramesPerStream, kVideoFramesInAll, &deliver);
-    static auto* sound = new FrameQueue<FrameTask>(
-        "AI course sound blocks", FrameOrder::InOrder, kSoundBlocksPerStream, kSoundBlocksInAll, &deliver);
-    return audio ? *sound : *video;
-}
-
-void post(bool audio, NimbraText uid, NimbraText streamId, int a, int b, int c, int d, const void* bytes, int length)
-{
-    const char* user = uid ? reinterpret_cast<const char*>(uid) : "";
-    const char* stream = streamId ? reinterpret_cast<const char*>(streamId) : "";
-    frameQueue(audio).push([&](const FrameTask& t) { return t.uid == user && t.streamId == stream; },
-        [&](FrameTask& task) {
-            task.audio = audio;
-            task.uid.assign(user);
-            task.streamId.assign(stream);
-            task.values[0] = a;
-            task.values[1] = b;
-            task.values[2] = c;
-            task.values[3] = d;
-            if (bytes && length > 0) {
-                const auto* p = static_cast<const unsigned char*>(bytes);
-                task.bytes.assign(p, p + length);
-            } else {
-                task.bytes.clear();
-            }
-        });
+    static auto* queues = new SdkFrameQueues("AI course frames", "AI course sound blocks", &deliver);
+    pushSdkFrame(kind == Sound ? queues->sound : queues->video, kind, uid, streamId, a, b, c, d, bytes, length);
 }
 
 void set(CefRefPtr<CefV8Value> object, const char* key, CefRefPtr<CefV8Value> value)
@@ -82,13 +54,13 @@ CefRefPtr<CefV8Value> frameObject(
 void onRemoteVideoDataCallback(NimbraText userId, int& width, int& height, int& rotation, int& faces, const void* bytes,
     int& length, NimbraText streamId)
 {
-    post(false, userId, streamId, width, height, rotation, faces, bytes, length);
+    post(Video, userId, streamId, width, height, rotation, faces, bytes, length);
 }
 
 void onPreviewVideoDataCallback(NimbraText userId, int& width, int& height, int& rotation, int& faces,
     const void* bytes, int& length, NimbraText streamId)
 {
-    post(false, userId, streamId, width, height, rotation, faces, bytes, length);
+    post(Video, userId, streamId, width, height, rotation, faces, bytes, length);
 }
 
 // onPreviewsPreProcessCallback, the face engine's stickers in the preview picture, is in NimbraKestraFace.cpp.
@@ -96,7 +68,7 @@ void onPreviewVideoDataCallback(NimbraText userId, int& width, int& height, int&
 void onRemoteAudioDataCallback(NimbraText userId, int sampleRate, int& channels, int& bytesPerSample, int& volume,
     const void* bytes, int& length, NimbraText streamId)
 {
-    post(true, userId, streamId, sampleRate, channels, bytesPerSample, volume, bytes, length);
+    post(Sound, userId, streamId, sampleRate, channels, bytesPerSample, volume, bytes, length);
 }
 
 void VideoCallBackOnUI(const std::string& uid, const std::string& streamId, int width, int height, int rotation,
