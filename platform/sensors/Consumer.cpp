@@ -84,8 +84,12 @@ public:
                 ::unlink(path.c_str());
                 continue;
             }
-            if (fd < 0)
+            if (fd < 0) {
+                if (errno != ENOENT) // no folder yet: nothing to gather either
+                    std::fprintf(
+                        stderr, "analytics: no lock at %s, nothing of other processes gathered\n", path.c_str());
                 return;
+            }
             struct stat held
             {
             }, named {};
@@ -383,6 +387,9 @@ bool Consumer::PersistLocked()
 {
     if (m_ownFile.empty())
         return false;
+    // Nothing waits: no file is left behind.
+    if (m_inFlight.empty() && m_queue.empty())
+        return ::unlink(m_ownFile.c_str()) == 0 || errno == ENOENT;
     // A batch on the wire stays staged: a process that dies mid-send keeps it for the next run.
     const std::string temporary = m_ownFile + ".tmp";
     std::string text;

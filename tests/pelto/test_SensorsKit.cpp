@@ -228,6 +228,7 @@ TEST(SensorsKit, StagingFileKeepsToItsByteLimitsAndNeverFollowsALink)
             EXPECT_EQ(linked.QueuedCount(), 0u);
             linked.Add(record(2));
             linked.Add(record(3));
+            EXPECT_FALSE(linked.FlushPart(30, false)); // no collector: the file is written anew, nothing lost
         }
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
