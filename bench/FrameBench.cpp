@@ -25,7 +25,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 namespace framebench {
 
@@ -135,14 +134,34 @@ double percentile(std::vector<double> values, double p)
     return values[std::min(values.size() - 1, static_cast<size_t>(p * static_cast<double>(values.size())))];
 }
 
-qint64 ticksOf(const clientrun::Sample& s, qint64 pid)
+// CPU time in ns of the live threads of a process (the scheduler's count, finer than the ticks of /proc/<pid>/stat).
+long long cpuNsOf(qint64 pid)
 {
-    qint64 ticks = 0;
-    for (auto it = s.processes.begin(); it != s.processes.end(); ++it) {
-        if (pid == 0 || it.key().section(' ', 0, 0).toLongLong() == pid)
-            ticks += it.value();
+    long long ns = 0;
+    const QString tasks = QString("/proc/%1/task").arg(pid);
+    for (const QString& tid : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        ns += clientrun::readFile(tasks + "/" + tid + "/schedstat").split(' ').value(0).toLongLong();
+    return ns;
+}
+
+// The same of the page's process and of every process of the run (this one and all below it).
+struct Cpu
+{
+    long long pageNs = 0, allNs = 0;
+};
+
+Cpu cpuNow(qint64 pagePid)
+{
+    Cpu cpu;
+    const clientrun::Sample tree = clientrun::sample(QCoreApplication::applicationPid());
+    for (auto it = tree.processes.begin(); it != tree.processes.end(); ++it) {
+        const qint64 pid = it.key().section(' ', 0, 0).toLongLong();
+        const long long ns = cpuNsOf(pid);
+        cpu.allNs += ns;
+        if (pid == pagePid)
+            cpu.pageNs = ns;
     }
-    return ticks;
+    return cpu;
 }
 
 } // namespace
@@ -201,13 +220,13 @@ bool run(const Bundle& bundle, bool webkit, const char* scenarioVariable, const 
     channel.executeJavaScript(1, QString("start(%1)").arg(spec.start), url);
     // CPU from the first stamp on (the page's start and the helper's first frames stay out) to the last.
     const qint64 pagePid = channel.processId();
-    clientrun::Sample first, last;
+    Cpu first, last;
     long long firstAt = 0, lastAt = 0;
     if (!waitUntil([&] { return !received.empty(); }, 15000)) {
         std::fprintf(stderr, "no frame reached the page\n");
         return false;
     }
-    first = clientrun::sample(QCoreApplication::applicationPid());
+    first = cpuNow(pagePid);
     firstAt = monotonicNs();
     const size_t skipped = received.size();
     if (runSeconds > 0) {
@@ -231,7 +250,7 @@ bool run(const Bundle& bundle, bool webkit, const char* scenarioVariable, const 
     } else {
         waitUntil([&] { return received.size() >= spec.logs + skipped; }, 60000);
     }
-    last = clientrun::sample(QCoreApplication::applicationPid());
+    last = cpuNow(pagePid);
     lastAt = monotonicNs();
     const size_t count = received.size();
     channel.executeJavaScript(1, "stop()", url);
@@ -277,10 +296,8 @@ bool run(const Bundle& bundle, bool webkit, const char* scenarioVariable, const 
     // CPU over the sampled window, per frame the page got in it (its rate over the stamps' span).
     const double windowSeconds = static_cast<double>(lastAt - firstAt) / 1e9;
     const double framesInWindow = std::max(1.0, result.fps * windowSeconds);
-    const double nsPerTick = 1e9 / static_cast<double>(sysconf(_SC_CLK_TCK));
-    result.pageCpuNs
-        = static_cast<double>(ticksOf(last, pagePid) - ticksOf(first, pagePid)) * nsPerTick / framesInWindow;
-    result.allCpuNs = static_cast<double>(ticksOf(last, 0) - ticksOf(first, 0)) * nsPerTick / framesInWindow;
+    result.pageCpuNs = static_cast<double>(last.pageNs - first.pageNs) / framesInWindow;
+    result.allCpuNs = static_cast<double>(last.allNs - first.allNs) / framesInWindow;
     channel.stop(3000);
     owned.reset();
     return true;
