@@ -8,8 +8,9 @@
 #include <vector>
 
 // Sound blocks as a page got them, from the SDKs' stamps (stampFrames): each block's number and the time it was
-// sent (ms of CLOCK_MONOTONIC). The page's side is kSoundPageScript: sound(buffer) records a block into A; with
-// A.stallAt set, the page stalls for A.stallMs in the call of that block (counted from 1).
+// sent (ms of CLOCK_MONOTONIC). The page's side is kSoundPageScript: sound(buffer) records a block into A. The page
+// keeps up, though not evenly: every 25th block takes it 60 ms (three blocks' time), as a lesson page's work comes
+// in bursts. With A.stallAt set, the page stalls for A.stallMs in the call of that block (counted from 1).
 namespace sound {
 
 const char kSoundPageScript[] = R"(
@@ -18,6 +19,7 @@ function sound(buffer) {
   var v = new Float64Array(buffer, 0, 2);
   A.n.push(v[1]);
   A.sent.push(v[0] / 1e6);
+  if (A.n.length % 25 == 0) { var b0 = Date.now(); while (Date.now() - b0 < 60) {} }
   if (A.n.length == A.stallAt) {
     A.stalled = A.n.length - 1;
     var t0 = Date.now(); while (Date.now() - t0 < A.stallMs) {}
