@@ -4,7 +4,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,16 +51,132 @@ bool writeAll(int fd, const std::string& data)
     return true;
 }
 
+bool alive(pid_t pid)
+{
+    return ::kill(pid, 0) == 0 || errno == EPERM;
+}
+
+// The process id a staging name of another process carries ("<staging>.<pid>", or with ".tmp"), else 0.
+pid_t ownerOf(const std::string& name, const std::string& base, bool& temporary)
+{
+    if (name.size() <= base.size() + 1 || name.compare(0, base.size(), base) != 0 || name[base.size()] != '.')
+        return 0;
+    std::string rest = name.substr(base.size() + 1);
+    temporary = rest.size() > 4 && rest.compare(rest.size() - 4, 4, ".tmp") == 0;
+    if (temporary)
+        rest.resize(rest.size() - 4);
+    if (rest.empty() || rest.size() > 9 || rest.find_first_not_of("0123456789") != std::string::npos)
+        return 0;
+    return static_cast<pid_t>(std::stol(rest));
+}
+
+// The lock every process takes while it gathers staged records: a file of ours (a link in its place is removed,
+// one line), locked when it is still the one at its path.
+class StagingLock
+{
+public:
+    explicit StagingLock(const std::string& path)
+    {
+        for (int attempt = 0; attempt < 3 && m_fd < 0; ++attempt) {
+            int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (fd < 0 && errno == ELOOP) {
+                std::fprintf(stderr, "analytics: refusing the link at %s\n", path.c_str());
+                ::unlink(path.c_str());
+                continue;
+            }
+            if (fd < 0) {
+                if (errno != ENOENT) // no folder yet: nothing to gather either
+                    std::fprintf(
+                        stderr, "analytics: no lock at %s, nothing of other processes gathered\n", path.c_str());
+                return;
+            }
+            struct stat held
+            {
+            }, named {};
+            while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) { }
+            // Another process may have replaced the file meanwhile: the lock counts only on the file still there.
+            if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::lstat(path.c_str(), &named) == 0
+                && held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+                m_fd = fd;
+            } else {
+                ::close(fd);
+            }
+        }
+        if (m_fd < 0)
+            std::fprintf(stderr, "analytics: no lock at %s, nothing of other processes gathered\n", path.c_str());
+    }
+    ~StagingLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    StagingLock(const StagingLock&) = delete;
+    StagingLock& operator=(const StagingLock&) = delete;
+    bool held() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
+
 } // namespace
 
 Consumer::Consumer(const ConsumerOptions& options)
     : m_options(options)
     , m_sender(options.serverUrl)
+    , m_ownFile(options.stagingFile.empty() ? std::string() : options.stagingFile + "." + std::to_string(::getpid()))
 {
     LoadStaged();
 }
 
 Consumer::~Consumer() = default;
+
+// Reads one staging file in pieces, over-long lines skipped: a file of any size costs no more memory than the
+// limits allow.
+void Consumer::ReadStaged(int fd, std::deque<std::string>& staged, std::size_t& stagedBytes, std::size_t& refused)
+{
+    std::string line;
+    bool skipping = false;
+    char buffer[64 * 1024];
+    auto take = [&] {
+        if (!skipping && !line.empty()) {
+            stagedBytes += line.size() + 1;
+            staged.push_back(std::move(line));
+            while (staged.size() > m_options.maxStaged || stagedBytes > m_options.maxStagedBytes) {
+                stagedBytes -= staged.front().size() + 1;
+                staged.pop_front();
+                ++refused;
+            }
+        }
+        line.clear();
+        skipping = false;
+    };
+    ssize_t n;
+    while ((n = ::read(fd, buffer, sizeof buffer)) != 0) {
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        const char* p = buffer;
+        const char* end = buffer + n;
+        while (p < end) {
+            const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+            const char* stop = nl ? nl : end;
+            if (!skipping) {
+                line.append(p, static_cast<std::size_t>(stop - p));
+                if (line.size() > m_options.maxRecordBytes) {
+                    line.clear();
+                    skipping = true;
+                    ++refused;
+                }
+            }
+            if (nl)
+                take();
+            p = nl ? nl + 1 : end;
+        }
+    }
+    take();
+}
 
 void Consumer::LoadStaged()
 {
@@ -67,55 +186,46 @@ void Consumer::LoadStaged()
     m_stagedLoaded = true;
     if (m_options.stagingFile.empty())
         return;
-    // Read in pieces, over-long lines skipped: a file of any size costs no more memory than the limits allow.
+    // Each process stages into a file of its own ("<staging>.<pid>"). At the start it gathers, under a lock all
+    // processes take for it, what is left of processes that ended: the file of the former layout, its own pid's
+    // (left by an ended process of that id) and those of ended processes. A gathered file goes once its records are
+    // staged here, so no record is gathered twice, and no process touches the records of one that runs.
+    const StagingLock gathering(m_options.stagingFile + ".lock");
+    std::vector<std::string> sources { m_ownFile };
+    std::vector<std::string> leftovers;
+    if (gathering.held()) {
+        sources.push_back(m_options.stagingFile);
+        leftovers.push_back(m_options.stagingFile + ".tmp");
+        const std::size_t slash = m_options.stagingFile.rfind('/');
+        const std::string folder = slash == std::string::npos ? "." : m_options.stagingFile.substr(0, slash);
+        const std::string base = m_options.stagingFile.substr(slash == std::string::npos ? 0 : slash + 1);
+        if (DIR* dir = ::opendir(folder.c_str())) {
+            while (const dirent* entry = ::readdir(dir)) {
+                bool temporary = false;
+                const pid_t owner = ownerOf(entry->d_name, base, temporary);
+                if (owner <= 0 || alive(owner) || owner == ::getpid())
+                    continue;
+                (temporary ? leftovers : sources).push_back(folder + "/" + entry->d_name);
+            }
+            ::closedir(dir);
+        }
+    }
     std::deque<std::string> staged;
     std::size_t stagedBytes = 0;
     std::size_t refused = 0;
-    const int fd = openOwn(m_options.stagingFile, O_RDONLY);
-    if (fd >= 0) {
-        std::string line;
-        bool skipping = false;
-        char buffer[64 * 1024];
-        auto take = [&] {
-            if (!skipping && !line.empty()) {
-                stagedBytes += line.size() + 1;
-                staged.push_back(std::move(line));
-                while (staged.size() > m_options.maxStaged || stagedBytes > m_options.maxStagedBytes) {
-                    stagedBytes -= staged.front().size() + 1;
-                    staged.pop_front();
-                    ++refused;
-                }
-            }
-            line.clear();
-            skipping = false;
+    for (const std::string& source : sources) {
+        struct stat st
+        {
         };
-        ssize_t n;
-        while ((n = ::read(fd, buffer, sizeof buffer)) != 0) {
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                break;
-            }
-            const char* p = buffer;
-            const char* end = buffer + n;
-            while (p < end) {
-                const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-                const char* stop = nl ? nl : end;
-                if (!skipping) {
-                    line.append(p, static_cast<std::size_t>(stop - p));
-                    if (line.size() > m_options.maxRecordBytes) {
-                        line.clear();
-                        skipping = true;
-                        ++refused;
-                    }
-                }
-                if (nl)
-                    take();
-                p = nl ? nl + 1 : end;
-            }
+        const bool link = ::lstat(source.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+        const int fd = openOwn(source, O_RDONLY);
+        if (fd >= 0) {
+            ReadStaged(fd, staged, stagedBytes, refused);
+            ::close(fd);
         }
-        take();
-        ::close(fd);
+        // A gathered file goes (this process's own is replaced below), as does a link (never its target).
+        if ((fd >= 0 || link) && source != m_ownFile)
+            leftovers.push_back(source);
     }
     for (std::string& record : staged)
         m_queuedBytes += record.size() + 1;
@@ -123,7 +233,11 @@ void Consumer::LoadStaged()
     TrimLocked();
     if (refused > 0)
         NoteDroppedLocked("staged records beyond the limits", refused);
-    PersistLocked();
+    // Gathered files go only once their records are staged here.
+    if (PersistLocked()) {
+        for (const std::string& leftover : leftovers)
+            ::unlink(leftover.c_str());
+    }
 }
 
 void Consumer::Add(const std::string& record)
@@ -144,8 +258,8 @@ void Consumer::Add(const std::string& record)
         PersistLocked();
         return;
     }
-    if (!m_options.stagingFile.empty()) {
-        const int fd = openOwn(m_options.stagingFile, O_WRONLY | O_APPEND | O_CREAT);
+    if (!m_ownFile.empty()) {
+        const int fd = openOwn(m_ownFile, O_WRONLY | O_APPEND | O_CREAT);
         if (fd < 0) {
             PersistLocked(); // a link or another kind of file in its place is replaced by a file of ours
             return;
@@ -269,12 +383,15 @@ std::string Consumer::JoinBatch(const std::vector<std::string>& batch)
     return body + "]";
 }
 
-void Consumer::PersistLocked()
+bool Consumer::PersistLocked()
 {
-    if (m_options.stagingFile.empty())
-        return;
+    if (m_ownFile.empty())
+        return false;
+    // Nothing waits: no file is left behind.
+    if (m_inFlight.empty() && m_queue.empty())
+        return ::unlink(m_ownFile.c_str()) == 0 || errno == ENOENT;
     // A batch on the wire stays staged: a process that dies mid-send keeps it for the next run.
-    const std::string temporary = m_options.stagingFile + ".tmp";
+    const std::string temporary = m_ownFile + ".tmp";
     std::string text;
     text.reserve(m_queuedBytes + m_inFlightBytes);
     for (const std::string& record : m_inFlight)
@@ -285,14 +402,14 @@ void Consumer::PersistLocked()
     if (fd < 0 && ::unlink(temporary.c_str()) == 0) // what was planted there goes, its target stays as it is
         fd = openOwn(temporary, O_WRONLY | O_CREAT | O_EXCL);
     if (fd < 0)
-        return;
+        return false;
     const bool written = writeAll(fd, text);
     if (::close(fd) != 0 || !written) {
         ::unlink(temporary.c_str());
-        return;
+        return false;
     }
     // The rename replaces a link in the staging file's place; it never writes through it.
-    std::rename(temporary.c_str(), m_options.stagingFile.c_str());
+    return std::rename(temporary.c_str(), m_ownFile.c_str()) == 0;
 }
 
 } // namespace sensors_analytics

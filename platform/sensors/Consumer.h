@@ -11,16 +11,17 @@ namespace sensors_analytics {
 
 struct ConsumerOptions
 {
-    std::string stagingFile; // unsent records, one JSON record a line
+    std::string stagingFile; // unsent records, one JSON record a line, in "<stagingFile>.<pid>" per process
     std::string serverUrl;
     std::size_t maxStaged = 100;
     std::size_t maxRecordBytes = 256 * 1024; // a longer record is refused
     std::size_t maxStagedBytes = 4 * 1024 * 1024; // records waiting (sent ones on the wire included)
 };
 
-// The kit's record queue. Records wait in memory and in the staging file (so they outlive the process) until
-// a batch carrying them was accepted by the collector. When more than maxStaged records or maxStagedBytes wait,
-// the oldest go. The staging file (0600) and its ".tmp" are never opened through a link.
+// The kit's record queue. Records wait in memory and in the process's staging file (so they outlive the process)
+// until a batch carrying them was accepted by the collector; a new process gathers those of ended ones once. When
+// more than maxStaged records or maxStagedBytes wait, the oldest go. The staging files (0600), their ".tmp" and the
+// gathering's ".lock" are never opened through a link.
 class Consumer
 {
 public:
@@ -39,6 +40,7 @@ public:
     std::vector<std::string> QueuedRecords() const;
     HttpSender& Sender() { return m_sender; }
     std::size_t MaxStaged() const { return m_options.maxStaged; }
+    const std::string& StagingFile() const { return m_ownFile; } // this process's
 
 protected:
     // With m_queueMutex held: the oldest n records leave the queue but stay staged until FinishBatchLocked.
@@ -53,7 +55,8 @@ protected:
     std::deque<std::string> m_queue;
 
 private:
-    void PersistLocked();
+    void ReadStaged(int fd, std::deque<std::string>& staged, std::size_t& stagedBytes, std::size_t& refused);
+    bool PersistLocked(); // answers whether the file holds the queue now
     bool TrimLocked(); // drops the oldest beyond the limits; answers whether one went
     void NoteDroppedLocked(const char* why, std::size_t bytes);
 
@@ -62,6 +65,7 @@ private:
     bool m_refusedNoted = false;
     ConsumerOptions m_options;
     HttpSender m_sender;
+    const std::string m_ownFile;
     std::vector<std::string> m_inFlight;
     std::size_t m_inFlightBytes = 0;
     bool m_stagedLoaded = false;

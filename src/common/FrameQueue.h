@@ -10,20 +10,34 @@
 #include <mutex>
 #include <vector>
 
-// SDK frames waiting for the renderer thread: a few per stream and a few in all. When a stream has its few queued
-// (or the queue is full) the oldest of the stream (or of all) is dropped and counted, and its record takes the new
-// frame; a stream keeps its place in line, so a stream's frames are not always the ones just dropped when several
-// streams run. The page gets the newest frame of the stream first in line (the older ones are dropped then), and
-// each frame in a task below the engine's own work, so a page that takes all its time for frames still gets its
-// messages and its collector. Records go back to a few spare ones once handed over, so their buffers are reused.
+// How a stream's queued frames reach the page: video only needs its newest picture, sound must be heard whole.
+enum class FrameOrder {
+    NewestFirst, // the newest queued frame of the stream goes, its older ones are dropped then
+    InOrder, // every queued frame goes, oldest first
+};
+
+// Sound blocks a page may be behind (the SDKs send a block every 20 ms): about a second a stream, three streams.
+constexpr size_t kSoundBlocksPerStream = 50;
+constexpr size_t kSoundBlocksInAll = 150;
+// Video frames: the newest few.
+constexpr size_t kVideoFramesPerStream = 2;
+constexpr size_t kVideoFramesInAll = 8;
+
+// SDK frames waiting for the renderer thread: a bounded number per stream and in all. When a stream has its bound
+// queued (or the queue is full) the oldest of the stream (or of all) is dropped and counted, and its record takes
+// the new frame; a stream keeps its place in line, so a stream's frames are not always the ones just dropped when
+// several streams run. The page gets each frame in a task below the engine's own work, so a page that takes all its
+// time for frames still gets its messages and its collector. Records go back to a few spare ones once handed over,
+// so their buffers are reused.
 template <typename Frame> class FrameQueue
 {
 public:
     using Deliver = void (*)(const Frame&);
 
     // kind names the frames in the log line given at each power of two of the drop count.
-    FrameQueue(const char* kind, size_t perStream, size_t total, Deliver deliver)
+    FrameQueue(const char* kind, FrameOrder order, size_t perStream, size_t total, Deliver deliver)
         : kind_(kind)
+        , order_(order)
         , perStream_(perStream)
         , total_(total)
         , deliver_(deliver)
@@ -97,11 +111,11 @@ private:
     void logDrop(unsigned long long dropped) const
     {
         if (dropped && (dropped & (dropped - 1)) == 0)
-            pelto::Util::log("%s frames dropped for a slow page: %llu", kind_, dropped);
+            pelto::Util::log("%s dropped for a slow page: %llu", kind_, dropped);
     }
 
-    // Renderer thread: the newest queued frame of the stream first in line to the page; the next one gets a task
-    // of its own.
+    // Renderer thread: the frame first in line (NewestFirst: the newest queued one of its stream) to the page; the
+    // next one gets a task of its own.
     void deliverNext()
     {
         std::shared_ptr<Frame> frame;
@@ -114,7 +128,7 @@ private:
                 frame = std::move(frames_.front().frame);
                 frames_.pop_front();
                 // Newer frames of the stream supersede it: the newest goes, the others are dropped.
-                for (auto it = frames_.begin(); it != frames_.end();) {
+                for (auto it = frames_.begin(); order_ == FrameOrder::NewestFirst && it != frames_.end();) {
                     if (it->stream == stream) {
                         spare(std::move(frame));
                         dropped = ++dropped_;
@@ -149,6 +163,7 @@ private:
     }
 
     const char* const kind_;
+    const FrameOrder order_;
     const size_t perStream_;
     const size_t total_;
     const Deliver deliver_;

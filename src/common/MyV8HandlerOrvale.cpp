@@ -39,7 +39,6 @@ struct MediaData
     unsigned volume = 0;
     ~MediaData() { std::free(bytes); }
 };
-using VideoData = MediaData;
 
 char* copyData(const char* data, unsigned size)
 {
@@ -89,7 +88,7 @@ CefRefPtr<CefV8Value> arrayBufferOf(const char* bytes, unsigned size)
     return CefV8Value::CreateArrayBufferFromBuffer(bytes, size);
 }
 
-void videoDataCallbackOnMain(const VideoData& data)
+void videoDataCallbackOnMain(const MediaData& data)
 {
     OrvaleCallback* record = mediaRecordOf(data.coreId);
     if (!record)
@@ -110,33 +109,65 @@ void videoDataCallbackOnMain(const VideoData& data)
     }
 }
 
-// Video frames waiting for the renderer thread: two per stream (core, type, user), eight in all, the newest kept.
-FrameQueue<VideoData>& frameQueue()
+void audioDataCallbackOnMain(const MediaData& data)
 {
-    // SDK threads may still call in at exit.
-    static auto* queue = new FrameQueue<VideoData>("video", 2, 8, &videoDataCallbackOnMain);
-    return *queue;
-}
-
-void audioDataCallbackOnMain(std::shared_ptr<MediaData> data)
-{
-    OrvaleCallback* record = mediaRecordOf(data->coreId);
+    OrvaleCallback* record = mediaRecordOf(data.coreId);
     if (!record)
         return;
     callPage(record, record->audio, [&] {
-        return CefV8ValueList { CefV8Value::CreateString(data->type), CefV8Value::CreateString(data->second),
-            arrayBufferOf(data->bytes, data->size), CefV8Value::CreateUInt(data->size),
-            CefV8Value::CreateUInt(data->volume) };
+        return CefV8ValueList { CefV8Value::CreateString(data.type), CefV8Value::CreateString(data.second),
+            arrayBufferOf(data.bytes, data.size), CefV8Value::CreateUInt(data.size),
+            CefV8Value::CreateUInt(data.volume) };
     });
-    const std::string text = std::to_string(data->size) + " " + std::to_string(data->volume);
-    if (!record->firstLocalAudio && data->type == "CAPTURE_AUDIO_PREVIEW_DATA") {
+    const std::string text = std::to_string(data.size) + " " + std::to_string(data.volume);
+    if (!record->firstLocalAudio && data.type == "CAPTURE_AUDIO_PREVIEW_DATA") {
         util::sc("bridge_first_local_audio", text);
         record->firstLocalAudio = true;
     }
-    if (!record->firstRemoteAudio && data->type == "CAPTURE_AUDIO_REMOTE_DATA") {
+    if (!record->firstRemoteAudio && data.type == "CAPTURE_AUDIO_REMOTE_DATA") {
         util::sc("bridge_first_remote_audio", text);
         record->firstRemoteAudio = true;
     }
+}
+
+// Frames waiting for the renderer thread, per stream (core, type, user): video keeps its newest two (eight in all),
+// sound goes in order with about a second's backlog. SDK threads may still call in at exit: never destroyed.
+FrameQueue<MediaData>& frameQueue()
+{
+    static auto* queue = new FrameQueue<MediaData>(
+        "video frames", FrameOrder::NewestFirst, kVideoFramesPerStream, kVideoFramesInAll, &videoDataCallbackOnMain);
+    return *queue;
+}
+
+FrameQueue<MediaData>& soundQueue()
+{
+    static auto* queue = new FrameQueue<MediaData>(
+        "sound blocks", FrameOrder::InOrder, kSoundBlocksPerStream, kSoundBlocksInAll, &audioDataCallbackOnMain);
+    return *queue;
+}
+
+// SDK threads: the frame's stream and bytes into a queue's record (its buffer reused when large enough).
+template <typename Rest>
+void pushMedia(FrameQueue<MediaData>& queue, int coreId, const char* type, const char* second, const char* data,
+    unsigned size, Rest rest)
+{
+    auto sameStream = [&](const MediaData& f) {
+        return f.coreId == coreId && f.type == (type ? type : "") && f.second == (second ? second : "");
+    };
+    queue.push(sameStream, [&](MediaData& frame) {
+        frame.coreId = coreId;
+        frame.type.assign(type ? type : "");
+        frame.second.assign(second ? second : "");
+        if (!frame.bytes || frame.capacity < size) {
+            std::free(frame.bytes);
+            frame.bytes = copyData(nullptr, size);
+            frame.capacity = frame.bytes ? size : 0;
+        }
+        if (frame.bytes && data && size)
+            std::memcpy(frame.bytes, data, size);
+        frame.size = frame.bytes ? size : 0;
+        rest(frame);
+    });
 }
 
 void messageOnMain(CefRefPtr<CefV8Value> OrvaleCallback::*kind, int coreId, int error, const std::string& text)
@@ -228,21 +259,7 @@ void appLogCommonCallbackOnMain(int coreId, int error, const std::string& text)
 void videoDataCallback(
     int coreId, const char* type, const char* second, char* data, unsigned size, int width, int height, int last)
 {
-    auto sameStream = [&](const VideoData& f) {
-        return f.coreId == coreId && f.type == (type ? type : "") && f.second == (second ? second : "");
-    };
-    frameQueue().push(sameStream, [&](VideoData& frame) {
-        frame.coreId = coreId;
-        frame.type.assign(type ? type : "");
-        frame.second.assign(second ? second : "");
-        if (!frame.bytes || frame.capacity < size) {
-            std::free(frame.bytes);
-            frame.bytes = copyData(nullptr, size);
-            frame.capacity = frame.bytes ? size : 0;
-        }
-        if (frame.bytes && data && size)
-            std::memcpy(frame.bytes, data, size);
-        frame.size = frame.bytes ? size : 0;
+    pushMedia(frameQueue(), coreId, type, second, data, size, [&](MediaData& frame) {
         frame.width = width;
         frame.height = height;
         frame.last = last;
@@ -251,14 +268,7 @@ void videoDataCallback(
 
 void audioDataCallback(int coreId, const char* type, const char* second, char* data, unsigned size, unsigned volume)
 {
-    auto block = std::make_shared<MediaData>();
-    block->coreId = coreId;
-    block->type = textOf(type);
-    block->second = textOf(second);
-    block->bytes = copyData(data, size);
-    block->size = block->bytes ? size : 0;
-    block->volume = volume;
-    CefPostTask(TID_RENDERER, base::Bind(&audioDataCallbackOnMain, block));
+    pushMedia(soundQueue(), coreId, type, second, data, size, [&](MediaData& block) { block.volume = volume; });
 }
 
 void appSignalCommonCallback(int coreId, int error, const char* text)

@@ -1,6 +1,7 @@
 #include "AiCourseLesson.h"
 #include "BridgeFixture.h"
 #include "SilentWav.h"
+#include "SoundBlocks.h"
 
 #include "orvale/OrvaleTestPicture.h"
 
@@ -359,18 +360,63 @@ TEST_P(AiCourseMediaBackends, FramesForASlowPageKeepOnlyTheNewestFewPerStreamAnd
     ASSERT_TRUE(waitState([](const QJsonObject& s) { return s["ping"].toInt() == 1; }));
     EXPECT_LT(timer.elapsed(), 1000);
 
-    // The teacher's video, the own camera's preview and the sound each get through, their frames in between dropped.
+    // The teacher's video and the own camera's preview each get through, their frames in between dropped; the
+    // sound gets through in order.
     const QJsonObject s = state();
-    for (const char* stream : { "video", "preview", "audio" }) {
+    for (const char* stream : { "video", "preview" }) {
         const QJsonArray last = s[stream].toArray();
         const double gap = last.at(last.size() - 1).toDouble() - last.at(0).toDouble();
         EXPECT_GT(gap, 2 * (last.size() - 1)) << stream << ": " << titles_.last().toStdString();
     }
+    const QJsonArray sound = s["audio"].toArray();
+    for (int i = 1; i < sound.size(); ++i)
+        EXPECT_GT(sound.at(i).toDouble(), sound.at(i - 1).toDouble()) << titles_.last().toStdString();
     // The drop count is logged at each power of two.
     ASSERT_TRUE(waitFor([&] { return logCount("AI course frames dropped for a slow page: ") >= 4; }));
     QRegularExpressionMatchIterator lines
         = QRegularExpression("AI course frames dropped for a slow page: (\\d+)").globalMatch(processLog());
     for (qulonglong expected = 1; lines.hasNext(); expected *= 2)
         EXPECT_EQ(lines.next().captured(1).toULongLong(), expected);
+    js("call('aiCourse/zov', { action: 0 });");
+}
+
+namespace {
+
+// A lesson page that plays the teacher's sound: every block into A (SoundBlocks.h), its count into the title.
+const std::string kSoundPage = std::string("<title>{}</title><script>") + sound::kSoundPageScript + R"(
+var calls = 0;
+function t() { document.title = JSON.stringify({ count: A.n.length, stalled: A.stalled }); }
+function r() { NaBridge.LumoVx.CallLumoNative('openUrl', JSON.stringify(A)); }
+function call(method, params) { NaBridge.Quenta.CallNative(method, JSON.stringify(params), null); }
+NaBridge.Quenta.RegisterCallBack(function (e) {});
+NaBridge.Quenta.RegisterVideoDataCallBack(function (f) {});
+NaBridge.Quenta.RegisterAudioDataCallBack(function (a) { sound(a.buffer); if (++calls % 10 == 0) t(); });
+call('aiCourse/zov', { action: 1, info: '{"roomId":"r1","token":"t","userId":5}' });
+call('aiCourse/device', { action: 1, deviceId: '0' });
+t();
+</script>)";
+
+} // namespace
+
+TEST_P(AiCourseMediaBackends, SoundBlocksReachThePageAllAndInOrderAndAStalledPageKeepsOnlyTheirBacklog)
+{
+    // The SDK's real pace: a 20 ms block every 20 ms, the teacher's video and the own camera beside it.
+    open({ { "stampFrames", true } }, "/aicourse", kSoundPage);
+    const auto blocks = [&] {
+        js("r();");
+        return sound::Blocks(QJsonDocument::fromJson(report().toUtf8()).object());
+    };
+    ASSERT_TRUE(waitState([](const QJsonObject& a) { return a["count"].toInt() >= 100; }))
+        << titles_.last().toStdString();
+    sound::expectAllInOrder(blocks());
+    EXPECT_EQ(logCount("AI course sound blocks dropped"), 0);
+
+    js("A.stallAt = A.n.length + 1;");
+    ASSERT_TRUE(waitState([](const QJsonObject& a) {
+        return a["stalled"].toInt() >= 0 && a["count"].toInt() >= a["stalled"].toInt() + sound::kBacklog + 40;
+    })) << titles_.last().toStdString();
+    sound::expectStallKeptTheBacklog(blocks());
+    EXPECT_TRUE(waitFor([&] { return logCount("AI course sound blocks dropped for a slow page: 1") >= 1; }))
+        << processLog().toStdString();
     js("call('aiCourse/zov', { action: 0 });");
 }

@@ -1,5 +1,6 @@
 #include "BridgeFixture.h"
 #include "ProcStatus.h"
+#include "SoundBlocks.h"
 
 #include "orvale/OrvaleTestPicture.h"
 
@@ -394,6 +395,25 @@ TEST_P(OrvaleSdk, FramesForASlowPageKeepOnlyTheNewestFewAndThePageStaysAnswering
     EXPECT_GT(gap, 2 * (last.size() - 1)) << "frames in between were dropped, the newest kept";
     EXPECT_TRUE(waitFor([&] { return logCount("video frames dropped for a slow page") > 0; }));
     js("Orvale.stopRoom(" + std::to_string(id) + "); Orvale.destroyCore(" + std::to_string(id) + ");");
+}
+
+TEST_P(OrvaleSdk, SoundBlocksReachThePageAllAndInOrderAndAStalledPageKeepsOnlyTheirBacklog)
+{
+    // The teacher's sound at a block every 20 ms, the video frames beside it.
+    open(Frameworks::OurSdk, { { "audioIntervalMs", 20 }, { "stampFrames", true }, { "teacherJoinMs", 0 } });
+    const std::string id = std::to_string(ask("NaBridge.cmd('makeCoreId')").toInt());
+    js(std::string(sound::kSoundPageScript) + "setup(" + id + "); Orvale.registerAudioDataCallBack(" + id
+        + ", function (type, second, buf) { if (type == 'CAPTURE_AUDIO_REMOTE_DATA') sound(buf); }); init(" + id
+        + "); Orvale.startRoom(" + id + ", '{}');");
+    ASSERT_TRUE(waitForPage("A.n.length >= 100"));
+    sound::expectAllInOrder(sound::Blocks(ask("A").toObject()));
+    EXPECT_EQ(logCount("sound blocks dropped"), 0);
+
+    js("A.stallAt = A.n.length + 1;");
+    ASSERT_TRUE(waitForPage("A.stalled >= 0 && A.n.length >= A.stalled + " + std::to_string(sound::kBacklog + 40)));
+    sound::expectStallKeptTheBacklog(sound::Blocks(ask("A").toObject()));
+    EXPECT_TRUE(waitFor([&] { return logCount("sound blocks dropped for a slow page: 1") >= 1; }));
+    js("Orvale.stopRoom(" + id + "); Orvale.destroyCore(" + id + ");");
 }
 
 TEST_P(OrvaleSdk, PacedFramesReachThePageWithinAFewFrameIntervalsAndItsMemoryStaysFlat)

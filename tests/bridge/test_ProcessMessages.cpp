@@ -1,5 +1,6 @@
 #include "BridgeFixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -225,14 +226,13 @@ TEST_P(ProcessMessages, ThirtyTenMegabyteRecordsFromAPageLeaveTheStagingFileUnde
             "NaBridge.sc('page_event', 'small');"
             "NaBridge.LumoVx.CallLumoNative('openUrl', 'ready');</script>"));
     ASSERT_EQ(report(60000), "ready");
-    const QString staging = home_.appSupport() + "/LuMoVenxo/Report.dat";
     ASSERT_TRUE(waitFor([&] { return events("page_event", "small") == 1; }, 20000));
-    for (const QString& path : { staging, staging + ".tmp" }) {
-        const QFileInfo info(path);
-        EXPECT_LE(info.exists() ? info.size() : 0, 4 * 1024 * 1024) << path.toStdString();
-        if (info.exists()) {
-            EXPECT_EQ(info.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
-        }
+    // The web process's staging file and its ".tmp".
+    const QFileInfoList staged = QDir(home_.appSupport() + "/LuMoVenxo").entryInfoList({ "Report.dat.*" }, QDir::Files);
+    EXPECT_FALSE(staged.isEmpty());
+    for (const QFileInfo& info : staged) {
+        EXPECT_LE(info.size(), 4 * 1024 * 1024) << info.filePath().toStdString();
+        EXPECT_EQ(info.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
     }
     EXPECT_EQ(events("page_event", nullptr), 1) << "only the small record was kept";
 }

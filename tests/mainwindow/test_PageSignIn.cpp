@@ -160,7 +160,7 @@ struct PlantedLink
 const PlantedLink kPlanted[] = {
     { "/.local/share/LuMoVenxo/Partitions/brenzo/Cookies.json", false, "Cookies" },
     { "/.local/share/LuMoVenxo/Report.dat", false, "Report" },
-    { "/.local/share/LuMoVenxo/Report.dat.tmp", false, "ReportTmp" },
+    { "/.local/share/LuMoVenxo/Report.dat.lock", false, "ReportLock" },
     { "/.local/state/Logs/BRENZO", true, "Logs" },
     { "/.local/share/LuMoVenxo/Partitions/brenzo/WebKit", true, "WebKit" },
 };

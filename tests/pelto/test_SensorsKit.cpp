@@ -5,10 +5,16 @@
 #include "Sdk.h"
 #include "TempHome.h"
 
+#include <QDir>
+#include <QProcess>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -69,7 +75,7 @@ TEST(SensorsKit, QueueKeepsTheNewestAndSurvivesInTheStagingFile)
         next.QueuedRecords(), (std::vector<std::string> { record(2), record(3), record(4), record(5), record(6) }));
     EXPECT_FALSE(next.FlushPart(2, true)); // dropped on failure
     EXPECT_EQ(next.QueuedRecords(), (std::vector<std::string> { record(4), record(5), record(6) }));
-    EXPECT_EQ(readAll(options.stagingFile), record(4) + "\n" + record(5) + "\n" + record(6) + "\n");
+    EXPECT_EQ(readAll(next.StagingFile()), record(4) + "\n" + record(5) + "\n" + record(6) + "\n");
 }
 
 TEST(SensorsKit, SenderVerifiesTheCollectorAndKeepsTheLastStatus)
@@ -184,10 +190,11 @@ TEST(SensorsKit, StagingFileKeepsToItsByteLimitsAndNeverFollowsALink)
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << "one line for the refused, one for the dropped";
         EXPECT_NE(err.find("dropped 1 oldest records over the byte limit"), std::string::npos) << err;
     }
+    const std::string own = options.stagingFile + "." + std::to_string(::getpid());
     struct stat st
     {
     };
-    ASSERT_EQ(::lstat(options.stagingFile.c_str(), &st), 0);
+    ASSERT_EQ(::lstat(own.c_str(), &st), 0);
     EXPECT_LE(st.st_size, 4000);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
 
@@ -199,18 +206,23 @@ TEST(SensorsKit, StagingFileKeepsToItsByteLimitsAndNeverFollowsALink)
     }
     Consumer next(options);
     EXPECT_EQ(next.QueuedCount(), 4u);
-    EXPECT_LE(static_cast<long>(readAll(options.stagingFile).size()), 4000);
+    EXPECT_LE(static_cast<long>(readAll(own).size()), 4000);
+    EXPECT_EQ(::lstat(options.stagingFile.c_str(), &st), -1) << "gathered once";
 
-    // Links planted as the file or its ".tmp": the outside files stay as they are, one line each.
-    for (const char* planted : { "/Report.dat", "/Report.dat.tmp" }) {
+    // Links planted as the former run's file, the process's file, its ".tmp" or the gathering's lock: the outside
+    // files stay as they are, one line each.
+    const std::string pid = "." + std::to_string(::getpid());
+    for (const std::string& planted : { std::string("/Report.dat"), "/Report.dat" + pid, "/Report.dat" + pid + ".tmp",
+             std::string("/Report.dat.lock") }) {
         SCOPED_TRACE(planted);
         const std::string outside = root + "/outside.txt";
         {
             std::ofstream(outside, std::ios::trunc) << record(1) << '\n';
         }
         ::chmod(outside.c_str(), 0644);
-        ::unlink(options.stagingFile.c_str());
-        ::unlink((options.stagingFile + ".tmp").c_str());
+        ::unlink(own.c_str());
+        ::unlink((own + ".tmp").c_str());
+        ::unlink((root + planted).c_str());
         ASSERT_EQ(::symlink(outside.c_str(), (root + planted).c_str()), 0);
         testing::internal::CaptureStderr();
         {
@@ -218,6 +230,7 @@ TEST(SensorsKit, StagingFileKeepsToItsByteLimitsAndNeverFollowsALink)
             EXPECT_EQ(linked.QueuedCount(), 0u);
             linked.Add(record(2));
             linked.Add(record(3));
+            EXPECT_FALSE(linked.FlushPart(30, false)); // no collector: the file is written anew, nothing lost
         }
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
@@ -225,8 +238,133 @@ TEST(SensorsKit, StagingFileKeepsToItsByteLimitsAndNeverFollowsALink)
         EXPECT_EQ(readAll(outside), record(1) + "\n");
         ASSERT_EQ(::lstat(outside.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, 0644u);
-        ASSERT_EQ(::lstat(options.stagingFile.c_str(), &st), 0);
+        ASSERT_EQ(::lstat(own.c_str(), &st), 0);
         EXPECT_TRUE(S_ISREG(st.st_mode));
-        EXPECT_EQ(readAll(options.stagingFile), record(2) + "\n" + record(3) + "\n");
+        EXPECT_EQ(readAll(own), record(2) + "\n" + record(3) + "\n");
+        EXPECT_NE(::lstat((root + planted).c_str(), &st) == 0 && S_ISLNK(st.st_mode), true) << "the link went";
+    }
+}
+
+namespace {
+
+// A real process staging analytics as a web process does (tests/pelto/stager), one command at a time.
+class Stager
+{
+public:
+    Stager(const std::string& staging, const std::string& url, const std::string& ca)
+    {
+        m_process.setProgram(LUMO_SENSORS_STAGER);
+        m_process.setArguments(
+            { QString::fromStdString(staging), QString::fromStdString(url), QString::fromStdString(ca) });
+        m_process.start();
+        m_ok = m_process.waitForStarted(10000) && answered();
+    }
+    ~Stager()
+    {
+        m_process.kill();
+        m_process.waitForFinished(10000);
+    }
+    bool ok() const { return m_ok; }
+    bool run(const std::string& command)
+    {
+        m_process.write((command + "\n").c_str());
+        return answered();
+    }
+    bool quit()
+    {
+        m_process.write("quit\n");
+        return m_process.waitForFinished(10000) && m_process.exitCode() == 0;
+    }
+    void kill()
+    {
+        m_process.kill(); // as a crash: what is staged stays
+        m_process.waitForFinished(10000);
+    }
+
+private:
+    bool answered()
+    {
+        while (true) {
+            while (!m_process.canReadLine()) {
+                if (!m_process.waitForReadyRead(10000))
+                    return false;
+            }
+            if (m_process.readLine() == "done\n")
+                return true;
+        }
+    }
+    QProcess m_process;
+    bool m_ok = false;
+};
+
+} // namespace
+
+// Web processes stage at once, one of them ends without sending, another starts later: every record is staged
+// once and reaches the collector once.
+TEST(SensorsKit, ProcessesStagingAtOnceSendEveryRecordOnce)
+{
+    LocalServer collector(LocalServer::Scheme::Https);
+    ASSERT_TRUE(collector.start());
+    std::mutex mutex;
+    std::vector<LocalServer::Request> accepted;
+    std::atomic<bool> up { false };
+    collector.setHandler("POST", "/sa", [&](const LocalServer::Request& request) {
+        LocalServer::Reply reply;
+        if (!up) {
+            reply.status = 503;
+            return reply;
+        }
+        std::lock_guard<std::mutex> lock(mutex);
+        accepted.push_back(request);
+        return reply;
+    });
+    TempHome home;
+    const std::string staging = home.path().toStdString() + "/Report.dat";
+    const std::string url = collector.baseUrl() + "/sa";
+    // A former run's records in the file of the former layout.
+    {
+        std::ofstream(staging) << record(1) << '\n' << record(2) << '\n';
+    }
+
+    // While the collector is down: a stages, b starts and stages, both go on in turns.
+    Stager a(staging, url, collector.caCertPath());
+    ASSERT_TRUE(a.ok());
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(a.run("track a" + std::to_string(i)) && a.run("flush"));
+    Stager b(staging, url, collector.caCertPath());
+    ASSERT_TRUE(b.ok());
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(b.run("track b" + std::to_string(i)) && b.run("flush"));
+        ASSERT_TRUE(a.run("track a" + std::to_string(5 + i)) && a.run("flush"));
+    }
+    a.kill();
+
+    // The collector is back: b sends its own, a third process gathers what a left.
+    up = true;
+    ASSERT_TRUE(b.run("track b5") && b.run("flush"));
+    Stager c(staging, url, collector.caCertPath());
+    ASSERT_TRUE(c.ok());
+    ASSERT_TRUE(c.run("flush"));
+    ASSERT_TRUE(b.quit());
+    ASSERT_TRUE(c.quit());
+
+    std::map<std::string, int> seen;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        ReceivedRecords received(accepted);
+        for (cJSON* r : received.all())
+            ++seen[ReceivedRecords::property(r, "n")];
+    }
+    std::map<std::string, int> expected { { "1", 1 }, { "2", 1 } };
+    for (int i = 0; i < 10; ++i)
+        expected["a" + std::to_string(i)] = 1;
+    for (int i = 0; i < 6; ++i)
+        expected["b" + std::to_string(i)] = 1;
+    EXPECT_EQ(seen, expected);
+
+    // Nothing is left staged.
+    for (const QString& name : QDir(home.path()).entryList({ "Report.dat*" }, QDir::Files | QDir::System)) {
+        const std::string left = readAll(home.path().toStdString() + "/" + name.toStdString());
+        EXPECT_TRUE(left.empty()) << name.toStdString() << ": " << left;
     }
 }

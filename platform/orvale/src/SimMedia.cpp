@@ -172,6 +172,11 @@ void SimMedia::sendAudio(Stream stream, unsigned tick)
         = { "CAPTURE_AUDIO_PREVIEW_DATA", "CAPTURE_AUDIO_SETTING_DATA", "CAPTURE_AUDIO_REMOTE_DATA" };
     const int index = stream - MicPreview;
     const unsigned volume = static_cast<unsigned>(50 + 45 * std::sin(tick * 0.7 + index));
+    if (m_scenario.stampFrames && m_samples.size() >= 2 * sizeof(double)) {
+        // The block's time and number, as a frame's.
+        const double values[2] = { static_cast<double>(monotonicNs()), static_cast<double>(tick) };
+        std::memcpy(m_samples.data(), values, sizeof values);
+    }
     cb(m_callbacks.coreId, types[index], index == 2 ? "teacher-1" : "local", m_samples.data(),
         static_cast<unsigned>(m_samples.size()), volume);
 }

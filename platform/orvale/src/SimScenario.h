@@ -30,7 +30,8 @@ struct SimScenario
     int frameWidth = 320;
     int frameHeight = 240;
     long frameSize = -1; // size reported with each frame; -1 = width x height x 1.5
-    bool stampFrames = false; // the first 16 bytes: two doubles, the callback's CLOCK_MONOTONIC ns and the frame number
+    bool stampFrames = false; // the first 16 bytes of frames and sound blocks: two doubles, the callback's
+                              // CLOCK_MONOTONIC ns and the frame's (block's) number
     std::string frameSecond; // the frame's second text in place of the stream's user
     bool staticPicture = false; // the picture is drawn once per stream and then reused
     bool echoSignal = false;

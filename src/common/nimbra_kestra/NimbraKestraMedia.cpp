@@ -1,61 +1,36 @@
 #include "NimbraKestra.h"
 
-#include "FrameQueue.h"
 #include "NimbJsCtxGuard.h"
+#include "SdkFrame.h"
 #include "util/RenderUtil.h"
 
 #include <vector>
 
-// Video and audio frames of the room for the page's frame functions. The SDK's threads copy each frame into one
-// bounded queue (FrameQueue.h; one for both kinds, both below the engine's own work); the
-// renderer thread hands it to the page as an object with its own ArrayBuffer. A stream is a kind and a user's
-// stream id (the teacher's video, the own camera's preview and the teacher's sound are three).
+// Video and audio frames of the room for the page's frame functions. The SDK's threads copy each frame into a
+// bounded queue (FrameQueue.h; video keeps its newest frames, sound goes in order, both below the engine's own
+// work); the renderer thread hands it to the page as an object with its own ArrayBuffer. A stream is a user's
+// stream id (the teacher's video and the own camera's preview are two, the teacher's sound another).
 
 namespace {
 
-struct FrameTask
-{
-    bool audio = false;
-    std::string uid, streamId;
-    int values[4]; // video: width, height, rotation, faces; audio: rate, channels, bytes per sample, volume
-    std::vector<unsigned char> bytes;
+enum Kind {
+    Video,
+    Sound,
 };
 
-void deliver(const FrameTask& t)
+void deliver(const SdkFrame& t)
 {
-    if (t.audio)
-        AudioCallBackOnUI(t.uid, t.streamId, t.values[0], t.values[1], t.values[2], t.values[3], t.bytes);
+    const int* v = t.values;
+    if (t.kind == Sound)
+        AudioCallBackOnUI(t.uid, t.streamId, v[0], v[1], v[2], v[3], t.bytes);
     else
-        VideoCallBackOnUI(t.uid, t.streamId, t.values[0], t.values[1], t.values[2], t.values[3], t.bytes);
+        VideoCallBackOnUI(t.uid, t.streamId, v[0], v[1], v[2], v[3], t.bytes);
 }
 
-FrameQueue<FrameTask>& frameQueue()
+void post(int kind, NimbraText uid, NimbraText streamId, int a, int b, int c, int d, const void* bytes, int length)
 {
-    // SDK threads may still call in at exit.
-    static auto* queue = new FrameQueue<FrameTask>("AI course", 2, 8, &deliver);
-    return *queue;
-}
-
-void post(bool audio, NimbraText uid, NimbraText streamId, int a, int b, int c, int d, const void* bytes, int length)
-{
-    const char* user = uid ? reinterpret_cast<const char*>(uid) : "";
-    const char* stream = streamId ? reinterpret_cast<const char*>(streamId) : "";
-    frameQueue().push([&](const FrameTask& t) { return t.audio == audio && t.uid == user && t.streamId == stream; },
-        [&](FrameTask& task) {
-            task.audio = audio;
-            task.uid.assign(user);
-            task.streamId.assign(stream);
-            task.values[0] = a;
-            task.values[1] = b;
-            task.values[2] = c;
-            task.values[3] = d;
-            if (bytes && length > 0) {
-                const auto* p = static_cast<const unsigned char*>(bytes);
-                task.bytes.assign(p, p + length);
-            } else {
-                task.bytes.clear();
-            }
-        });
+    static auto* queues = new SdkFrameQueues("AI course frames", "AI course sound blocks", &deliver);
+    pushSdkFrame(kind == Sound ? queues->sound : queues->video, kind, uid, streamId, a, b, c, d, bytes, length);
 }
 
 void set(CefRefPtr<CefV8Value> object, const char* key, CefRefPtr<CefV8Value> value)
@@ -79,13 +54,13 @@ CefRefPtr<CefV8Value> frameObject(
 void onRemoteVideoDataCallback(NimbraText userId, int& width, int& height, int& rotation, int& faces, const void* bytes,
     int& length, NimbraText streamId)
 {
-    post(false, userId, streamId, width, height, rotation, faces, bytes, length);
+    post(Video, userId, streamId, width, height, rotation, faces, bytes, length);
 }
 
 void onPreviewVideoDataCallback(NimbraText userId, int& width, int& height, int& rotation, int& faces,
     const void* bytes, int& length, NimbraText streamId)
 {
-    post(false, userId, streamId, width, height, rotation, faces, bytes, length);
+    post(Video, userId, streamId, width, height, rotation, faces, bytes, length);
 }
 
 // onPreviewsPreProcessCallback, the face engine's stickers in the preview picture, is in NimbraKestraFace.cpp.
@@ -93,7 +68,7 @@ void onPreviewVideoDataCallback(NimbraText userId, int& width, int& height, int&
 void onRemoteAudioDataCallback(NimbraText userId, int sampleRate, int& channels, int& bytesPerSample, int& volume,
     const void* bytes, int& length, NimbraText streamId)
 {
-    post(true, userId, streamId, sampleRate, channels, bytesPerSample, volume, bytes, length);
+    post(Sound, userId, streamId, sampleRate, channels, bytesPerSample, volume, bytes, length);
 }
 
 void VideoCallBackOnUI(const std::string& uid, const std::string& streamId, int width, int height, int rotation,

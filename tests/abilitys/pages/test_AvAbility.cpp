@@ -1,5 +1,6 @@
 #include "AbilityFixture.h"
 #include "ProcessTestUtil.h"
+#include "SoundBlocks.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -138,6 +139,39 @@ TEST_F(AvAbilityPage, TheRoomsEventsAndBothVideoKindsReachThePageAndTheTokenOnly
     const QString log = processLog();
     EXPECT_LT(log.indexOf("Ability stop : ar"), log.indexOf("Ability stop : getFunctionList"));
     EXPECT_EQ(log.count("Ability stop : ar"), 1);
+}
+
+TEST_F(AvAbilityPage, SoundBlocksReachThePageAllAndInOrderAndAStalledPageKeepsOnlyTheirBacklog)
+{
+    // The teacher's sound at the SDK's real pace (a 20 ms block every 20 ms), the teacher's video beside it.
+    useSdk(R"({"stepMs": 2, "enterMs": 5, "teacherMs": 5, "lessonMs": 600000, "stampFrames": true})");
+    open(std::string("<script>") + sound::kSoundPageScript
+        + "NaBridge.Corvel.callNative('reg', function (t) {"
+          "  if (typeof t === 'object' && t.method == 'audioDataCallback') sound(t.data);"
+          "});</script>");
+    js("call('createEngine', '{}'); call('setAccessToken', '{\"roomId\":\"r1\",\"userId\":\"7\",\"token\":\"t\"}');"
+       "call('initClassroom', '{}'); call('startClassroom', '{}');");
+    const auto blocks = [&] {
+        js("r(A);");
+        return sound::Blocks(next());
+    };
+    const auto reached = [&](const char* condition) {
+        return waitFor(
+            [&] {
+                js(std::string("r({ done: ") + condition + " });");
+                return next()["done"].toBool();
+            },
+            20000);
+    };
+    ASSERT_TRUE(reached("A.n.length >= 100"));
+    sound::expectAllInOrder(blocks());
+    EXPECT_EQ(logCount("ability sound blocks dropped"), 0);
+
+    js("A.stallAt = A.n.length + 1;");
+    ASSERT_TRUE(
+        reached(("A.stalled >= 0 && A.n.length >= A.stalled + " + std::to_string(sound::kBacklog + 40)).c_str()));
+    sound::expectStallKeptTheBacklog(blocks());
+    EXPECT_TRUE(waitFor([&] { return logCount("ability sound blocks dropped for a slow page: 1") >= 1; }));
 }
 
 TEST_F(AvAbilityPage, ALaterQuentaEntryTakesTheEvents)

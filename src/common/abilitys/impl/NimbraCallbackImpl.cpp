@@ -5,8 +5,8 @@
 #include "CallNativeCallBackData.h"
 #include "FaceCallbackManager.h"
 #include "LogMsgBuilder.h"
-#include "MediadataInfo.h"
 #include "NimbraCallbackManager.h"
+#include "SdkFrame.h"
 #include "arsticker/faceEngine.h"
 
 #include "LocLog.h"
@@ -75,17 +75,32 @@ void postCommand(
     });
 }
 
-using VideoOperation = void (NimbraCallbackManager::*)(
-    const char*, const char*, const int&, const int&, const int&, const int&, void*, const int&);
+enum Kind {
+    Preview,
+    Remote,
+    Sound,
+};
 
-void postVideo(NimbraText uid, int width, int height, int rotation, int faceCount, const void* frame, int size,
-    NimbraText streamId, VideoOperation operation)
+void deliver(const SdkFrame& f)
 {
-    auto media = std::make_shared<MediadataInfo>(frame, size);
-    post([u = text(uid), s = text(streamId), width, height, rotation, faceCount, media, operation] {
-        (NimbraCallbackManager::Instance()->*operation)(
-            u.c_str(), s.c_str(), width, height, rotation, faceCount, media->data.get(), media->size);
-    });
+    NimbraCallbackManager* manager = NimbraCallbackManager::Instance();
+    // The record is the renderer thread's while it is handed over.
+    void* bytes = const_cast<unsigned char*>(f.bytes.data());
+    const int size = static_cast<int>(f.bytes.size());
+    const int* v = f.values;
+    if (f.kind == Sound)
+        manager->OnRemoteAudioDataCallback(f.uid.c_str(), f.streamId.c_str(), v[0], v[1], v[2], v[3], bytes, size);
+    else if (f.kind == Remote)
+        manager->OnRemoteVideoDataCallback(f.uid.c_str(), f.streamId.c_str(), v[0], v[1], v[2], v[3], bytes, size);
+    else
+        manager->OnPreviewVideoDataCallback(f.uid.c_str(), f.streamId.c_str(), v[0], v[1], v[2], v[3], bytes, size);
+}
+
+// Frames for the page as the AI course's (SdkFrame.h).
+void postFrame(int kind, NimbraText uid, int a, int b, int c, int d, const void* frame, int size, NimbraText streamId)
+{
+    static auto* queues = new SdkFrameQueues("ability video frames", "ability sound blocks", &deliver);
+    pushSdkFrame(kind == Sound ? queues->sound : queues->video, kind, uid, streamId, a, b, c, d, frame, size);
 }
 
 } // namespace
@@ -143,15 +158,13 @@ void LogCallbackImpl(NimbraText, NimbraText, NimbraText msg)
 void PreviewVideoDataCallbackImpl(NimbraText uid, int& width, int& height, int& rotation, int& faceCount,
     const void* frame, int& size, NimbraText streamId)
 {
-    postVideo(uid, width, height, rotation, faceCount, frame, size, streamId,
-        &NimbraCallbackManager::OnPreviewVideoDataCallback);
+    postFrame(Preview, uid, width, height, rotation, faceCount, frame, size, streamId);
 }
 
 void RemoteVideoDataCallbackImpl(NimbraText uid, int& width, int& height, int& rotation, int& faceCount,
     const void* frame, int& size, NimbraText streamId)
 {
-    postVideo(uid, width, height, rotation, faceCount, frame, size, streamId,
-        &NimbraCallbackManager::OnRemoteVideoDataCallback);
+    postFrame(Remote, uid, width, height, rotation, faceCount, frame, size, streamId);
 }
 
 bool PreviewsPreProcessCallbackImpl(
@@ -175,10 +188,5 @@ bool PreviewsPreProcessCallbackImpl(
 void RemoteAudioDataCallbackImpl(NimbraText uid, int sampleRate, int& channelCount, int& bytesPerSample, int& volume,
     const void* frame, int& size, NimbraText streamId)
 {
-    auto media = std::make_shared<MediadataInfo>(frame, size);
-    post([u = text(uid), s = text(streamId), sampleRate, channels = channelCount, bytes = bytesPerSample, volume,
-             media] {
-        NimbraCallbackManager::Instance()->OnRemoteAudioDataCallback(
-            u.c_str(), s.c_str(), sampleRate, channels, bytes, volume, media->data.get(), media->size);
-    });
+    postFrame(Sound, uid, sampleRate, channelCount, bytesPerSample, volume, frame, size, streamId);
 }
