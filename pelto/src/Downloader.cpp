@@ -1,6 +1,7 @@
 #include "Downloader.h"
 
 #include "CurlFileTransfer.h"
+#include "Util.h"
 
 #include <curl/curl.h>
 
@@ -30,23 +31,9 @@ std::string& caFile()
     return path;
 }
 
-// libcurl's trace goes to standard error, where the logs' lines go only when LUMO_LOG_ECHO is 1 (unset: in debug
-// builds): the trace follows the same rule.
-bool traceWanted()
-{
-    const char* echo = std::getenv("LUMO_LOG_ECHO");
-    if (echo && *echo)
-        return std::strcmp(echo, "1") == 0;
-#ifdef NDEBUG
-    return false;
-#else
-    return true;
-#endif
-}
-
 std::atomic<bool>& verbose()
 {
-    static std::atomic<bool> on { traceWanted() };
+    static std::atomic<bool> on { Util::echoWanted() }; // libcurl's trace follows the logs' echo rule
     return on;
 }
 

@@ -44,22 +44,6 @@ LocalTime localNow()
     return out;
 }
 
-// As the main program's log: lines echo on standard error when LUMO_LOG_ECHO is 1; unset, only in debug builds.
-bool echoWanted()
-{
-    static const bool echo = [] {
-        const char* setting = std::getenv("LUMO_LOG_ECHO");
-        if (setting && *setting)
-            return std::strcmp(setting, "1") == 0;
-#ifdef NDEBUG
-        return false;
-#else
-        return true;
-#endif
-    }();
-    return echo;
-}
-
 std::mutex& macMutex()
 {
     static std::mutex m;
@@ -74,13 +58,29 @@ std::string& macCache()
 
 } // namespace
 
+// As the main program's log: lines echo on standard error when LUMO_LOG_ECHO is 1; unset, only in debug builds.
+bool Util::echoWanted()
+{
+    static const bool echo = [] {
+        const char* setting = std::getenv("LUMO_LOG_ECHO");
+        if (setting && *setting)
+            return std::strcmp(setting, "1") == 0;
+#ifdef NDEBUG
+        return false;
+#else
+        return true;
+#endif
+    }();
+    return echo;
+}
+
 void Util::log(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
     const std::string text = TextFormat::format(format, args);
     va_end(args);
-    if (echoWanted())
+    if (Util::echoWanted())
         Console::print("log: %s", text.c_str());
     LocLog::Info(text + "\r");
 }
@@ -91,7 +91,7 @@ void Util::error(const char* format, ...)
     va_start(args, format);
     const std::string text = TextFormat::format(format, args);
     va_end(args);
-    if (echoWanted())
+    if (Util::echoWanted())
         Console::print("error: %s", text.c_str());
     LocLog::Error(text + "\r");
 }

@@ -13,6 +13,8 @@ public:
     // is 1 (unset: in debug builds only).
     static void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
     static void error(const char* format, ...) __attribute__((format(printf, 1, 2)));
+    // As the main program's log: lines echo on standard error when LUMO_LOG_ECHO is 1; unset, only in debug builds.
+    static bool echoWanted();
 
     static std::string getCurrentSystemTime(); // yyyymmdd_hhmmss_mmm, local time
     static std::string getCurSysHourTime(); // hh:mm:ss:mmm, local time
