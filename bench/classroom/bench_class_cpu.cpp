@@ -7,10 +7,11 @@
 // The class is sampled every second from its teacher's first frame: the first LUMO_BENCH_SETTLE_SECONDS are its
 // start (reported apart), the LUMO_BENCH_SECONDS after them its steady state. Prints CPU seconds per second of class
 // for each process and the busiest threads, the X server's, the per-second profile of the start, and the ratios.
-//   LUMO_BENCH_SECONDS (20); LUMO_BENCH_SETTLE_SECONDS (10); LUMO_BENCH_RATES ("15,30": frames a second);
-//   LUMO_BENCH_VIDEO_SIZE ("321x241": the class's videos on a 1280 x 800 screen); LUMO_BENCH_BUILD_DIR: the builds
-//   whose clients run one after the other, separated by ':' (this one when unset); LUMO_BENCH_SHOT: a folder where a
-//   picture of the screen at the end of each class is saved (class-<rate>-0.png, ...).
+//   LUMO_BENCH_SECONDS (20); LUMO_BENCH_SETTLE_SECONDS (25: past the teacher's first star); LUMO_BENCH_RATES ("15,30":
+//   frames a second); LUMO_BENCH_VIDEO_SIZE ("321x241": the class's videos on a 1280 x 800 screen);
+//   LUMO_BENCH_BUILD_DIR: the builds whose clients run one after the other, separated by ':' (this one when unset);
+//   LUMO_BENCH_SHOT: a folder where a picture of the screen at the end of each class is saved (class-<rate>-0.png,
+//   ...).
 #include "../ClientRun.h"
 #include "VideoPeers.h"
 
@@ -240,7 +241,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const int seconds = setting("LUMO_BENCH_SECONDS", 20);
-    const int settle = setting("LUMO_BENCH_SETTLE_SECONDS", 10);
+    const int settle = setting("LUMO_BENCH_SETTLE_SECONDS", 25);
     QList<int> rates;
     for (const QString& rate : qEnvironmentVariable("LUMO_BENCH_RATES", "15,30").split(',', Qt::SkipEmptyParts))
         rates << qMax(1, rate.toInt());
