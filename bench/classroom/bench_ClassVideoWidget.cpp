@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <vector>
 
 namespace {
@@ -83,10 +84,9 @@ void BM_TightPass(benchmark::State& state)
     countPaints(state);
 }
 
-// Pixels where the tight pass and the widget with square corners differ, at a size.
-int differences(QSize size)
+// Pixels where the tight pass and the widget with square corners differ, at a size, for a frame.
+int differences(QSize size, const std::vector<unsigned char>& yuv)
 {
-    const std::vector<unsigned char> yuv = testPicture();
     ClassVideoWidget widget;
     widget.setBorderRound(QSize(0, 0));
     widget.resize(size);
@@ -135,8 +135,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_video: the tight pass needs AVX2\n");
         return 1;
     }
-    for (const QSize size : { QSize(320, 240), QSize(321, 241), QSize(371, 279) }) {
-        const int differ = differences(size);
+    // The test picture, and noise that reaches every clamp.
+    std::vector<unsigned char> noise(kBytes);
+    std::mt19937 random(7);
+    for (unsigned char& byte : noise)
+        byte = static_cast<unsigned char>(random());
+    for (const QSize size : { QSize(320, 240), QSize(321, 241), QSize(371, 279), QSize(640, 481) }) {
+        const int differ = differences(size, testPicture()) + differences(size, noise);
         std::printf("tight pass against the widget at %dx%d: %d pixels differ\n", size.width(), size.height(), differ);
         if (differ > 0)
             return 1;
