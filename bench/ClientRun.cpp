@@ -15,17 +15,15 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <unistd.h>
 
 namespace clientrun {
 
 namespace {
 
-// utime + stime in clock ticks and the parent of one /proc/<pid>/stat (or task stat) text.
+// The name and the parent of one /proc/<pid>/stat (or task stat) text.
 struct Stat
 {
     qint64 parent = -1;
-    qint64 ticks = 0;
     QString name;
 };
 
@@ -37,10 +35,8 @@ Stat parseStat(const QByteArray& stat)
         return s;
     s.name = QString::fromUtf8(stat.mid(open + 1, close - open - 1));
     const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
-    if (fields.size() > 13) {
+    if (fields.size() > 1)
         s.parent = fields.at(1).toLongLong();
-        s.ticks = fields.at(11).toLongLong() + fields.at(12).toLongLong();
-    }
     return s;
 }
 
@@ -54,13 +50,17 @@ void sampleTree(qint64 pid, const QMap<qint64, QList<qint64>>& children, Sample&
     if (cmdline.contains("--type=renderer"))
         name += " (renderer)";
     const QString key = QString("%1 %2").arg(pid).arg(name);
-    out.processes[key] = s.ticks;
+    qint64& process = out.processes[key];
     for (const QString& tid : QDir(QString("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const Stat t = parseStat(readFile(QString("/proc/%1/task/%2/stat").arg(pid).arg(tid)));
+        const QString task = QString("/proc/%1/task/%2/").arg(pid).arg(tid);
+        const Stat t = parseStat(readFile(task + "stat"));
+        // The time the thread ran, in ns (exact, where the clock ticks of stat are samples).
+        const qint64 ran = readFile(task + "schedstat").split(' ').value(0).toLongLong();
+        process += ran;
         // Worker threads of one kind (llvmpipe-0, llvmpipe-1, ...) count together.
         QString thread = t.name;
         thread.remove(QRegularExpression("[-:]?[0-9]+$"));
-        out.threads[key + "/" + thread] += t.ticks;
+        out.threads[key + "/" + thread] += ran;
         const QByteArray status = readFile(QString("/proc/%1/task/%2/status").arg(pid).arg(tid));
         for (const char* field : { "\nvoluntary_ctxt_switches:", "\nnonvoluntary_ctxt_switches:" }) {
             const int at = status.indexOf(field);
@@ -97,11 +97,11 @@ Sample sample(qint64 root)
 
 double report(const char* title, const Sample& a, const Sample& b, double seconds, QMap<QString, double>* perProcess)
 {
-    const double tick = double(sysconf(_SC_CLK_TCK));
+    const double ns = 1e9;
     std::printf("\n%s: CPU seconds per second over %.0f s\n", title, seconds);
     double total = 0;
     for (auto it = b.processes.begin(); it != b.processes.end(); ++it) {
-        const double cores = (it.value() - a.processes.value(it.key())) / tick / seconds;
+        const double cores = (it.value() - a.processes.value(it.key())) / ns / seconds;
         total += cores;
         if (perProcess)
             (*perProcess)[it.key().section(' ', 1)] += cores;
@@ -110,13 +110,42 @@ double report(const char* title, const Sample& a, const Sample& b, double second
     }
     QList<QPair<double, QString>> threads;
     for (auto it = b.threads.begin(); it != b.threads.end(); ++it)
-        threads.append({ (it.value() - a.threads.value(it.key())) / tick / seconds, it.key().section(' ', 1) });
+        threads.append({ (it.value() - a.threads.value(it.key())) / ns / seconds, it.key().section(' ', 1) });
     std::sort(threads.begin(), threads.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
     for (int i = 0; i < threads.size() && i < 5 && threads.at(i).first >= 0.005; ++i)
         std::printf("    thread %-51s %6.3f\n", qPrintable(threads.at(i).second), threads.at(i).first);
     std::printf("  %-60s %6.3f\n", "total", total);
     std::fflush(stdout);
     return total;
+}
+
+qint64 totalNs(const Sample& s)
+{
+    qint64 total = 0;
+    for (const qint64 ran : s.processes)
+        total += ran;
+    return total;
+}
+
+qint64 xServerPid()
+{
+    // ":28" of ":28.0" or "host:28".
+    const QString display = qEnvironmentVariable("DISPLAY");
+    const int colon = display.lastIndexOf(':');
+    if (colon < 0)
+        return 0;
+    const QByteArray number = ":" + display.mid(colon + 1).section('.', 0, 0).toUtf8();
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+        bool isNumber = false;
+        const qint64 pid = entry.toLongLong(&isNumber);
+        if (!isNumber)
+            continue;
+        const QList<QByteArray> args = readFile("/proc/" + entry + "/cmdline").split('\0');
+        const QByteArray program = args.value(0).mid(args.value(0).lastIndexOf('/') + 1);
+        if ((program.startsWith("Xvfb") || program.startsWith("Xorg") || program == "X") && args.contains(number))
+            return pid;
+    }
+    return 0;
 }
 
 quint16 freePort()

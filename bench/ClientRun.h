@@ -11,7 +11,8 @@ namespace clientrun {
 
 QByteArray readFile(const QString& path);
 
-// Ticks per process and per thread of a process and everything below it; keys "pid name" and "pid name/thread".
+// The time each process and each thread of a process and everything below it ran, in ns (the threads living at
+// the sample); keys "pid name" and "pid name/thread".
 struct Sample
 {
     QMap<QString, qint64> processes;
@@ -24,6 +25,12 @@ Sample sample(qint64 root);
 // Each process's cores go into perProcess (by name) when it is given.
 double report(
     const char* title, const Sample& a, const Sample& b, double seconds, QMap<QString, double>* perProcess = nullptr);
+
+// The time all processes of a sample ran, in ns.
+qint64 totalNs(const Sample& s);
+
+// The X server process drawing on DISPLAY (Xvfb, Xorg, ...) when it runs on this machine, else 0.
+qint64 xServerPid();
 
 quint16 freePort();
 

@@ -4,7 +4,7 @@
 #include "CLocalLog.h"
 
 #include <QDateTime>
-#include <QFileInfo>
+#include <QFile>
 #include <QString>
 #include <QTemporaryDir>
 #include <QThread>
@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <sys/stat.h>
 
 namespace {
 
@@ -86,18 +87,47 @@ void BM_LogCallFormatted(benchmark::State& state)
 }
 BENCHMARK(BM_LogCallFormatted);
 
+// The bytes of the log file, and which file it is: at its cap the log moves it aside (".1" before ".txt") and goes
+// on in a new one of the same name.
+struct LogFile
+{
+    qint64 bytes = 0;
+    ino_t inode = 0;
+};
+
+LogFile logFile(const QString& path)
+{
+    struct stat st
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return { st.st_size, st.st_ino };
+}
+
+// Bytes written since start into the log at path, across one move aside (a batch of N lines is far below the cap).
+qint64 writtenSince(const LogFile& start, const QString& path, const QString& movedAside)
+{
+    const LogFile now = logFile(path);
+    if (now.inode == start.inode)
+        return now.bytes - start.bytes;
+    const LogFile old = logFile(movedAside);
+    return (old.inode == start.inode ? old.bytes - start.bytes : 0) + now.bytes;
+}
+
 // Queue N lines and wait until the writer thread has put them all into the file.
 void BM_WriterThroughput(benchmark::State& state)
 {
     CLocalLog* log = CLocalLog::ShareInstance();
     const QString path = log->logPathFileName();
+    const QString movedAside = path.left(path.size() - 4) + QStringLiteral(".1.txt");
     const int n = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        const qint64 target = QFileInfo(path).size() + n * kLineBytes;
+        const LogFile start = logFile(path);
         for (int i = 0; i < n; ++i)
             log->log(kText);
         // Fewer than ten lines wait for the timer, which does not run here: the last of them are flushed.
-        while (QFileInfo(path).size() < target - 9 * kLineBytes)
+        while (writtenSince(start, path, movedAside) < (n - 9) * kLineBytes)
             QThread::usleep(50);
         log->flush();
     }

@@ -9,7 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
-#include <QThread>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -45,10 +45,15 @@ struct Counters
 };
 Counters s_counters;
 
-void onVideo(int, const char*, const char* second, char*, unsigned, int, int, int)
+// The simulated SDK stamps each frame's first bytes with its callback's CLOCK_MONOTONIC time in ns (stampFrames).
+void onVideo(int, const char*, const char*, char* data, unsigned size, int, int, int)
 {
     ++s_counters.frames;
-    s_counters.latencyNs.push_back(monotonicNs() - std::atoll(second));
+    double stamp = 0;
+    if (data && size >= sizeof stamp) {
+        std::memcpy(&stamp, data, sizeof stamp);
+        s_counters.latencyNs.push_back(monotonicNs() - static_cast<long long>(stamp));
+    }
 }
 void onCore(int, int, const char* json)
 {
@@ -63,14 +68,19 @@ void onSignal(int, int, const char* json)
         ++s_counters.echoes;
 }
 
+// Runs the event loop until done or ms are over; between events it sleeps in the loop, as the client does.
 bool pumpUntil(const std::function<bool()>& done, int ms = 10000)
 {
     QElapsedTimer t;
     t.start();
+    QTimer end; // wakes the loop when the time is over
+    end.setTimerType(Qt::PreciseTimer);
+    end.setSingleShot(true);
+    end.start(ms);
     while (!done()) {
-        if (t.elapsed() > ms)
+        if (t.elapsed() >= ms)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -142,7 +152,7 @@ void BM_Frames(benchmark::State& state)
         s_counters.latencyNs.clear();
         QElapsedTimer t;
         t.start();
-        pumpUntil([&] { return t.elapsed() >= 1000; });
+        pumpUntil([] { return false; }, 1000);
         state.SetIterationTime(t.nsecsElapsed() / 1e9);
         std::vector<long long> lat = s_counters.latencyNs;
         std::sort(lat.begin(), lat.end());

@@ -13,6 +13,10 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define LUMO_AVX2 1
+#endif
 
 #include <algorithm>
 #include <array>
@@ -60,6 +64,131 @@ inline uint32_t byteMul(uint32_t x, uint32_t a)
     x &= 0xff00ff00u;
     return x | t;
 }
+
+#ifdef LUMO_AVX2
+// The same steps as the SSE2 ones below, sixteen pixels (eight chroma samples) a step, where the processor has AVX2.
+bool hasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// The chroma terms of a row pair for the columns from 0 in steps of 16 pixels; returns the chroma samples done.
+__attribute__((target("avx2"))) int chromaTermsAvx2(
+    const unsigned char* u, const unsigned char* v, int chromaWidth, int16_t* red, int16_t* green, int16_t* blue)
+{
+    const __m256i half = _mm256_set1_epi32(128);
+    const __m256i low = _mm256_set1_epi32(0xffff);
+    int col = 0;
+    for (; col + 8 <= chromaWidth; col += 8) {
+        const __m256i cu
+            = _mm256_sub_epi32(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(u + col))), half);
+        const __m256i cv
+            = _mm256_sub_epi32(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(v + col))), half);
+        const __m256i r = _mm256_srai_epi32(_mm256_mullo_epi32(cv, _mm256_set1_epi32(kRedV)), kShift);
+        const __m256i g = _mm256_srai_epi32(_mm256_sub_epi32(_mm256_setzero_si256(),
+                                                _mm256_add_epi32(_mm256_mullo_epi32(cv, _mm256_set1_epi32(kGreenV)),
+                                                    _mm256_mullo_epi32(cu, _mm256_set1_epi32(kGreenU)))),
+            kShift);
+        const __m256i b = _mm256_srai_epi32(_mm256_mullo_epi32(cu, _mm256_set1_epi32(kBlueU)), kShift);
+        // Each term into the two 16-bit lanes of its two pixels.
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(red + 2 * col),
+            _mm256_or_si256(_mm256_and_si256(r, low), _mm256_slli_epi32(r, 16)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(green + 2 * col),
+            _mm256_or_si256(_mm256_and_si256(g, low), _mm256_slli_epi32(g, 16)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(blue + 2 * col),
+            _mm256_or_si256(_mm256_and_si256(b, low), _mm256_slli_epi32(b, 16)));
+    }
+    return col;
+}
+
+// One row of pixels from its luma and the terms; returns the pixels done.
+__attribute__((target("avx2"))) int pixelsAvx2(
+    const unsigned char* luma, const int16_t* red, const int16_t* green, const int16_t* blue, int width, quint32* line)
+{
+    const __m256i opaque = _mm256_set1_epi16(255);
+    int col = 0;
+    for (; col + 16 <= width; col += 16) {
+        const __m256i y = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(luma + col)));
+        const auto term = [col](const int16_t* t) __attribute__((target("avx2")))
+        {
+            return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + col));
+        };
+        // Per 128-bit half: blue then red, green then alpha, packed with the clamp to bytes.
+        const __m256i br = _mm256_packus_epi16(_mm256_add_epi16(y, term(blue)), _mm256_add_epi16(y, term(red)));
+        const __m256i ga = _mm256_packus_epi16(_mm256_add_epi16(y, term(green)), opaque);
+        const __m256i bg = _mm256_unpacklo_epi8(br, ga);
+        const __m256i ra = _mm256_unpackhi_epi8(br, ga);
+        const __m256i first = _mm256_unpacklo_epi16(bg, ra); // pixels 0-3 and 8-11
+        const __m256i second = _mm256_unpackhi_epi16(bg, ra); // pixels 4-7 and 12-15
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(line + col), _mm256_permute2x128_si256(first, second, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(line + col + 8), _mm256_permute2x128_si256(first, second, 0x31));
+    }
+    return col;
+}
+
+// a + floor((b - a) w / 256) in each 16-bit lane, which is (a (256 - w) + b w) / 256 floored; w doubled.
+__attribute__((target("avx2"))) inline __m256i mixLanes(__m256i a, __m256i b, __m256i doubledWeight)
+{
+    return _mm256_add_epi16(a, _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_sub_epi16(b, a), 7), doubledWeight));
+}
+
+// Eight RGB32 pixels of a and b mixed channel by channel (weights of the pixels 0, 1, 4, 5 and of 2, 3, 6, 7).
+__attribute__((target("avx2"))) inline __m256i mixEight(__m256i a, __m256i b, __m256i weightsLow, __m256i weightsHigh)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    return _mm256_packus_epi16(mixLanes(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(b, zero), weightsLow),
+        mixLanes(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero), weightsHigh));
+}
+
+// One target line: two source rows mixed (below: the lower one's weight), then stretched across the line.
+__attribute__((target("avx2"))) void scaleLineAvx2(const uint32_t* top, const uint32_t* bottom, int below, int sw,
+    uint32_t* line, const int* columns, const int32_t* left, const int16_t* weights, const uint16_t* pairWeights,
+    int tw, uint32_t* out)
+{
+    const __m256i vertical = _mm256_set1_epi16(static_cast<short>(below * 2));
+    int col = 0;
+    for (; col + 8 <= sw; col += 8) {
+        const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + col));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + col));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(line + col), mixEight(t, b, vertical, vertical));
+    }
+    for (; col < sw; ++col) {
+        uint32_t pixel = 0;
+        for (int c = 0; c < 32; c += 8)
+            pixel
+                |= ((((top[col] >> c) & 0xffu) * uint32_t(256 - below) + ((bottom[col] >> c) & 0xffu) * uint32_t(below))
+                       >> 8)
+                << c;
+        line[col] = pixel;
+    }
+    std::fill(line + sw, line + sw + 9, line[sw - 1]);
+    int x = 0;
+    for (; x + 8 <= tw; x += 8) {
+        // A scale up steps at most a pixel a target pixel: the left pixels lie among 8 from the first one's.
+        const int base = columns[x];
+        const __m256i index = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(left + x));
+        const __m256i l
+            = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(line + base)), index);
+        const __m256i r
+            = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(line + base + 1)), index);
+        const int16_t* w = weights + x * 4;
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
+            mixEight(l, r, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w)),
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + 16))));
+    }
+    for (; x < tw; ++x) {
+        const uint32_t a = line[columns[x]];
+        const uint32_t b = line[columns[x] + 1];
+        const uint32_t wl = pairWeights[x * 8];
+        const uint32_t wr = pairWeights[x * 8 + 4];
+        uint32_t pixel = 0;
+        for (int c = 0; c < 32; c += 8)
+            pixel |= ((((a >> c) & 0xffu) * wl + ((b >> c) & 0xffu) * wr) >> 8) << c;
+        out[x] = pixel;
+    }
+}
+#endif
 
 } // namespace
 
@@ -331,11 +460,19 @@ void ClassVideoWidget::convertYuvToRgb32(const unsigned char* yuv, int width, in
     int16_t* blue = green + width;
     uchar* bits = out.bits();
     const int stride = out.bytesPerLine();
+#ifdef LUMO_AVX2
+    const bool avx2 = hasAvx2();
+#endif
     for (int row = 0; row < height; ++row) {
         if (row % 2 == 0) {
             const unsigned char* u = uPlane + (row / 2) * chromaWidth;
             const unsigned char* v = vPlane + (row / 2) * chromaWidth;
-            for (int col = 0; col < chromaWidth; ++col) {
+            int col = 0;
+#ifdef LUMO_AVX2
+            if (avx2)
+                col = chromaTermsAvx2(u, v, chromaWidth, red, green, blue);
+#endif
+            for (; col < chromaWidth; ++col) {
                 const int cu = u[col] - 128;
                 const int cv = v[col] - 128;
                 // Arithmetic shifts: floors.
@@ -347,6 +484,10 @@ void ClassVideoWidget::convertYuvToRgb32(const unsigned char* yuv, int width, in
         const unsigned char* luma = lumaPlane + row * width;
         quint32* line = reinterpret_cast<quint32*>(bits + static_cast<ptrdiff_t>(row) * stride);
         int col = 0;
+#ifdef LUMO_AVX2
+        if (avx2)
+            col = pixelsAvx2(luma, red, green, blue, width, line);
+#endif
 #ifdef __SSE2__
         // Eight pixels a step; the saturating pack to bytes is the clamp.
         const __m128i zero = _mm_setzero_si128();
@@ -400,7 +541,34 @@ void ClassVideoWidget::scaleUp(const QImage& source, QImage& target)
             std::fill_n(steps.weights.begin() + x * 8, 4, uint16_t(256 - weight));
             std::fill_n(steps.weights.begin() + x * 8 + 4, 4, uint16_t(weight));
         }
+#ifdef LUMO_AVX2
+        steps.groupLeft.assign(size_t(tw), 0);
+        steps.groupWeights.assign(size_t(tw) * 4, 0);
+        steps.line8.assign(size_t(sw) + 9, 0);
+        for (int x = 0; x < tw / 8 * 8; ++x) {
+            const int group = x - x % 8;
+            const int i = x % 8;
+            steps.groupLeft[x] = steps.columns[x] - steps.columns[group];
+            // Unpacked, 8 pixels hold 0, 1, 4, 5 in the low 16-bit lanes and 2, 3, 6, 7 in the high ones.
+            const int at = group * 4 + ((i / 2) % 2) * 16 + ((i / 4) * 2 + i % 2) * 4;
+            std::fill_n(steps.groupWeights.begin() + at, 4, int16_t(steps.weights[x * 8 + 4] * 2));
+        }
+#endif
     }
+#ifdef LUMO_AVX2
+    if (hasAvx2()) {
+        const double rows = 1.0 / (double(th) / sh);
+        for (int y = 0; y < th; ++y) {
+            int below = 0;
+            const int row = sourcePosition(int((y + 0.5) * rows * 65536) - 32768, sh, below);
+            scaleLineAvx2(reinterpret_cast<const uint32_t*>(source.constScanLine(row)),
+                reinterpret_cast<const uint32_t*>(source.constScanLine(below ? row + 1 : row)), below, sw,
+                steps.line8.data(), steps.columns.data(), steps.groupLeft.data(), steps.groupWeights.data(),
+                steps.weights.data(), tw, reinterpret_cast<uint32_t*>(target.scanLine(y)));
+        }
+        return;
+    }
+#endif
     uint64_t* line = steps.line.data();
     const int* columns = steps.columns.data();
     const uint16_t* weights = steps.weights.data();

@@ -94,6 +94,11 @@ private:
         std::vector<int> columns; // the left source pixel of each target pixel
         std::vector<uint16_t> weights; // per target pixel: 4 times the left weight, 4 times the right (of 256)
         std::vector<uint64_t> line; // one source line, interpolated between two rows, 16 bits a channel
+        // With AVX2, per 8 target pixels: the left pixels' places from the first one's, and the right weights
+        // (doubled) in the order of the unpacked pixels; the interpolated line in 8 bits a channel.
+        std::vector<int32_t> groupLeft;
+        std::vector<int16_t> groupWeights;
+        std::vector<uint32_t> line8;
     };
     ScaleSteps m_steps;
     std::array<QImage, 4> m_corners; // the corner squares of m_scaled, rounded over the backdrop
