@@ -75,7 +75,7 @@ std::vector<unsigned char> testPicture(bool preview)
 {
     std::vector<unsigned char> yuv(kBytes);
     orvale::fillTestPicture(
-        yuv.data(), kWidth, kHeight, 7, preview ? orvale::PictureKind::Preview : orvale::PictureKind::Remote);
+        yuv.data(), kWidth, kHeight, 7, preview ? orvale::PictureKind::Camera : orvale::PictureKind::Remote);
     return yuv;
 }
 
