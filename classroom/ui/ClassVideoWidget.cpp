@@ -452,6 +452,11 @@ void ClassVideoWidget::takeBackdrop()
 
 void ClassVideoWidget::convertYuvToRgb32(const unsigned char* yuv, int width, int height, QImage& out)
 {
+    convertRows(yuv, width, height, out, 0, height);
+}
+
+void ClassVideoWidget::convertRows(const unsigned char* yuv, int width, int height, QImage& out, int first, int end)
+{
     // red = Y + 1.370705 (V - 128), green = Y - 0.698001 (V - 128) - 0.703125 (U - 128),
     // blue = Y + 1.732446 (U - 128), each truncated and clamped to 0..255.
     // The chroma terms of a row pair are worked out once per pixel column; the pixels then take the same few
@@ -470,7 +475,7 @@ void ClassVideoWidget::convertYuvToRgb32(const unsigned char* yuv, int width, in
 #ifdef LUMO_AVX2
     const bool avx2 = hasAvx2();
 #endif
-    for (int row = 0; row < height; ++row) {
+    for (int row = first; row < end; ++row) {
         if (row % 2 == 0) {
             const unsigned char* u = uPlane + (row / 2) * chromaWidth;
             const unsigned char* v = vPlane + (row / 2) * chromaWidth;
@@ -524,7 +529,7 @@ void ClassVideoWidget::convertYuvToRgb32(const unsigned char* yuv, int width, in
 
 // Bilinear, as the raster engine's smooth draw of an RGB32 picture scaled up (within 1 a channel), in two steps:
 // each target line interpolates two source rows, then each pixel two neighbours of that line.
-bool ClassVideoWidget::scaleUp(const QImage& source, QImage& target)
+bool ClassVideoWidget::scaleUp(const QImage& source, QImage& target, const unsigned char* yuv)
 {
     const int sw = source.width();
     const int sh = source.height();
@@ -565,15 +570,25 @@ bool ClassVideoWidget::scaleUp(const QImage& source, QImage& target)
 #ifdef LUMO_AVX2
     if (hasAvx2()) {
         const double rows = 1.0 / (double(th) / sh);
+        int converted = yuv ? 0 : sh;
         for (int y = 0; y < th; ++y) {
             int below = 0;
             const int row = sourcePosition(int((y + 0.5) * rows * 65536) - 32768, sh, below);
+            // The frame's rows converted into the picture as the lines come to them, while they are in the cache.
+            const int needed = (below ? row + 2 : row + 1);
+            if (needed > converted) {
+                const int end = std::min(sh, (needed + 1) / 2 * 2);
+                convertRows(yuv, sw, sh, m_picture, converted, end);
+                converted = end;
+            }
             scaleLineAvx2(reinterpret_cast<const uint32_t*>(source.constScanLine(row)),
                 reinterpret_cast<const uint32_t*>(source.constScanLine(below ? row + 1 : row)), below, sw,
                 steps.line8.data(), steps.columns.data(), steps.groupLeft.data(), steps.groupWeights.data(),
                 steps.weights.data(), tw, reinterpret_cast<uint32_t*>(target.scanLine(y)),
                 m_paintTarget ? m_paintTarget + static_cast<ptrdiff_t>(y) * m_paintTargetStride : nullptr);
         }
+        if (converted < sh)
+            convertRows(yuv, sw, sh, m_picture, converted, sh);
         return m_paintTarget != nullptr;
     }
 #endif
@@ -649,6 +664,9 @@ bool ClassVideoWidget::scaleUp(const QImage& source, QImage& target)
 void ClassVideoWidget::renderPicture()
 {
     ++m_renderCount;
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = size() * ratio;
+    const unsigned char* yuvRows = nullptr; // a frame converted as it is scaled up
     if (m_pictureStale) {
         m_pictureStale = false;
         ++m_convertCount;
@@ -656,8 +674,16 @@ void ClassVideoWidget::renderPicture()
             m_scaled = QImage(); // let the conversion write into the picture it shares
         if (m_picture.width() != m_width || m_picture.height() != m_height)
             m_picture = QImage(m_width, m_height, QImage::Format_RGB32);
+#ifdef LUMO_AVX2
+        // As the branch below takes it: scaled up, not shown as it is.
+        const bool scaledUp = !(QSize(m_width, m_height) == pixels && ratio == 1) && pixels.width() >= m_width
+            && pixels.height() >= m_height;
+        if (m_yuv && scaledUp && hasAvx2())
+            yuvRows = reinterpret_cast<const unsigned char*>(m_yuv);
+#endif
         if (m_yuv) {
-            convertYuvToRgb32(reinterpret_cast<const unsigned char*>(m_yuv), m_width, m_height, m_picture);
+            if (!yuvRows)
+                convertYuvToRgb32(reinterpret_cast<const unsigned char*>(m_yuv), m_width, m_height, m_picture);
         } else {
             const auto* in = reinterpret_cast<const unsigned char*>(m_rgb);
             for (int row = 0; row < m_height; ++row) {
@@ -667,8 +693,6 @@ void ClassVideoWidget::renderPicture()
             }
         }
     }
-    const qreal ratio = devicePixelRatioF();
-    const QSize pixels = size() * ratio;
     const QRect whole = rect();
     if (hasFrame() && m_picture.size() == pixels && ratio == 1) {
         m_scaled = m_picture; // shared, no copy
@@ -679,7 +703,7 @@ void ClassVideoWidget::renderPicture()
             m_scaled.setDevicePixelRatio(ratio);
         }
         if (hasFrame() && pixels.width() >= m_width && pixels.height() >= m_height) {
-            m_paintedDirectly = scaleUp(m_picture, m_scaled);
+            m_paintedDirectly = scaleUp(m_picture, m_scaled, yuvRows);
             m_directCount += m_paintedDirectly ? 1 : 0;
             return;
         }

@@ -69,7 +69,10 @@ private:
     void ensureRendered();
     void renderPicture();
     // True when the picture was also written into the paint's target.
-    bool scaleUp(const QImage& source, QImage& target);
+    // yuv: the frame whose rows are converted into source as the scale comes to them (null: source is converted).
+    bool scaleUp(const QImage& source, QImage& target, const unsigned char* yuv = nullptr);
+    // Rows first to end (first even) of an I420 picture into out.
+    static void convertRows(const unsigned char* yuv, int width, int height, QImage& out, int first, int end);
     uint32_t* paintTarget(QPainter& painter, const QPaintEvent* event, int& stride) const;
     void renderCorners();
     std::array<QRect, 4> cornerSquares() const; // empty when the corners are square
