@@ -1,8 +1,9 @@
 #include "CCameraMaskWidget.h"
 
+#include "CachedStyledBackground.h"
 #include "LocalCameraPushButton.h"
-#include "StaticTextLabel.h"
 #include "QVolumeProgressBar.h"
+#include "StaticTextLabel.h"
 #include "reportLog.h"
 
 #include <QBitmap>
@@ -31,6 +32,7 @@ CCameraMaskWidget::CCameraMaskWidget(QWidget* parent)
     m_recDot = new QWidget(top);
     m_recDot->setFixedSize(8, 8);
     m_recDot->setStyleSheet(QStringLiteral("border-radius: 4px; background-color:#4CD649;"));
+    CachedStyledBackground::install(m_recDot);
     topLayout->addWidget(m_recDot);
     m_recLabel = new StaticTextLabel(QStringLiteral("REC"), top);
     m_recLabel->setFixedHeight(12);
@@ -52,6 +54,7 @@ CCameraMaskWidget::CCameraMaskWidget(QWidget* parent)
     m_bottom->setStyleSheet(QStringLiteral(
         "#bottomWidget_ {background-color: rgba(60, 23, 163, 0.5);border-top-left-radius: 0;border-top-right-radius: "
         "0;border-bottom-right-radius: 10px;border-bottom-left-radius: 10px; }"));
+    CachedStyledBackground::install(m_bottom);
     auto* bottomLayout = new QHBoxLayout(m_bottom);
     bottomLayout->setContentsMargins(0, 0, 0, 0);
     bottomLayout->setSpacing(0);
@@ -71,6 +74,7 @@ CCameraMaskWidget::CCameraMaskWidget(QWidget* parent)
     line->setFixedSize(2, 40);
     line->setAttribute(Qt::WA_StyledBackground);
     line->setStyleSheet(QStringLiteral("background-color:rgba(255, 255, 255, 0.39)"));
+    CachedStyledBackground::install(line);
     separatorLayout->addWidget(line);
     bottomLayout->addWidget(separator);
 

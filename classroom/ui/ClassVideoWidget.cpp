@@ -4,6 +4,8 @@
 #include "FrameBuffers.h"
 
 #include <QEvent>
+#include <QPaintEngine>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
@@ -141,10 +143,11 @@ __attribute__((target("avx2"))) inline __m256i mixEight(__m256i a, __m256i b, __
         mixLanes(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero), weightsHigh));
 }
 
-// One target line: two source rows mixed (below: the lower one's weight), then stretched across the line.
+// One target line: two source rows mixed (below: the lower one's weight), then stretched across the line; written
+// to out and, when there is one, to copy too.
 __attribute__((target("avx2"))) void scaleLineAvx2(const uint32_t* top, const uint32_t* bottom, int below, int sw,
     uint32_t* line, const int* columns, const int32_t* left, const int16_t* weights, const uint16_t* pairWeights,
-    int tw, uint32_t* out)
+    int tw, uint32_t* out, uint32_t* copy)
 {
     const __m256i vertical = _mm256_set1_epi16(static_cast<short>(below * 2));
     int col = 0;
@@ -173,9 +176,11 @@ __attribute__((target("avx2"))) void scaleLineAvx2(const uint32_t* top, const ui
         const __m256i r
             = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(line + base + 1)), index);
         const int16_t* w = weights + x * 4;
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
-            mixEight(l, r, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w)),
-                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + 16))));
+        const __m256i mixed = mixEight(l, r, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w)),
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + 16)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), mixed);
+        if (copy)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(copy + x), mixed);
     }
     for (; x < tw; ++x) {
         const uint32_t a = line[columns[x]];
@@ -186,6 +191,8 @@ __attribute__((target("avx2"))) void scaleLineAvx2(const uint32_t* top, const ui
         for (int c = 0; c < 32; c += 8)
             pixel |= ((((a >> c) & 0xffu) * wl + ((b >> c) & 0xffu) * wr) >> 8) << c;
         out[x] = pixel;
+        if (copy)
+            copy[x] = pixel;
     }
 }
 #endif
@@ -445,6 +452,11 @@ void ClassVideoWidget::takeBackdrop()
 
 void ClassVideoWidget::convertYuvToRgb32(const unsigned char* yuv, int width, int height, QImage& out)
 {
+    convertRows(yuv, width, height, out, 0, height);
+}
+
+void ClassVideoWidget::convertRows(const unsigned char* yuv, int width, int height, QImage& out, int first, int end)
+{
     // red = Y + 1.370705 (V - 128), green = Y - 0.698001 (V - 128) - 0.703125 (U - 128),
     // blue = Y + 1.732446 (U - 128), each truncated and clamped to 0..255.
     // The chroma terms of a row pair are worked out once per pixel column; the pixels then take the same few
@@ -463,7 +475,7 @@ void ClassVideoWidget::convertYuvToRgb32(const unsigned char* yuv, int width, in
 #ifdef LUMO_AVX2
     const bool avx2 = hasAvx2();
 #endif
-    for (int row = 0; row < height; ++row) {
+    for (int row = first; row < end; ++row) {
         if (row % 2 == 0) {
             const unsigned char* u = uPlane + (row / 2) * chromaWidth;
             const unsigned char* v = vPlane + (row / 2) * chromaWidth;
@@ -517,7 +529,7 @@ void ClassVideoWidget::convertYuvToRgb32(const unsigned char* yuv, int width, in
 
 // Bilinear, as the raster engine's smooth draw of an RGB32 picture scaled up (within 1 a channel), in two steps:
 // each target line interpolates two source rows, then each pixel two neighbours of that line.
-void ClassVideoWidget::scaleUp(const QImage& source, QImage& target)
+bool ClassVideoWidget::scaleUp(const QImage& source, QImage& target, const unsigned char* yuv)
 {
     const int sw = source.width();
     const int sh = source.height();
@@ -558,15 +570,26 @@ void ClassVideoWidget::scaleUp(const QImage& source, QImage& target)
 #ifdef LUMO_AVX2
     if (hasAvx2()) {
         const double rows = 1.0 / (double(th) / sh);
+        int converted = yuv ? 0 : sh;
         for (int y = 0; y < th; ++y) {
             int below = 0;
             const int row = sourcePosition(int((y + 0.5) * rows * 65536) - 32768, sh, below);
+            // The frame's rows converted into the picture as the lines come to them, while they are in the cache.
+            const int needed = (below ? row + 2 : row + 1);
+            if (needed > converted) {
+                const int end = std::min(sh, (needed + 1) / 2 * 2);
+                convertRows(yuv, sw, sh, m_picture, converted, end);
+                converted = end;
+            }
             scaleLineAvx2(reinterpret_cast<const uint32_t*>(source.constScanLine(row)),
                 reinterpret_cast<const uint32_t*>(source.constScanLine(below ? row + 1 : row)), below, sw,
                 steps.line8.data(), steps.columns.data(), steps.groupLeft.data(), steps.groupWeights.data(),
-                steps.weights.data(), tw, reinterpret_cast<uint32_t*>(target.scanLine(y)));
+                steps.weights.data(), tw, reinterpret_cast<uint32_t*>(target.scanLine(y)),
+                m_paintTarget ? m_paintTarget + static_cast<ptrdiff_t>(y) * m_paintTargetStride : nullptr);
         }
-        return;
+        if (converted < sh)
+            convertRows(yuv, sw, sh, m_picture, converted, sh);
+        return m_paintTarget != nullptr;
     }
 #endif
     uint64_t* line = steps.line.data();
@@ -635,11 +658,15 @@ void ClassVideoWidget::scaleUp(const QImage& source, QImage& target)
             out[x] = pixel;
         }
     }
+    return false;
 }
 
 void ClassVideoWidget::renderPicture()
 {
     ++m_renderCount;
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = size() * ratio;
+    const unsigned char* yuvRows = nullptr; // a frame converted as it is scaled up
     if (m_pictureStale) {
         m_pictureStale = false;
         ++m_convertCount;
@@ -647,8 +674,16 @@ void ClassVideoWidget::renderPicture()
             m_scaled = QImage(); // let the conversion write into the picture it shares
         if (m_picture.width() != m_width || m_picture.height() != m_height)
             m_picture = QImage(m_width, m_height, QImage::Format_RGB32);
+#ifdef LUMO_AVX2
+        // As the branch below takes it: scaled up, not shown as it is.
+        const bool scaledUp = !(QSize(m_width, m_height) == pixels && ratio == 1) && pixels.width() >= m_width
+            && pixels.height() >= m_height;
+        if (m_yuv && scaledUp && hasAvx2())
+            yuvRows = reinterpret_cast<const unsigned char*>(m_yuv);
+#endif
         if (m_yuv) {
-            convertYuvToRgb32(reinterpret_cast<const unsigned char*>(m_yuv), m_width, m_height, m_picture);
+            if (!yuvRows)
+                convertYuvToRgb32(reinterpret_cast<const unsigned char*>(m_yuv), m_width, m_height, m_picture);
         } else {
             const auto* in = reinterpret_cast<const unsigned char*>(m_rgb);
             for (int row = 0; row < m_height; ++row) {
@@ -658,8 +693,6 @@ void ClassVideoWidget::renderPicture()
             }
         }
     }
-    const qreal ratio = devicePixelRatioF();
-    const QSize pixels = size() * ratio;
     const QRect whole = rect();
     if (hasFrame() && m_picture.size() == pixels && ratio == 1) {
         m_scaled = m_picture; // shared, no copy
@@ -670,7 +703,8 @@ void ClassVideoWidget::renderPicture()
             m_scaled.setDevicePixelRatio(ratio);
         }
         if (hasFrame() && pixels.width() >= m_width && pixels.height() >= m_height) {
-            scaleUp(m_picture, m_scaled);
+            m_paintedDirectly = scaleUp(m_picture, m_scaled, yuvRows);
+            m_directCount += m_paintedDirectly ? 1 : 0;
             return;
         }
         QPainter painter(&m_scaled);
@@ -757,14 +791,44 @@ void ClassVideoWidget::ensureRendered()
     }
 }
 
-void ClassVideoWidget::paintEvent(QPaintEvent*)
+uint32_t* ClassVideoWidget::paintTarget(QPainter& painter, const QPaintEvent* event, int& stride) const
+{
+    // The picture the painter paints on (the window's backing store), when the paint covers the whole widget and
+    // the widget lies in it unscaled, at a whole pixel.
+    QPaintEngine* engine = painter.paintEngine();
+    QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image || devicePixelRatioF() != 1)
+        return nullptr;
+    const auto* image = static_cast<const QImage*>(device);
+    const QImage::Format format = image->format();
+    if (image->devicePixelRatioF() != 1
+        || (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32
+            && format != QImage::Format_ARGB32_Premultiplied))
+        return nullptr;
+    const QTransform transform = painter.deviceTransform();
+    const QPoint origin(qRound(transform.dx()), qRound(transform.dy()));
+    if (transform.type() > QTransform::TxTranslate || transform.dx() != origin.x() || transform.dy() != origin.y()
+        || !image->rect().contains(rect().translated(origin)) || !(QRegion(rect()) - event->region()).isEmpty())
+        return nullptr;
+    stride = image->bytesPerLine() / 4;
+    // The raster engine paints on these bits while the painter is active; they are not shared.
+    return reinterpret_cast<uint32_t*>(const_cast<uchar*>(image->constScanLine(origin.y()))) + origin.x();
+}
+
+void ClassVideoWidget::paintEvent(QPaintEvent* event)
 {
     ++m_paintCount;
-    ensureRendered();
     QPainter painter(this);
+    // A new frame scaled up is written into the painted picture as it is scaled, instead of copied there after.
+    m_paintedDirectly = false;
+    if (m_renderedStale || m_scaled.size() != size() * devicePixelRatioF())
+        m_paintTarget = paintTarget(painter, event, m_paintTargetStride);
+    ensureRendered();
+    m_paintTarget = nullptr;
     // Opaque but where the backdrop is not, as its corners were composed over it.
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(0, 0, m_scaled);
+    if (!m_paintedDirectly)
+        painter.drawImage(0, 0, m_scaled);
     const auto squares = cornerSquares();
     for (size_t i = 0; i < squares.size(); ++i) {
         if (!m_corners[i].isNull() && !squares[i].isEmpty())

@@ -48,6 +48,7 @@ public:
     int convertCount() const { return m_convertCount; } // frames converted into a picture
     int renderCount() const { return m_renderCount; } // pictures scaled and rounded into the widget's size
     int backdropCount() const { return m_backdropCount; } // copies taken of what lies under the corners
+    int directPaintCount() const { return m_directCount; } // new frames scaled straight into the painted picture
     // The four squares that hold the rounded corners.
     QRegion cornerRegion() const;
 
@@ -67,7 +68,12 @@ private:
     // Brings m_scaled and the corners up to date with the frame, the size and the roundness.
     void ensureRendered();
     void renderPicture();
-    void scaleUp(const QImage& source, QImage& target);
+    // True when the picture was also written into the paint's target.
+    // yuv: the frame whose rows are converted into source as the scale comes to them (null: source is converted).
+    bool scaleUp(const QImage& source, QImage& target, const unsigned char* yuv = nullptr);
+    // Rows first to end (first even) of an I420 picture into out.
+    static void convertRows(const unsigned char* yuv, int width, int height, QImage& out, int first, int end);
+    uint32_t* paintTarget(QPainter& painter, const QPaintEvent* event, int& stride) const;
     void renderCorners();
     std::array<QRect, 4> cornerSquares() const; // empty when the corners are square
     void watchAncestors();
@@ -111,9 +117,14 @@ private:
     bool m_cornersStale = true; // m_corners show another picture or backdrop
     bool m_backdropStale = true;
     bool m_takingBackdrop = false;
+    // During a paint: where the widget's top-left pixel lies in the painter's picture, and its line length.
+    uint32_t* m_paintTarget = nullptr;
+    int m_paintTargetStride = 0;
+    bool m_paintedDirectly = false;
     int m_paintCount = 0;
     int m_refused = 0;
     int m_convertCount = 0;
     int m_renderCount = 0;
     int m_backdropCount = 0;
+    int m_directCount = 0;
 };

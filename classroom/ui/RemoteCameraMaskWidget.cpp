@@ -1,5 +1,6 @@
 #include "RemoteCameraMaskWidget.h"
 
+#include "CachedStyledBackground.h"
 #include "StaticTextLabel.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@ RemoteCameraMaskWidget::RemoteCameraMaskWidget(QWidget* parent)
     m_backdrop->setObjectName(QStringLiteral("teacherNameBackdrop"));
     m_backdrop->setStyleSheet(
         QStringLiteral("#teacherNameBackdrop {background-color: rgba(0, 0, 0, 0.3);border-radius: 11px;}"));
+    CachedStyledBackground::install(m_backdrop);
     auto* layout = new QHBoxLayout(m_backdrop);
     layout->setContentsMargins(11, 3, 11, 5);
     layout->addWidget(m_name);

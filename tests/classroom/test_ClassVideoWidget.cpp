@@ -493,3 +493,52 @@ TEST(VideoWidgetScale, FramesScaledUpAreTheSmoothDrawWithinOne)
         EXPECT_LE(most, c.most) << w << "x" << h << " to " << c.widget.width() << "x" << c.widget.height();
     }
 }
+
+// A new frame scaled up is written straight into the picture the widget paints on, where the paint covers the whole
+// widget: the same pixels as the copy of the scaled picture that a later repaint makes, at any place in the picture,
+// and as the frame converted whole and then scaled.
+TEST(VideoWidgetScale, ANewFrameWrittenStraightIntoThePaintIsWhatItsCopyShows)
+{
+    if (!__builtin_cpu_supports("avx2"))
+        GTEST_SKIP() << "written straight only with AVX2";
+    std::srand(11);
+    for (const QSize size : { QSize(321, 241), QSize(371, 279) }) {
+        for (const QPoint at : { QPoint(), QPoint(7, 5) }) {
+            ClassVideoWidget widget;
+            widget.resize(size);
+            auto* frame = static_cast<char*>(std::malloc(115200));
+            for (int i = 0; i < 115200; ++i)
+                frame[i] = static_cast<char>(std::rand() & 0xff);
+            const std::vector<char> frameCopy(frame, frame + 115200);
+            widget.DisplayVideoFrameYUV(frame, 320, 240, 115200);
+            QImage direct(size + QSize(10, 10), QImage::Format_ARGB32_Premultiplied);
+            direct.fill(Qt::transparent);
+            QImage copied = direct;
+            copied.detach();
+            widget.render(&direct, at, QRegion(), QWidget::RenderFlags());
+            EXPECT_EQ(widget.directPaintCount(), 1);
+            widget.render(&copied, at, QRegion(), QWidget::RenderFlags());
+            EXPECT_EQ(widget.directPaintCount(), 1);
+            EXPECT_EQ(widget.renderCount(), 1);
+            EXPECT_EQ(direct, copied);
+            // Converted as it is scaled: the picture of the frame converted whole, scaled after a resize.
+            ClassVideoWidget whole;
+            whole.resize(320, 240);
+            auto* same = static_cast<char*>(std::malloc(115200));
+            std::memcpy(same, frameCopy.data(), 115200);
+            whole.DisplayVideoFrameYUV(same, 320, 240, 115200);
+            paintWidget(whole);
+            whole.resize(size);
+            QImage scaled = direct;
+            scaled.detach();
+            whole.render(&scaled, at, QRegion(), QWidget::RenderFlags());
+            EXPECT_EQ(scaled, direct);
+            // A paint of a part of the widget copies.
+            auto* next = static_cast<char*>(std::malloc(115200));
+            std::memset(next, 90, 115200);
+            widget.DisplayVideoFrameYUV(next, 320, 240, 115200);
+            widget.render(&copied, at, QRegion(0, 0, 50, 50), QWidget::RenderFlags());
+            EXPECT_EQ(widget.directPaintCount(), 1);
+        }
+    }
+}
